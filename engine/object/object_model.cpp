@@ -1,0 +1,1 @@
+// Placeholder until the object model's sources land; remove when they do.
