@@ -1,5 +1,7 @@
 #include "engine/run/start.h"
 
+#include "engine/core/memory_manager.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +21,7 @@ std::string ExecutableFolder(const char* argv0)
 
 int Start_Run(int argc, char** argv)
 {
+    MemoryManager::EnablePools();
     std::string game = ExecutableFolder(argc > 0 ? argv[0] : nullptr) + "/data.win";
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "-game") == 0) game = argv[++i];

@@ -1,0 +1,53 @@
+#include "engine/object/builtin_class.h"
+
+#include "engine/object/gc.h"
+#include "engine/object/gc_object_container.h"
+#include "engine/object/property_hooks.h"
+
+namespace {
+
+void SetStandardHooks(QXObjectBase* object)
+{
+    object->getOwnPropertyHook = JS_StdGetOwnProperty;
+    object->defineOwnPropertyHook = JS_StdDefineOwnProperty;
+    object->deletePropertyHook = JS_StdDeleteProperty;
+}
+
+QXObjectBase* NewPrototype(const char* className)
+{
+    QXObjectBase* prototype = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false);
+    prototype->className = className;
+    prototype->getOwnPropertyHook = JS_StdGetOwnProperty;
+    GC_AddRoot(prototype);
+    return prototype;
+}
+
+} // namespace
+
+void JS_InitGenericObject(QXObjectBase* object)
+{
+    static QXObjectBase* objectPrototype = NewPrototype("[[Object]]");
+    object->flags |= OBJFLAG_EXTENSIBLE;
+    object->className = "Object";
+    SetStandardHooks(object);
+    object->prototype = objectPrototype;
+    GC_WriteBarrier(object, objectPrototype);
+}
+
+void Object_SetupBuiltinClass(QXObjectBase* object, QXObjectBase** sharedPrototype, const char* className,
+                              const char* prototypeClassName, const ObjectAccessorEntry* accessors,
+                              int32_t accessorCount)
+{
+    object->flags |= OBJFLAG_EXTENSIBLE;
+    object->className = className;
+    SetStandardHooks(object);
+    if (!*sharedPrototype) {
+        QXObjectBase* prototype = NewPrototype(prototypeClassName);
+        for (int32_t i = 0; i < accessorCount; ++i) {
+            prototype->AddAccessor(accessors[i].name, true, accessors[i].getter, accessors[i].setter, 0);
+        }
+        *sharedPrototype = prototype;
+    }
+    object->prototype = *sharedPrototype;
+    GC_WriteBarrier(object, *sharedPrototype);
+}

@@ -1,1 +1,0 @@
-// Placeholder until the object model's sources land; remove when they do.

@@ -1,0 +1,48 @@
+#include "engine/object/struct_text.h"
+
+#include "engine/core/string_builder.h"
+#include "engine/core/variable_names.h"
+#include "engine/object/object_base.h"
+
+namespace {
+
+void AppendEntries(StringBuilder* text, QXObjectBase* object)
+{
+    if (!object->propertyMap) return;
+    bool first = true;
+    int index = 0;
+    int32_t id = 0;
+    while (PropertyMap::Entry* entry = object->propertyMap->NextEntry(index, &id)) {
+        const RValue& value = *entry->value;
+        if (value.Kind() == VALUE_UNSET) continue;
+        if (!first) text->Append(", ");
+        first = false;
+        text->Append(Variable_GetName(id));
+        text->Append(" : ");
+        if (value.Kind() == VALUE_UNDEFINED) {
+            text->Append("undefined");
+        } else if (value.Kind() == VALUE_OBJECT && value.pObj && value.pObj->visitMark >= object->visitMark) {
+            text->Append("\"Warning: recursive struct found\"");
+        } else {
+            RValue whole(value);
+            text->AppendValue(whole);
+        }
+    }
+}
+
+} // namespace
+
+void Struct_ToText(RValue* result, QXObjectBase* object)
+{
+    StringBuilder text;
+    text.Append("{ ");
+    AppendEntries(&text, object);
+    for (QXObjectBase* current = object; current->prototype; current = current->prototype) {
+        current->prototype->visitMark = current->visitMark;
+        // Written even when the prototype contributes no entry.
+        text.Append(", ");
+        AppendEntries(&text, current->prototype);
+    }
+    text.Append(" }");
+    RValue_SetString(result, text.text);
+}
