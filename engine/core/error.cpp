@@ -41,13 +41,8 @@ locale_t CLocale()
 // out (fresh storage) becomes a new array of length reals 0, held once, no owner.
 RefDynamicArrayOfRValue* NewArrayValue(RValue* out, int32_t length)
 {
-    auto* array = new RefDynamicArrayOfRValue();
-    array->refCount = 1;
-    if (length > 0) {
-        array->items = static_cast<RValue*>(
-            MemoryManager::Alloc(size_t(length) * sizeof(RValue), __FILE__, __LINE__, true));
-        array->length = length;
-    }
+    RefDynamicArrayOfRValue* array = Array_New();
+    Array_Grow(array, length);
     out->pArray = array;
     out->flags = 0;
     out->kind = VALUE_ARRAY;

@@ -107,6 +107,11 @@ struct RValue {
 
     uint32_t Kind() const { return kind & KIND_MASK; }
 
+    // Element index of an array value, for a read (array.cpp). Raises for a
+    // value that holds no array or an index out of bounds, answering null
+    // when errors are silenced. Stamps an unowned array.
+    RValue* operator[](int32_t index) const;
+
 private:
     // A moved collected reference may now live in another container: record
     // the barrier against the top of the GC context stack, as a copy does.

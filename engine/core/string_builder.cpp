@@ -1,10 +1,9 @@
 #include "engine/core/string_builder.h"
 
-#include <cinttypes>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 
+#include "engine/core/conversions.h"
+#include "engine/core/error.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/rvalue.h"
 
@@ -34,41 +33,36 @@ void StringBuilder::Append(const char* more)
     length += n;
 }
 
-void StringBuilder::AppendValue(const RValue& value)
+namespace {
+
+// Tells whether an error was raised (and returned, errors being silenced)
+// while it lived; the flag set before it is kept on every path.
+class RaisedWatch {
+public:
+    RaisedWatch() : saved(g_ErrorState.raised) { g_ErrorState.raised = false; }
+    ~RaisedWatch() { g_ErrorState.raised = g_ErrorState.raised || saved; }
+    RaisedWatch(const RaisedWatch&) = delete;
+    RaisedWatch& operator=(const RaisedWatch&) = delete;
+    bool Raised() const { return g_ErrorState.raised; }
+
+private:
+    bool saved;
+};
+
+} // namespace
+
+bool StringBuilder::AppendValue(const RValue& value)
 {
-    char buffer[512]; // holds "%.2f" of any double
-    buffer[0] = '\0';
-    switch (value.Kind()) {
-    case VALUE_REAL:
-        if (std::isnan(value.val)) {
-            Append("NaN");
-            return;
-        }
-        // Integral values print without decimals; the range check keeps the
-        // conversion defined.
-        if (value.val >= -9.2e18 && value.val <= 9.2e18 && double(int64_t(value.val)) == value.val) {
-            std::snprintf(buffer, sizeof buffer, "%" PRId64, int64_t(value.val));
-        } else {
-            std::snprintf(buffer, sizeof buffer, "%.2f", value.val);
-        }
-        break;
-    case VALUE_STRING:
-        if (value.pRefString) Append(value.pRefString->text);
-        return;
-    case VALUE_UNDEFINED:
-        Append("undefined");
-        return;
-    case VALUE_BOOL:
-        Append(value.val == 0.0 ? "0" : "1");
-        return;
-    case VALUE_INT32:
-        std::snprintf(buffer, sizeof buffer, "%d", value.v32);
-        break;
-    case VALUE_INT64:
-        std::snprintf(buffer, sizeof buffer, "%" PRId64, value.v64);
-        break;
-    default:
-        return;
+    if (value.Kind() == VALUE_UNDEFINED) {
+        Error_Raise("unable to add undefined to a string");
+        return false;
     }
-    Append(buffer);
+    TextWriterScope scratch(256);
+    {
+        RaisedWatch watch;
+        RValue_ToString(&scratch.writer, value);
+        if (watch.Raised()) return false;
+    }
+    Append(scratch.writer.start);
+    return true;
 }

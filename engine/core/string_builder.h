@@ -2,8 +2,8 @@
 // memory-manager block the builder owns; it is always zero-terminated once
 // anything was appended. Growth is to 3/2 of the old capacity (of the needed
 // size when empty), or to 3/2 of length + needed + 1 when that is larger.
-// This is the least form the object model needs: the value text form covers
-// the plain kinds only. One thread at a time.
+// Values are appended in their text form (RValue_ToString). One thread at a
+// time.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +18,15 @@ struct StringBuilder {
     StringBuilder() = default;
     StringBuilder(const StringBuilder&) = delete;
     StringBuilder& operator=(const StringBuilder&) = delete;
+    // Frees the text and zeroes all three fields.
     ~StringBuilder();
 
     // Room for needed more bytes and the terminator.
     void Reserve(int32_t needed);
     // A null text is ignored.
     void Append(const char* text);
-    // Reals as "%lld" when integral, else "%.2f", NaN as "NaN"; strings
-    // their text; undefined "undefined"; bools "1" or "0"; int32 and int64
-    // their digits. Other kinds append nothing.
-    void AppendValue(const RValue& value);
+    // The text form of value (RValue_ToString). An undefined value raises
+    // "unable to add undefined to a string" and appends nothing. Answers
+    // false when a raise returned because errors are silenced.
+    bool AppendValue(const RValue& value);
 };

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/error.h"
 #include "engine/core/rvalue.h"
+#include "engine/object/object_base.h"
 
 namespace {
 
@@ -53,7 +55,6 @@ TEST(StringBuilder, TextFormOfPlainValues)
         {"NaN", Real(std::nan("")), "NaN"},
         {"bool true", boolTrue, "1"},
         {"bool false", boolFalse, "0"},
-        {"undefined", RValue(), "undefined"},
         {"string", text, "words"},
         {"string without text", noText, ""},
         {"int32", OfKind(VALUE_INT32, -5 & 0xFFFFFFFF), "-5"},
@@ -88,4 +89,24 @@ TEST(StringBuilder, GrowsByHalfAndKeepsTheText)
     }
     EXPECT_EQ(std::string(builder.text), expected);
     EXPECT_GT(builder.capacity, builder.length);
+}
+
+TEST(StringBuilder, UndefinedIsRefusedAndNothingIsAppended)
+{
+    StringBuilder builder;
+    builder.Append("x");
+    std::string message;
+    try {
+        builder.AppendValue(RValue());
+    } catch (const QXDKLException& exception) {
+        const RValue* text = exception.value.pObj->FindSlotByName("message");
+        message = text->pRefString->Get();
+    }
+    EXPECT_EQ(message, "unable to add undefined to a string");
+    g_ErrorState.silenced = true;
+    EXPECT_FALSE(builder.AppendValue(RValue()));
+    EXPECT_TRUE(builder.AppendValue(Real(1.5)));
+    g_ErrorState.silenced = false;
+    g_ErrorState.raised = false;
+    EXPECT_STREQ(builder.text, "x1.50");
 }

@@ -281,8 +281,7 @@ TEST_F(ObjectBaseTest, StructTextOfANestedStructOlderThanItsHolder)
     outer->AddObject("stInner", inner, 0);
     outer->visitMark = 5;
     inner->visitMark = 4;
-    // Objects print nothing of their own here; the entry stays.
-    EXPECT_EQ(ToText(outer), "{ stInner :  }");
+    EXPECT_EQ(ToText(outer), "{ stInner : {  } }");
     inner->visitMark = 5;
     EXPECT_EQ(ToText(outer), "{ stInner : \"Warning: recursive struct found\" }");
 }

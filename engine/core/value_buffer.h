@@ -1,0 +1,39 @@
+// The binary form of a value in a byte buffer: the kind as "buffer_s32",
+// then the payload by kind (reals and bools "buffer_f64", strings as buffer
+// strings, arrays as a length and their elements, pointers and int64
+// "buffer_u64", int32 "buffer_s32"; other kinds the kind alone). IBuffer is
+// the narrow face of the buffer subsystem these routines need; its owner
+// implements it. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/rvalue.h"
+
+// Buffer data type codes.
+enum BufferDataType : int32_t {
+    eBuffer_U32 = 5,
+    eBuffer_S32 = 6,
+    eBuffer_F32 = 8,
+    eBuffer_F64 = 9,
+    eBuffer_U64 = 12,
+};
+
+class IBuffer {
+public:
+    virtual ~IBuffer() = default;
+    // Typed access at the buffer's position, which advances.
+    virtual void Write(int32_t type, const RValue& value) = 0;
+    // out is released and receives a number value.
+    virtual void Read(int32_t type, RValue* out) = 0;
+    // A null text writes an empty string.
+    virtual void WriteString(const char* text) = 0;
+    // A new memory-manager copy of the next string the caller frees, or null
+    // when the next item is no string.
+    virtual char* ReadString() = 0;
+};
+
+void RValue_WriteToBuffer(const RValue& value, IBuffer* buffer);
+// value is released and becomes what the buffer holds; arrays come back as
+// new arrays with count 1 and no owner.
+void RValue_ReadFromBuffer(RValue* value, IBuffer* buffer);
