@@ -1,20 +1,186 @@
 #include "engine/run/start.h"
 
-#include "engine/core/memory_manager.h"
-
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <iterator>
+#include <ctime>
 #include <filesystem>
-#include <string>
+
+#include "engine/core/builtin_variables.h"
+#include "engine/core/console.h"
+#include "engine/core/engine_services.h"
+#include "engine/core/error.h"
+#include "engine/core/memory_manager.h"
+#include "engine/core/thread.h"
+#include "engine/core/timing.h"
+#include "engine/core/variable_names.h"
+#include "engine/core/window_pump.h"
+#include "engine/run/code_binding.h"
+#include "engine/run/command_line.h"
+#include "engine/run/game_file.h"
+#include "engine/run/gen8.h"
+#include "engine/run/startup_services.h"
+#include "platform/system/message_box.h"
+#include "platform/system/system_paths.h"
+
+RunState g_RunState;
 
 namespace {
 
-std::string ExecutableFolder(const char* argv0)
+constexpr const char* kVersionBanner = "Runner 1.0 (Linux x86-64)\n";
+constexpr const char* kDataFileName = "data.win";
+// The finest timer period frame waits are planned with; Linux sleeps keep it
+// without asking the system for a resolution.
+constexpr int32_t kTimerPeriodMin = 1;
+constexpr int32_t kTimerPeriodMax = 1000;
+
+int32_t g_SchedulerResolution = -1;
+int32_t g_SleepMarginBeforeResolution = 10;
+
+struct PrepareStepInfo {
+    const char* log;     // null: logs nothing
+    const char* failure; // null: cannot fail
+};
+constexpr PrepareStepInfo kPrepareSteps[] = {
+    {nullptr, nullptr},
+    {"Extension_Prepare() \n", "Failed to prepare extension packages."},
+    {"Code_Constant_Prepare() \n", "Failed to define the constants."},
+    {"Script_Prepare() \n", "Failed to compile the scripts."},
+    {"TimeLine_Prepare() \n", "Failed to compile the actions in the time lines."},
+    {"Object_Prepare() \n", "Failed to compile the actions in the objects."},
+    {"Room_Prepare() \n", nullptr},
+    {nullptr, nullptr},
+    {nullptr, "Failed to prepare Sequences"},
+    {nullptr, nullptr},
+    {"InitGraphics() \n", nullptr},
+};
+static_assert(std::size(kPrepareSteps) == size_t(PrepareStep::Count));
+
+void Log(const char* text)
+{
+    g_OutputConsole.Output("%s", text);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+bool FileReadable(const std::string& path)
 {
     std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) self = std::filesystem::absolute(argv0 ? argv0 : ".", ec);
-    return self.parent_path().string();
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file) std::fclose(file);
+    return file != nullptr;
+}
+
+// -headless shows no dialog, display or not.
+void ShowMessage(const char* text)
+{
+    if (g_CommandLine.headless) {
+        std::fprintf(stderr, "%s\n", text);
+        return;
+    }
+    Platform_ShowMessage(text, g_GameHeader.displayName ? g_GameHeader.displayName : "");
+}
+
+// Finds and reads the data file and the options file beside it. False when
+// there is no data: the run ends with exit code 1.
+bool LoadGameFile()
+{
+    std::string& gameFile = g_CommandLine.gameFile;
+    g_OutputConsole.Output("RunnerLoadGame: %s\n", gameFile.c_str());
+    if (gameFile.empty()) {
+        // No file dialog here: say which file was looked for.
+        const std::string text = "Unable to find game!!: " + FolderOf(GetExecutablePath()) + kDataFileName;
+        ShowMessage(text.c_str());
+        return false;
+    }
+    g_OutputConsole.Output("RunnerLoadGame() - %s\n", gameFile.c_str());
+    g_OutputConsole.Output("Launching game %s\n", gameFile.c_str());
+
+    const std::string options = FolderOf(gameFile) + "options.ini";
+    g_OutputConsole.Output("Checking if INIFile exists at %s\n", options.c_str());
+    if (FileReadable(options)) {
+        g_OutputConsole.Output("INIFile %s Exists, loading....\n", options.c_str());
+        if (g_StartupServices.applyOptionsFile) g_StartupServices.applyOptionsFile(options.c_str());
+    }
+
+    if (!GameFile_Read(gameFile.c_str())) {
+        const std::string text = "Unable to find game!!: " + gameFile;
+        ShowMessage(text.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool RunPrepareSteps()
+{
+    for (int32_t i = 0; i < int32_t(PrepareStep::Count); ++i) {
+        const PrepareStepInfo& step = kPrepareSteps[i];
+        if (PrepareStep(i) == PrepareStep::Audio && g_CommandLine.noAudio) continue;
+        if (step.log) Log(step.log);
+        bool (*routine)() = g_StartupServices.prepare[i];
+        if (routine && !routine() && step.failure) {
+            ShowMessage(step.failure);
+            return false;
+        }
+    }
+    Log("Finished PrepareGame() \n");
+    return true;
+}
+
+void RunMainLoop()
+{
+    if (g_CommandLine.headless) return;
+    while (g_RunState.running) {
+        if (!g_StartupServices.runFrame) {
+            // No frame loop: the game ends as soon as it has started.
+            g_RunState.running = false;
+            break;
+        }
+        g_StartupServices.runFrame();
+        Win_ProcessMessages();
+    }
+}
+
+// One run of one data file; answers false when the data file could not be
+// used (the process then ends with exit code 1 and does not restart).
+bool RunOnce()
+{
+    g_RunState.restart = false;
+
+    g_CommandLine.gameFile.clear();
+    const std::string besideProgram = FolderOf(GetExecutablePath()) + kDataFileName;
+    if (FileReadable(besideProgram)) g_CommandLine.gameFile = besideProgram;
+    CommandLine_Parse(g_RunState.commandLine.c_str());
+    Header_SetInAWindow(g_CommandLine.inAWindow);
+    if (!g_CommandLine.gameFile.empty()) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(g_CommandLine.gameFile, ec);
+        if (!ec) g_CommandLine.gameFile = absolute.lexically_normal().string();
+    }
+
+    if (!Run_EarlyInit()) return true;
+    Timing_SetSchedulerResolution(kTimerPeriodMin);
+
+    const bool started = Run_StartUp();
+    if (started) {
+        RunMainLoop();
+        if (!g_RunState.running) Startup_Call(g_StartupServices.endGame);
+    } else {
+        g_RunState.exitCode = 1;
+    }
+
+    Run_ShutdownIO();
+    Startup_Call(g_StartupServices.postQuit);
+    Run_Shutdown();
+    if (started) Run_PrepareRestart();
+    Run_FreeState();
+    return started;
 }
 
 } // namespace
@@ -22,19 +188,205 @@ std::string ExecutableFolder(const char* argv0)
 int Start_Run(int argc, char** argv)
 {
     MemoryManager::EnablePools();
-    std::string game = ExecutableFolder(argc > 0 ? argv[0] : nullptr) + "/data.win";
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-game") == 0) game = argv[++i];
-    }
+    g_RunState = RunState{};
+    g_CommandLine = CommandLineSettings{};
+    Win_SetMainThread();
+    g_RunState.commandLine = CommandLine_FromArguments(argc, argv);
+    g_RunState.firstCommandLine = g_RunState.commandLine;
 
-    std::FILE* f = std::fopen(game.c_str(), "rb");
-    char tag[4] = {};
-    bool isForm = f && std::fread(tag, 1, 4, f) == 4 && std::memcmp(tag, "FORM", 4) == 0;
-    if (f) std::fclose(f);
-    if (!isForm) {
-        std::printf("Unable to find game!!: %s\n", game.c_str());
-        return 1;
+    try {
+        do {
+            if (!RunOnce()) break;
+        } while (g_RunState.restart);
+        Timing_SetSchedulerResolution(0);
+    } catch (const QXDKLException& exception) {
+        Exception_HandleUnhandled(exception);
     }
-    std::printf("Game data found: %s (the loader is not built yet)\n", game.c_str());
-    return 1;
+    return g_RunState.exitCode;
+}
+
+bool Run_EarlyInit()
+{
+    MemoryManager::SetFailureCallback(Error_MemoryFailure);
+    g_EngineServices.showMessageBox = Platform_ShowMessage;
+    Timing_Init();
+    Platform_TempDirectory();
+    const StartupRoutine* early = g_StartupServices.earlyInit;
+    Startup_Call(early[int32_t(EarlyInitStep::DrawState)]);
+    Startup_Call(early[int32_t(EarlyInitStep::Constants)]);
+    Startup_Call(early[int32_t(EarlyInitStep::Particles)]);
+    Run_InitState();
+    Variable_BuiltIn_Init();
+    Startup_Call(early[int32_t(EarlyInitStep::Paths)]);
+    Startup_Call(early[int32_t(EarlyInitStep::Scores)]);
+    Startup_Call(early[int32_t(EarlyInitStep::RunLists)]);
+    Startup_Call(early[int32_t(EarlyInitStep::Cameras)]);
+    Win_ProcessMessages();
+    return true;
+}
+
+void Timing_SetSchedulerResolution(int32_t milliseconds)
+{
+    if (g_SchedulerResolution >= 0) {
+        g_ErrorConsole.Output("Unsetting previous scheduler resolution of %d\n", g_SchedulerResolution);
+        g_SchedulerResolution = -1;
+        Timing_SetSleepMargin(g_SleepMarginBeforeResolution);
+    }
+    if (milliseconds <= 0) return;
+    const int32_t period = std::clamp(milliseconds, kTimerPeriodMin, kTimerPeriodMax);
+    g_SchedulerResolution = period;
+    g_ErrorConsole.Output("Setting scheduler resolution to %d\n", period);
+    g_SleepMarginBeforeResolution = Timing_GetSleepMargin();
+    if (g_SleepMarginBeforeResolution > period) Timing_SetSleepMargin(period);
+}
+
+int32_t Timing_GetSchedulerResolution()
+{
+    return g_SchedulerResolution;
+}
+
+bool Run_StartUp()
+{
+    Log("Create Error Form\n");
+    Log(kVersionBanner);
+    g_ThreadLocalSlot = reinterpret_cast<void*>(uintptr_t{1});
+    Code_RegisterChunkHandlers();
+    if (!LoadGameFile()) return false;
+
+    Log("Get Resolution\n");
+    if (!Game_ScanChunks(GameFile_Data(), GameFile_Size())) return false;
+    g_RunState.headerWindowWidth = g_GameHeader.windowWidth;
+    g_RunState.headerWindowHeight = g_GameHeader.windowHeight;
+
+    Log("Create Window\n");
+    Startup_Call(g_StartupServices.createWindow);
+    Log("Init Graphics\n");
+    if (g_StartupServices.initGraphics && !g_StartupServices.initGraphics()) {
+        // No game runs; the run still shuts down normally.
+        return true;
+    }
+    Log("IO Init\n");
+    Startup_Call(g_StartupServices.ioInit);
+    Log("Process Messages\n");
+    Win_ProcessMessages();
+    Log("Splash!\n");
+    if (!g_CommandLine.headless) Startup_Call(g_StartupServices.splashShow);
+    Log("Start Frame\n");
+    Startup_Call(g_StartupServices.beginFrame);
+    Log("Part Create Textures\n");
+    Startup_Call(g_StartupServices.createParticleTextures);
+    Log("Debug Init Remote Interface\n");
+    Log("VM Init\n");
+    Startup_Call(g_StartupServices.resetDebuggerWatches);
+    Log("Create Load Form\n");
+    Log("Do The Work\n");
+    if (!PrepareGame()) g_RunState.exitCode = 1;
+    return true;
+}
+
+bool PrepareGame()
+{
+    std::srand(unsigned(std::time(nullptr)));
+    if (!LoadGameData()) {
+        g_ErrorConsole.Output("Failed to load the game\n");
+        return false;
+    }
+    Variable_Global_InitFlags();
+    Log("PrepareGame()\n");
+    if (!RunPrepareSteps()) return false;
+    Log("Run_Start\n");
+    Run_Start();
+    Startup_Call(g_StartupServices.postAudioSystemStatus);
+    return true;
+}
+
+void Run_Start()
+{
+    if (!g_RunState.running) {
+        g_RunState.running = true;
+        Startup_Call(g_StartupServices.startGame);
+    }
+    g_RunState.running = true;
+    g_RunState.debuggerWait = false;
+    Win_ProcessMessages();
+    Log("**********************************.\n");
+    Log("Entering main loop.\n");
+    Log("**********************************.\n");
+}
+
+void Run_ShutdownIO()
+{
+    Startup_Call(g_StartupServices.ioShutdown);
+    Startup_Call(g_StartupServices.profilerFinish);
+}
+
+void Run_Shutdown()
+{
+    for (StartupRoutine step : g_StartupServices.shutdown) Startup_Call(step);
+}
+
+void Run_PrepareRestart()
+{
+    if (g_CommandLine.exitFile.empty()) return;
+    g_RunState.commandLine = "-game \"" + g_CommandLine.exitFile + "\"";
+    g_RunState.restart = true;
+    g_CommandLine.exitFile.clear();
+    g_RunState.savePrePend.clear();
+}
+
+void Run_FreeState()
+{
+    g_CommandLine.gameFile.clear();
+    g_RunState.gameFileDirectory.clear();
+    Run_InitState();
+}
+
+void Run_InitState()
+{
+    RunState& s = g_RunState;
+    const RunState fresh;
+    s.running = fresh.running;
+    s.debuggerWait = fresh.debuggerWait;
+    s.quitReceived = fresh.quitReceived;
+    s.captionScore = fresh.captionScore;
+    s.captionLives = fresh.captionLives;
+    s.captionHealth = fresh.captionHealth;
+    s.lives = fresh.lives;
+    s.health = fresh.health;
+    s.showScore = fresh.showScore;
+    s.showLives = fresh.showLives;
+    s.showHealth = fresh.showHealth;
+    s.cursorSprite = fresh.cursorSprite;
+    s.viewCurrent = fresh.viewCurrent;
+    s.transitionKind = fresh.transitionKind;
+    s.stepCount = fresh.stepCount;
+    s.drawingEnabled = fresh.drawingEnabled;
+    s.headerWindowWidth = fresh.headerWindowWidth;
+    s.headerWindowHeight = fresh.headerWindowHeight;
+}
+
+const std::string& GetSavePrePend()
+{
+    std::string& prefix = g_RunState.savePrePend;
+    const char* name = g_GameHeader.gameName;
+    if (!prefix.empty() || !name || !*name) return prefix;
+    prefix = Platform_SaveArea(name);
+    if (prefix.empty()) {
+        g_ErrorConsole.Output("No save area for the game name %s\n", name);
+    } else {
+        g_OutputConsole.Output("SavePrePend = %s\n", prefix.c_str());
+    }
+    return prefix;
+}
+
+std::string GetExecutablePath()
+{
+    return Platform_ExecutablePath();
+}
+
+const std::string& GetGameFileDirectory()
+{
+    std::string& folder = g_RunState.gameFileDirectory;
+    if (folder.empty() && !g_CommandLine.gameFile.empty()) folder = FolderOf(g_CommandLine.gameFile);
+    return folder;
 }

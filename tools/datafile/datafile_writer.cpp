@@ -1,0 +1,576 @@
+#include "tools/datafile/datafile_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/assert.h"
+#include "engine/core/compiled_code.h"
+
+namespace {
+
+// Texts of the file, each once, in first-use order.
+struct StringPool {
+    std::vector<std::string> texts;
+    std::unordered_map<std::string, uint32_t> ids;
+
+    uint32_t Intern(const std::string& text)
+    {
+        auto [it, added] = ids.try_emplace(text, static_cast<uint32_t>(texts.size()));
+        if (added) texts.push_back(text);
+        return it->second;
+    }
+};
+
+// What chunks learn from each other while the file is built.
+struct WriterContext {
+    uint8_t formatVersion = 15;
+    StringPool strings;
+    int32_t highestInstanceId = 100000;
+    std::vector<int32_t> roomsWritten;
+};
+
+[[maybe_unused]] uint32_t RoomOrderOffset(uint8_t v)
+{
+    if (v <= 9) return 100;
+    if (v == 10) return 104;
+    if (v == 11) return 112;
+    if (v == 12) return 120;
+    if (v == 13) return 124;
+    return 128;
+}
+
+} // namespace
+
+// One chunk's data while it is built: the bytes, and the u32 fields to patch
+// once every chunk has its place (string offsets and record offsets).
+class DataFileWriter::Builder {
+public:
+    explicit Builder(WriterContext& context) : ctx(context) {}
+
+    void U8(uint8_t v) { Put(&v, 1); }
+    void U16(uint16_t v) { Put(&v, 2); }
+    void I16(int16_t v) { Put(&v, 2); }
+    void U32(uint32_t v) { Put(&v, 4); }
+    void I32(int32_t v) { Put(&v, 4); }
+    void U64(uint64_t v) { Put(&v, 8); }
+    void F32(float v) { Put(&v, 4); }
+    void Bool(bool v) { I32(v ? 1 : 0); }
+    void Zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
+    void Put(const void* data, size_t n)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + n);
+    }
+    void Align4()
+    {
+        while (bytes.size() % 4) bytes.push_back(0);
+    }
+
+    // A string field: the file offset of text in STRG.
+    void String(const std::string& text)
+    {
+        fixups.push_back({bytes.size(), FixupKind::String, ctx.strings.Intern(text)});
+        U32(0);
+    }
+    // As String, but an empty text is written as offset 0 (no string).
+    void OptionalString(const std::string& text)
+    {
+        if (text.empty()) {
+            U32(0);
+        } else {
+            String(text);
+        }
+    }
+    // A record-offset field, pointed by PointHere at the record once it is written.
+    size_t Placeholder()
+    {
+        fixups.push_back({bytes.size(), FixupKind::Local, 0});
+        U32(0);
+        return fixups.size() - 1;
+    }
+    void PointHere(size_t placeholder) { fixups[placeholder].value = bytes.size(); }
+
+    enum class FixupKind { String, Local };
+    struct Fixup {
+        size_t at;
+        FixupKind kind;
+        size_t value; // string id, or offset inside this chunk's data
+    };
+
+    WriterContext& ctx;
+    std::vector<uint8_t> bytes;
+    std::vector<Fixup> fixups;
+};
+
+struct DataFileWriter::Pending {
+    char tag[4];
+    ChunkKind kind;
+    std::function<void(Builder&)> build;
+};
+
+namespace {
+
+using Builder = DataFileWriter::Builder;
+
+void WriteHeader(Builder& b, const DataFileHeader& h)
+{
+    const uint8_t v = h.formatVersion;
+    ENGINE_ASSERT(v >= 8);
+    b.U8(h.noDebug ? 1 : 0);
+    b.U8(v);
+    b.U16(0);
+    b.U32(0);
+    b.OptionalString(h.configName);
+    b.I32(h.lastInstanceId >= 0 ? h.lastInstanceId : b.ctx.highestInstanceId);
+    b.I32(h.lastTileId);
+    b.U32(h.gameId);
+    b.Put(h.guid.data(), h.guid.size());
+    b.String(h.gameName);
+    b.I32(h.majorVersion);
+    b.Zeros(12); // minor version, release, build
+    b.I32(h.windowWidth);
+    b.I32(h.windowHeight);
+    b.U32(h.infoFlags);
+    b.Zeros(28);
+    if (v >= 10) b.OptionalString(h.displayName);
+    if (v >= 11) b.U64(0);
+    if (v >= 12) b.U64(h.functionUseFlags);
+    if (v >= 13) b.U32(h.applicationId);
+    if (v >= 14) b.U32(h.debuggerPort);
+    ENGINE_ASSERT(b.bytes.size() == RoomOrderOffset(v));
+
+    const std::vector<int32_t>& order = h.roomOrder.empty() ? b.ctx.roomsWritten : h.roomOrder;
+    b.U32(static_cast<uint32_t>(order.size()));
+    for (int32_t room : order) b.I32(room);
+    if (v >= 14) {
+        b.Zeros(40);
+        b.F32(h.gameSpeed);
+    }
+}
+
+void WriteOptions(Builder& b, const DataFileOptions& o)
+{
+    b.I32(-1); // current layout
+    b.I32(2);
+    b.U64(o.flags);
+    b.I32(o.scale);
+    b.U32(o.windowColour);
+    b.I32(o.colourDepth);
+    b.I32(o.resolution);
+    b.I32(o.frequency);
+    b.I32(o.vsync);
+    b.I32(o.priority);
+    b.Zeros(8);
+    b.OptionalString(o.loadBarImage);
+    b.U32(o.loadBarAlpha);
+    b.U32(static_cast<uint32_t>(o.constants.size()));
+    for (const auto& [name, value] : o.constants) {
+        b.String(name);
+        b.OptionalString(value);
+    }
+}
+
+void WriteEventTable(Builder& b, const std::vector<DataFileEvent>& events)
+{
+    b.I32(EV_TYPE_COUNT);
+    size_t typeLists[EV_TYPE_COUNT];
+    for (size_t& list : typeLists) list = b.Placeholder();
+    for (int32_t type = 0; type < EV_TYPE_COUNT; ++type) {
+        b.PointHere(typeLists[type]);
+        std::vector<const DataFileEvent*> ofType;
+        for (const DataFileEvent& e : events) {
+            ENGINE_ASSERT(e.type >= 0 && e.type < EV_TYPE_COUNT);
+            if (e.type == type) ofType.push_back(&e);
+        }
+        b.I32(static_cast<int32_t>(ofType.size()));
+        std::vector<size_t> entries;
+        for (size_t i = 0; i < ofType.size(); ++i) entries.push_back(b.Placeholder());
+        for (size_t i = 0; i < ofType.size(); ++i) {
+            b.PointHere(entries[i]);
+            b.I32(ofType[i]->subtype);
+            b.I32(1); // one action
+            const size_t action = b.Placeholder();
+            b.PointHere(action);
+            b.Zeros(32); // the action fields the engine does not read
+            b.I32(ofType[i]->codeIndex);
+        }
+    }
+}
+
+void WriteObjects(Builder& b, const std::vector<DataFileObject>& objects)
+{
+    const uint8_t v = b.ctx.formatVersion;
+    b.I32(static_cast<int32_t>(objects.size()));
+    std::vector<size_t> records;
+    for (const DataFileObject& o : objects) {
+        if (o.emptySlot) {
+            b.U32(0);
+            records.push_back(SIZE_MAX);
+        } else {
+            records.push_back(b.Placeholder());
+        }
+    }
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const DataFileObject& o = objects[i];
+        if (o.emptySlot) continue;
+        b.PointHere(records[i]);
+        b.String(o.name);
+        b.I32(o.sprite);
+        b.Bool(o.visible);
+        b.Bool(o.solid);
+        b.I32(o.depth);
+        b.Bool(o.persistent);
+        b.I32(o.parent);
+        b.I32(o.mask);
+        if (v >= 6) {
+            b.Bool(o.physics);
+            b.Bool(o.sensor);
+            b.I32(o.shape);
+            b.F32(o.density);
+            b.F32(o.restitution);
+            b.I32(o.group);
+            b.F32(o.linearDamping);
+            b.F32(o.angularDamping);
+            b.I32(static_cast<int32_t>(o.vertices.size()));
+            if (v >= 9) {
+                b.F32(o.friction);
+                b.Bool(o.awake);
+                b.Bool(o.kinematic);
+            }
+            for (const auto& [x, y] : o.vertices) {
+                b.F32(x);
+                b.F32(y);
+            }
+        }
+        WriteEventTable(b, o.events);
+    }
+}
+
+// A list of count fixed-size records: u32 count, the offsets, then each
+// record as write(index) writes it.
+template <typename Write> void WriteList(Builder& b, size_t count, Write write)
+{
+    b.U32(static_cast<uint32_t>(count));
+    std::vector<size_t> records;
+    for (size_t i = 0; i < count; ++i) records.push_back(b.Placeholder());
+    for (size_t i = 0; i < count; ++i) {
+        b.PointHere(records[i]);
+        write(i);
+    }
+}
+
+void WriteRoom(Builder& b, const DataFileRoom& r)
+{
+    b.String(r.name);
+    b.OptionalString(r.caption);
+    b.I32(r.width);
+    b.I32(r.height);
+    b.I32(r.speed);
+    b.Bool(r.persistent);
+    b.U32(r.backgroundColour);
+    b.Bool(r.drawBackgroundColour);
+    b.I32(r.creationCode);
+    b.U16(r.flags);
+    b.I16(1); // format level: no layer or sequence list
+    const size_t backgrounds = b.Placeholder();
+    const size_t views = b.Placeholder();
+    const size_t instances = b.Placeholder();
+    const size_t tiles = b.Placeholder();
+    b.Bool(r.physics);
+    b.Zeros(16);
+    b.F32(r.gravityX);
+    b.F32(r.gravityY);
+    b.F32(r.pixelsToMetres);
+    b.U32(0); // layer list
+    b.U32(0); // sequence list
+
+    b.PointHere(backgrounds);
+    WriteList(b, 8, [&](size_t) {
+        // visible, foreground, index, x, y, tile h, tile v, speed h, speed v, stretch
+        for (int32_t field : {0, 0, -1, 0, 0, 1, 1, 0, 0, 0}) b.I32(field);
+    });
+    b.PointHere(views);
+    WriteList(b, 8, [&](size_t) {
+        // visible, view x y w h, port x y w h, borders, speeds, object
+        for (int32_t field : {0, 0, 0, r.width, r.height, 0, 0, r.width, r.height, 32, 32, -1, -1, -1}) b.I32(field);
+    });
+    b.PointHere(instances);
+    WriteList(b, r.instances.size(), [&](size_t i) {
+        const DataFileInstance& inst = r.instances[i];
+        const int32_t id = inst.id != 0 ? inst.id : b.ctx.highestInstanceId + 1;
+        b.ctx.highestInstanceId = std::max(b.ctx.highestInstanceId, id);
+        b.I32(inst.x);
+        b.I32(inst.y);
+        b.I32(inst.object);
+        b.I32(id);
+        b.I32(inst.creationCode);
+        b.F32(inst.scaleX);
+        b.F32(inst.scaleY);
+        b.F32(inst.imageSpeed);
+        b.I32(inst.imageIndex);
+        b.U32(inst.colour);
+        b.F32(inst.rotation);
+        b.I32(inst.preCreateCode);
+    });
+    b.PointHere(tiles);
+    b.U32(0);
+}
+
+void WriteRooms(Builder& b, const std::vector<DataFileRoom>& rooms)
+{
+    b.U32(static_cast<uint32_t>(rooms.size()));
+    std::vector<size_t> records;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        if (rooms[i].emptySlot) {
+            b.U32(0);
+            records.push_back(SIZE_MAX);
+        } else {
+            records.push_back(b.Placeholder());
+            b.ctx.roomsWritten.push_back(static_cast<int32_t>(i));
+        }
+    }
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        if (rooms[i].emptySlot) continue;
+        b.PointHere(records[i]);
+        WriteRoom(b, rooms[i]);
+    }
+}
+
+void WriteCode(Builder& b, const std::vector<std::string>& names)
+{
+    const bool current = b.ctx.formatVersion >= 15;
+    WriteList(b, names.size(), [&](size_t i) {
+        b.String(names[i]);
+        b.U32(0); // no bytecode: the code is compiled into the program
+        if (current) {
+            b.U32(0);
+            b.I32(0);
+            b.U32(0);
+        }
+    });
+}
+
+void WriteVariables(Builder& b, const DataFileVariables& vars)
+{
+    if (b.ctx.formatVersion >= 15) {
+        b.U32(vars.globalCount);
+        b.U32(vars.instanceCount);
+        b.U32(vars.localCount);
+        for (const DataFileVariable& var : vars.records) {
+            b.String(var.name);
+            b.I32(var.kind);
+            b.I32(var.id);
+            b.U32(0); // no occurrences: no bytecode names it
+            b.U32(0);
+        }
+        b.Zeros(20); // a record with name 0 ends the list
+    } else {
+        for (const DataFileVariable& var : vars.records) {
+            b.String(var.name);
+            b.U32(0);
+            b.U32(0);
+        }
+    }
+}
+
+void WriteFunctions(Builder& b, const DataFileFunctions& funcs)
+{
+    const bool current = b.ctx.formatVersion >= 15;
+    if (current) b.U32(static_cast<uint32_t>(funcs.names.size()));
+    for (const std::string& name : funcs.names) {
+        b.String(name);
+        b.U32(0);
+        b.U32(0);
+    }
+    if (!current) return;
+    b.U32(static_cast<uint32_t>(funcs.codeLocals.size()));
+    for (const DataFileCodeLocals& code : funcs.codeLocals) {
+        b.U32(static_cast<uint32_t>(code.locals.size()));
+        b.String(code.codeName);
+        for (const auto& [index, name] : code.locals) {
+            b.U32(index);
+            b.String(name);
+        }
+    }
+}
+
+void WriteIndices(Builder& b, const std::vector<int32_t>& indices)
+{
+    b.U32(static_cast<uint32_t>(indices.size()));
+    for (int32_t index : indices) b.I32(index);
+}
+
+// STRG: count, the offsets of the records, then each {u32 length, text, NUL}
+// on a 4-byte boundary. textAt[i] receives the data offset of text i.
+void WriteStrings(Builder& b, std::vector<size_t>* textAt)
+{
+    const std::vector<std::string>& texts = b.ctx.strings.texts;
+    b.U32(static_cast<uint32_t>(texts.size()));
+    std::vector<size_t> records;
+    for (size_t i = 0; i < texts.size(); ++i) records.push_back(b.Placeholder());
+    textAt->clear();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        b.Align4();
+        b.PointHere(records[i]);
+        b.U32(static_cast<uint32_t>(texts[i].size()));
+        textAt->push_back(b.bytes.size());
+        b.Put(texts[i].data(), texts[i].size());
+        b.U8(0);
+    }
+}
+
+} // namespace
+
+DataFileWriter::DataFileWriter() = default;
+DataFileWriter::~DataFileWriter() = default;
+
+DataFileWriter& DataFileWriter::Add(const char* tag, ChunkKind kind, std::function<void(Builder&)> build)
+{
+    ENGINE_ASSERT(tag && std::strlen(tag) == 4);
+    Pending p{{}, kind, std::move(build)};
+    std::memcpy(p.tag, tag, 4);
+    m_chunks.push_back(std::move(p));
+    return *this;
+}
+
+DataFileWriter& DataFileWriter::Gen8(const DataFileHeader& header)
+{
+    m_formatVersion = header.formatVersion;
+    return Add(header.tag, ChunkKind::Header, [header](Builder& b) { WriteHeader(b, header); });
+}
+
+DataFileWriter& DataFileWriter::Optn(const DataFileOptions& options)
+{
+    return Add("OPTN", ChunkKind::Plain, [options](Builder& b) { WriteOptions(b, options); });
+}
+
+DataFileWriter& DataFileWriter::Objt(const std::vector<DataFileObject>& objects)
+{
+    return Add("OBJT", ChunkKind::Plain, [objects](Builder& b) { WriteObjects(b, objects); });
+}
+
+DataFileWriter& DataFileWriter::Room(const std::vector<DataFileRoom>& rooms)
+{
+    return Add("ROOM", ChunkKind::Plain, [rooms](Builder& b) { WriteRooms(b, rooms); });
+}
+
+DataFileWriter& DataFileWriter::Code(std::span<const CompiledFunctionEntry> rows)
+{
+    std::vector<std::string> names;
+    for (const CompiledFunctionEntry& row : rows) names.emplace_back(row.name);
+    return Code(names);
+}
+
+DataFileWriter& DataFileWriter::Code(const CompiledCodeInfo& info)
+{
+    return Code(std::span<const CompiledFunctionEntry>(info.table, static_cast<size_t>(info.functionCount)));
+}
+
+DataFileWriter& DataFileWriter::Code(const std::vector<std::string>& names)
+{
+    return Add("CODE", ChunkKind::Plain, [names](Builder& b) { WriteCode(b, names); });
+}
+
+DataFileWriter& DataFileWriter::Vari(const DataFileVariables& variables)
+{
+    return Add("VARI", ChunkKind::Plain, [variables](Builder& b) { WriteVariables(b, variables); });
+}
+
+DataFileWriter& DataFileWriter::Func(const DataFileFunctions& functions)
+{
+    return Add("FUNC", ChunkKind::Plain, [functions](Builder& b) { WriteFunctions(b, functions); });
+}
+
+DataFileWriter& DataFileWriter::Strg()
+{
+    return Add("STRG", ChunkKind::Strings, nullptr);
+}
+
+DataFileWriter& DataFileWriter::Glob(const std::vector<int32_t>& codeIndices)
+{
+    return Add("GLOB", ChunkKind::Plain, [codeIndices](Builder& b) { WriteIndices(b, codeIndices); });
+}
+
+DataFileWriter& DataFileWriter::Dken(const std::vector<int32_t>& codeIndices)
+{
+    return Add("DKEN", ChunkKind::Plain, [codeIndices](Builder& b) { WriteIndices(b, codeIndices); });
+}
+
+DataFileWriter& DataFileWriter::Raw(const char* tag, std::vector<uint8_t> data)
+{
+    return Add(tag, ChunkKind::Plain, [data = std::move(data)](Builder& b) { b.Put(data.data(), data.size()); });
+}
+
+std::vector<uint8_t> DataFileWriter::Finish()
+{
+    WriterContext ctx;
+    ctx.formatVersion = m_formatVersion;
+
+    // The layout, in call order; the string table goes last unless placed.
+    std::vector<const Pending*> order;
+    for (const Pending& p : m_chunks) order.push_back(&p);
+    const Pending trailingStrings{{'S', 'T', 'R', 'G'}, ChunkKind::Strings, nullptr};
+    const auto stringsCount = std::count_if(order.begin(), order.end(),
+                                            [](const Pending* p) { return p->kind == ChunkKind::Strings; });
+    ENGINE_ASSERT(stringsCount <= 1);
+    if (stringsCount == 0) order.push_back(&trailingStrings);
+
+    // Plain chunks first: the header takes the rooms' order and highest
+    // instance id; the string table last, once every text is known.
+    std::vector<std::unique_ptr<Builder>> built;
+    for (size_t i = 0; i < order.size(); ++i) built.push_back(std::make_unique<Builder>(ctx));
+    for (const ChunkKind pass : {ChunkKind::Plain, ChunkKind::Header}) {
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (order[i]->kind == pass) order[i]->build(*built[i]);
+        }
+    }
+    std::vector<size_t> textAt;
+    size_t stringsIndex = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i]->kind == ChunkKind::Strings) {
+            WriteStrings(*built[i], &textAt);
+            stringsIndex = i;
+        }
+    }
+
+    std::vector<size_t> starts;
+    size_t size = 8;
+    for (const auto& b : built) {
+        starts.push_back(size + 8);
+        size += 8 + b->bytes.size();
+    }
+    ENGINE_ASSERT(size <= UINT32_MAX);
+
+    std::vector<uint8_t> file;
+    file.reserve(size);
+    const auto putU32 = [&file](uint32_t v) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        file.insert(file.end(), p, p + 4);
+    };
+    file.insert(file.end(), {'F', 'O', 'R', 'M'});
+    putU32(static_cast<uint32_t>(size - 8));
+    for (size_t i = 0; i < order.size(); ++i) {
+        Builder& b = *built[i];
+        for (const Builder::Fixup& f : b.fixups) {
+            const size_t target = f.kind == Builder::FixupKind::String ? starts[stringsIndex] + textAt[f.value]
+                                                                        : starts[i] + f.value;
+            const auto value = static_cast<uint32_t>(target);
+            std::memcpy(b.bytes.data() + f.at, &value, 4);
+        }
+        file.insert(file.end(), order[i]->tag, order[i]->tag + 4);
+        putU32(static_cast<uint32_t>(b.bytes.size()));
+        file.insert(file.end(), b.bytes.begin(), b.bytes.end());
+    }
+    return file;
+}
+
+bool DataFileWriter::WriteFile(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = Finish();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}

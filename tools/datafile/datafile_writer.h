@@ -1,0 +1,201 @@
+// The project's own writer of game-data files, chunk by chunk in call order.
+// Chunks are laid out at Finish, when every size is known: string fields
+// become offsets of texts in one STRG chunk (each text once; placed where
+// Strg() was called, else last) and record offsets become file offsets, so
+// the output always passes the loader's container checks. Code entry n is
+// named after row n of the list given to Code(), the same table a test hands
+// the engine as its compiled code. Records follow the header's format version
+// (15 unless Gen8 says otherwise). One writer per file; not thread-safe.
+//
+//   const CompiledFunctionEntry rows[] = {...};      // code index n = rows[n]
+//   DataFileObject player{.name = "oPlayer", .events = {{EV_CREATE, 0, 0}}};
+//   DataFileRoom room{.name = "rmMain", .instances = {{.x = 16, .y = 32, .object = 0}}};
+//   std::vector<uint8_t> bytes = DataFileWriter()
+//       .Gen8({.gameName = "game"}).Optn({}).Objt({player}).Room({room})
+//       .Code(rows).Vari({}).Func({}).Strg().Glob({}).Dken({})
+//       .Finish();
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct CompiledFunctionEntry;
+struct CompiledCodeInfo;
+
+// Event types of the object event table.
+enum : int32_t {
+    EV_CREATE = 0, EV_DESTROY = 1, EV_ALARM = 2, EV_STEP = 3, EV_COLLISION = 4, EV_KEYBOARD = 5,
+    EV_MOUSE = 6, EV_OTHER = 7, EV_DRAW = 8, EV_KEYPRESS = 9, EV_KEYRELEASE = 10, EV_TRIGGER = 11,
+    EV_CLEAN_UP = 12, EV_GESTURE = 13, EV_PRE_CREATE = 14, EV_TYPE_COUNT = 15
+};
+
+struct DataFileHeader {
+    char tag[5] = "GEN8"; // or "GEN7", "GENL"
+    bool noDebug = false;
+    uint8_t formatVersion = 15; // 8 or more
+    std::string configName = "Default"; // empty: offset 0
+    int32_t lastInstanceId = -1;        // -1: the highest instance id the rooms use (100000 without rooms)
+    int32_t lastTileId = 10000000;
+    uint32_t gameId = 0;
+    std::array<uint8_t, 16> guid{};
+    std::string gameName = "game";
+    int32_t majorVersion = 2;
+    int32_t windowWidth = 480;
+    int32_t windowHeight = 270;
+    uint32_t infoFlags = 0;
+    std::string displayName{}; // empty: offset 0
+    uint64_t functionUseFlags = 0;
+    uint32_t applicationId = 0;
+    uint32_t debuggerPort = 6502;
+    std::vector<int32_t> roomOrder{}; // empty: every room written, in index order
+    float gameSpeed = 60.0f;
+};
+
+// OPTN in its current layout (version 2).
+struct DataFileOptions {
+    uint64_t flags = 0x10; // bit 4: show cursor
+    int32_t scale = 100;
+    uint32_t windowColour = 0xFFFFFF;
+    int32_t colourDepth = 0;
+    int32_t resolution = 0;
+    int32_t frequency = 0;
+    int32_t vsync = 0;
+    int32_t priority = 0;
+    std::string loadBarImage{}; // empty: offset 0
+    uint32_t loadBarAlpha = 0;
+    std::vector<std::pair<std::string, std::string>> constants{}; // empty value: offset 0
+};
+
+struct DataFileEvent {
+    int32_t type;
+    int32_t subtype;
+    int32_t codeIndex;
+};
+
+struct DataFileObject {
+    std::string name{};
+    int32_t sprite = -1;
+    bool visible = true;
+    bool solid = false;
+    int32_t depth = 0;
+    bool persistent = false;
+    int32_t parent = -1;
+    int32_t mask = -1;
+    bool physics = false;
+    bool sensor = false;
+    int32_t shape = 1;
+    float density = 0.5f;
+    float restitution = 0.1f;
+    int32_t group = 0;
+    float linearDamping = 0.1f;
+    float angularDamping = 0.1f;
+    float friction = 0.2f;
+    bool awake = true;
+    bool kinematic = false;
+    std::vector<std::pair<float, float>> vertices{};
+    std::vector<DataFileEvent> events{};
+    bool emptySlot = false; // written as offset 0: no object at this index
+};
+
+struct DataFileInstance {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t object = 0;
+    int32_t id = 0; // 0: the next id after the highest one given so far (from 100001)
+    int32_t creationCode = -1;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float imageSpeed = 1.0f;
+    int32_t imageIndex = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    float rotation = 0.0f;
+    int32_t preCreateCode = -1;
+};
+
+// A room with its 8 background and 8 view records at their defaults and no
+// tiles; format level 1 (no layer list).
+struct DataFileRoom {
+    std::string name{};
+    std::string caption{}; // empty: offset 0
+    int32_t width = 480;
+    int32_t height = 270;
+    int32_t speed = 60;
+    bool persistent = false;
+    uint32_t backgroundColour = 0;
+    bool drawBackgroundColour = true;
+    int32_t creationCode = -1;
+    uint16_t flags = 0;
+    bool physics = false;
+    float gravityX = 0.0f;
+    float gravityY = 10.0f;
+    float pixelsToMetres = 0.1f;
+    std::vector<DataFileInstance> instances{};
+    bool emptySlot = false;
+};
+
+struct DataFileVariable {
+    std::string name{};
+    int32_t kind = -1; // instance kind (-1 self, -5 global, -7 local)
+    int32_t id = -1;
+};
+
+struct DataFileVariables {
+    uint32_t globalCount = 0;
+    uint32_t instanceCount = 0; // 0 is read as 2
+    uint32_t localCount = 0;
+    std::vector<DataFileVariable> records{};
+};
+
+struct DataFileCodeLocals {
+    std::string codeName{};
+    std::vector<std::pair<uint32_t, std::string>> locals{}; // {local index, name}
+};
+
+struct DataFileFunctions {
+    std::vector<std::string> names{};
+    std::vector<DataFileCodeLocals> codeLocals{};
+};
+
+class DataFileWriter {
+public:
+    DataFileWriter();
+    ~DataFileWriter();
+    DataFileWriter(const DataFileWriter&) = delete;
+    DataFileWriter& operator=(const DataFileWriter&) = delete;
+
+    DataFileWriter& Gen8(const DataFileHeader& header);
+    DataFileWriter& Optn(const DataFileOptions& options);
+    DataFileWriter& Objt(const std::vector<DataFileObject>& objects);
+    DataFileWriter& Room(const std::vector<DataFileRoom>& rooms);
+    // Code entry n is named after rows[n].
+    DataFileWriter& Code(std::span<const CompiledFunctionEntry> rows);
+    DataFileWriter& Code(const CompiledCodeInfo& info);
+    DataFileWriter& Code(const std::vector<std::string>& names);
+    DataFileWriter& Vari(const DataFileVariables& variables);
+    DataFileWriter& Func(const DataFileFunctions& functions);
+    // Places the string table here; without it, it goes last.
+    DataFileWriter& Strg();
+    DataFileWriter& Glob(const std::vector<int32_t>& codeIndices);
+    DataFileWriter& Dken(const std::vector<int32_t>& codeIndices);
+    // A chunk whose data is given as is (tests of unknown, empty or damaged chunks).
+    DataFileWriter& Raw(const char* tag, std::vector<uint8_t> data);
+
+    // The whole file; the writer can finish again with the same result.
+    std::vector<uint8_t> Finish();
+    // Finish() written to path; false when the file cannot be written.
+    bool WriteFile(const std::string& path);
+
+    class Builder;
+
+private:
+    // The header is built after the plain chunks, the string table last.
+    enum class ChunkKind : uint8_t { Plain, Header, Strings };
+    struct Pending;
+    DataFileWriter& Add(const char* tag, ChunkKind kind, std::function<void(Builder&)> build);
+    std::vector<Pending> m_chunks;
+    uint8_t m_formatVersion = 15; // the last header's
+};
