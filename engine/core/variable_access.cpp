@@ -10,6 +10,7 @@
 #include "engine/core/engine_services.h"
 #include "engine/core/error.h"
 #include "engine/core/variable_names.h"
+#include "engine/core/with_iterator.h"
 #include "engine/object/gc.h"
 #include "engine/object/instance.h"
 
@@ -302,11 +303,57 @@ int32_t SelfObjectIndex()
 
 } // namespace
 
+// ---- Targets of with blocks -----------------------------------------------------
+
+namespace {
+
+bool InTargetList(const WithTargetList* list, const QXObjectBase* target)
+{
+    return std::find(list->items, list->items + list->count, target) != list->items + list->count;
+}
+
+void WithCollectAll(WithTargetList* list)
+{
+    if (!g_RunRoom) return;
+    for (CInstance* instance = g_RunRoom->activeInstances.head; instance; instance = instance->roomNext) {
+        if (Usable(instance)) WithTargetList_Add(list, instance);
+    }
+}
+
+// The object's recursive list, then the instances of exactly that object in
+// the step's pending lists; each instance once.
+void WithCollectObject(int32_t t, WithTargetList* list)
+{
+    const std::vector<CInstance*>* recursive = RecursiveList(t);
+    if (!recursive) return;
+    for (CInstance* instance : *recursive) {
+        if (Usable(instance)) WithTargetList_Add(list, instance);
+    }
+    for (const std::vector<CInstance*>* pending : {&g_InstanceRunLists.objectChanged, &g_InstanceRunLists.activationChanged}) {
+        for (CInstance* instance : *pending) {
+            if (Usable(instance) && instance->objectIndex == t && !InTargetList(list, instance)) {
+                WithTargetList_Add(list, instance);
+            }
+        }
+    }
+}
+
+QXObjectBase* WithFindInstance(int32_t id)
+{
+    CInstance* instance = Instance_FindById(id);
+    return instance && Usable(instance) ? instance : nullptr;
+}
+
+} // namespace
+
 void VariableAccess_Init()
 {
     g_VariableTargetHooks.getFromTarget = Variable_GetFromTarget;
     g_VariableTargetHooks.instanceNotFound = Variable_InstanceNotFound;
     g_VariableTargetHooks.selfObjectIndex = SelfObjectIndex;
+    g_WithInstanceHooks.collectAll = WithCollectAll;
+    g_WithInstanceHooks.collectObject = WithCollectObject;
+    g_WithInstanceHooks.findInstance = WithFindInstance;
 }
 
 bool Variable_InstanceNotFound()

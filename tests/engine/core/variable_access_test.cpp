@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "engine/core/with_iterator.h"
 #include "tests/engine/core/variable_fixture.h"
 
 namespace variable_test {
@@ -370,6 +372,39 @@ TEST_F(VariableAccessTest, FindFirstAndTypeNames)
     };
     for (const auto& c : cases) EXPECT_STREQ(Target_GetTypeName(c.target, c.self, nullptr), c.expected) << c.target;
 }
+
+TEST_F(VariableAccessTest, WithBlocksVisitTheRoomsInstances)
+{
+    MakeRoomOfEnemies();
+    enemies[1]->instanceFlags |= INSTFLAG_DEACTIVATED;
+    const struct {
+        const char* name;
+        double target;
+        std::vector<QXObjectBase*> visits;
+    } cases[] = {
+        // An object's instances, children included, from the last to the first.
+        {"object", 5, {boss, enemies[2], enemies[0]}},
+        {"child object", 6, {boss}},
+        {"all", TARGET_ALL, {boss, enemies[2], enemies[0]}},
+        {"instance id", double(enemies[2]->id), {enemies[2]}},
+        {"deactivated id", double(enemies[1]->id), {}},
+        {"noone", TARGET_NOONE, {}},
+        {"object without instances", 9, {}},
+    };
+    for (const auto& c : cases) {
+        QXObjectBase* self = enemies[0];
+        QXObjectBase* other = nullptr;
+        std::vector<QXObjectBase*> visits;
+        for (WithScope with(&self, &other, Real(c.target)); with.Next();) {
+            visits.push_back(self);
+            EXPECT_EQ(other, enemies[0]) << c.name;
+        }
+        EXPECT_EQ(visits, c.visits) << c.name;
+        EXPECT_EQ(self, enemies[0]) << c.name;
+        EXPECT_EQ(other, nullptr) << c.name;
+    }
+}
+
 
 } // namespace
 } // namespace variable_test
