@@ -16,6 +16,7 @@
 #include "engine/core/timing.h"
 #include "engine/core/variable_names.h"
 #include "engine/core/window_pump.h"
+#include "engine/ds/ds_builtins.h"
 #include "engine/run/code_binding.h"
 #include "engine/run/command_line.h"
 #include "engine/run/game_file.h"
@@ -251,6 +252,7 @@ bool Run_StartUp()
     Log(kVersionBanner);
     g_ThreadLocalSlot = reinterpret_cast<void*>(uintptr_t{1});
     Code_RegisterChunkHandlers();
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::DS, DS_RegisterListMapBuiltins);
     if (!LoadGameFile()) return false;
 
     Log("Get Resolution\n");
