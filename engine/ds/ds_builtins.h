@@ -14,8 +14,10 @@
 class CInstance;
 struct RValue;
 
-// Adds the 23 list built-ins, then the 32 map built-ins, to the built-in
-// function table (the data-structure group registers them in this place).
+// The data-structure group of the built-in table, in its registration order:
+// ds_set_precision, ds_exists, then the families that exist.
+void DS_InitFunctions();
+// Adds the 23 list built-ins, then the 32 map built-ins.
 void DS_RegisterListMapBuiltins();
 
 // Makes result (released first) a counted copy of value without the marks:
@@ -24,6 +26,8 @@ void DS_SetResultUnmarked(RValue* result, const RValue& value);
 
 #define DS_BUILTIN(name) void F_##name(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 
+DS_BUILTIN(ds_exists);
+DS_BUILTIN(ds_set_precision);
 DS_BUILTIN(ds_list_create);
 DS_BUILTIN(ds_list_destroy);
 DS_BUILTIN(ds_list_clear);

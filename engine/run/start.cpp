@@ -252,7 +252,7 @@ bool Run_StartUp()
     Log(kVersionBanner);
     g_ThreadLocalSlot = reinterpret_cast<void*>(uintptr_t{1});
     Code_RegisterChunkHandlers();
-    InitDKLFunctions_AddGroup(DKLFunctionGroup::DS, DS_RegisterListMapBuiltins);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::DS, DS_InitFunctions);
     if (!LoadGameFile()) return false;
 
     Log("Get Resolution\n");

@@ -35,7 +35,7 @@ protected:
     {
         ValueTest::SetUp();
         static const bool registered = [] {
-            DS_RegisterListMapBuiltins();
+            DS_InitFunctions();
             return true;
         }();
         (void)registered;
@@ -133,6 +133,36 @@ TEST_F(DsBuiltinsTest, EveryNameIsRegisteredWithItsCount)
     EXPECT_EQ(g_FunctionTable.count - before, 55);
     EXPECT_EQ(lists, 23);
     EXPECT_EQ(maps, 32);
+}
+
+TEST_F(DsBuiltinsTest, ExistsAnswersForEveryKindAndId)
+{
+    const RValue list = NewList();
+    const RValue map = NewMap();
+    const struct {
+        const char* name;
+        double id;
+        double kind;
+        double expected;
+    } cases[] = {
+        {"list", list.val, DS_TYPE_LIST, 1},   {"map", map.val, DS_TYPE_MAP, 1},
+        {"list id as map", list.val + 1, DS_TYPE_MAP, 0}, {"negative id", -1, DS_TYPE_LIST, 0},
+        {"id at the count", 1, DS_TYPE_LIST, 0}, {"huge id", 1e9, DS_TYPE_MAP, 0},
+        {"kind 0", list.val, 0, 0},             {"kind 7", list.val, 7, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Call("ds_exists", {Real(c.id), Real(c.kind)}).val, c.expected) << c.name;
+    }
+    Call("ds_list_destroy", {list});
+    EXPECT_EQ(Call("ds_exists", {list, Real(DS_TYPE_LIST)}).val, 0.0);
+}
+
+TEST_F(DsBuiltinsTest, PrecisionTakesTheMagnitude)
+{
+    Call("ds_set_precision", {Real(-0.5)});
+    EXPECT_EQ(g_DSPrecision, 0.5);
+    Call("ds_set_precision", {Real(0)});
+    EXPECT_EQ(g_DSPrecision, 0.0);
 }
 
 TEST_F(DsBuiltinsTest, BadIdsRaiseAndSilencedCallsKeepTheirFirstResult)
