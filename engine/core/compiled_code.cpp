@@ -9,8 +9,9 @@
 #include "engine/core/error.h"
 #include "engine/core/script.h"
 #include "engine/object/object_base.h"
+#include "engine/object/script_ref.h"
 
-MethodCallHooks g_MethodCallHooks;
+MethodCallHooks g_MethodCallHooks{Method_HookGetCompiled, Method_HookCallOther};
 
 namespace {
 

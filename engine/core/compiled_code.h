@@ -262,8 +262,9 @@ RValue* CallBuiltin(QXObjectBase* self, QXObjectBase* other, RValue* result, int
 RValue* Method_Call(QXObjectBase* self, QXObjectBase* other, RValue* result, int argc, const RValue& callee,
                     RValue** args);
 
-// What calls need of method values (object kind 3); the method-value runtime
-// installs them. Unset: a method value cannot be called.
+// What calls need of method values (object kind 3); they start as the
+// method-value runtime's (engine/object/script_ref.h). Unset: a method value
+// cannot be called.
 struct MethodCallHooks {
     // The method's compiled function and bound self (null: none); false when
     // it has no compiled function.

@@ -20,6 +20,7 @@
 #include "engine/core/string_builder.h"
 #include "engine/object/gc.h"
 #include "engine/object/object_base.h"
+#include "engine/object/script_ref.h"
 
 ErrorState g_ErrorState;
 UnhandledExceptionHook g_UnhandledExceptionHook = nullptr;
@@ -147,6 +148,7 @@ QXDKLException::QXDKLException(const char* message, const char* longMessage, con
 {
     QXObjectBase* prototype = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false);
     prototype->className = "[[QXDKLException]]";
+    Object_AddNativeMethod(prototype, "toString", Struct_ToStringRoutine, TOSTRING_ATTRIBUTES);
     QXObjectBase* object = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false);
     object->prototype = prototype;
     GC_WriteBarrier(object, prototype);

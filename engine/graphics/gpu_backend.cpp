@@ -1,5 +1,6 @@
 #include "engine/graphics/gpu_backend.h"
 
+#include "engine/graphics/display.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/shader_manager.h"
 #include "engine/graphics/state_objects.h"
@@ -14,107 +15,107 @@
 
 namespace {
 
-// Bit 3 of the start flags: the game's texture interpolation setting.
-constexpr uint32_t START_FLAG_INTERPOLATE = 0x8;
-
-void ForgetBatchTexture(const CTexture* texture) { GR_Batch_ForgetTexture(texture); }
-
-void MarkSamplerDirty(int stage) { g_StateManager.MarkSamplerDirty(stage); }
+// The colour targets bound at the current level of the target stack.
+int CollectLevelTargets(CTexture* out[TEXTURE_COLOUR_TARGETS])
+{
+    const int level = Texture_GetTargetLevel();
+    int count = 0;
+    for (int i = 0; i < TEXTURE_COLOUR_TARGETS; ++i) {
+        CTexture* texture = Texture_GetTarget(level, i);
+        if (texture) out[count++] = texture;
+    }
+    return count;
+}
 
 } // namespace
 
-void GR_D3D_CheckHResult(GpuResult result, const char* call, const char* file, int line)
+GpuGraphicsBackend::GpuGraphicsBackend() = default;
+
+GpuGraphicsBackend::GpuGraphicsBackend(GpuDevice& device) : m_borrowed(true) { GR_D3D_UseDevice(&device); }
+
+GpuGraphicsBackend::~GpuGraphicsBackend()
 {
-    if (!GpuFailed(result)) return;
-    char text[512];
-    std::snprintf(text, sizeof text, "Win32 function failed: HRESULT: 0x%x\n\nCall: %s at line %d in file %s",
-                  static_cast<uint32_t>(result), call ? call : "", line, file ? file : "");
-    Platform_ShowMessage(text);
+    if (m_borrowed)
+        GR_D3D_UseDevice(nullptr);
+    else
+        GR_D3D_Shutdown();
 }
 
-GpuGraphicsBackend::GpuGraphicsBackend(GpuDevice& device) : m_device(device) { Attach(); }
-
-GpuGraphicsBackend::~GpuGraphicsBackend() { Detach(); }
-
-void GpuGraphicsBackend::Attach()
-{
-    if (m_attached) return;
-    TextureCallbacks callbacks;
-    callbacks.forgetBatchTexture = ForgetBatchTexture;
-    callbacks.markSamplerDirty = MarkSamplerDirty;
-    callbacks.checkResult = GR_D3D_CheckHResult;
-    Texture_SetCallbacks(callbacks);
-    Texture_AttachDevice(&m_device, 1);
-    g_StateManager.SetDevice(&m_device);
-    GR_Batch_SetDevice(&m_device);
-    Shader_SetDevice(&m_device);
-    GR_Batch_CreateDeviceObjects();
-    m_attached = true;
-}
-
-// Everything made on the device goes before the device does.
-void GpuGraphicsBackend::Detach()
-{
-    if (!m_attached) return;
-    GR_Batch_SetDevice(nullptr);
-    Shader_SetDevice(nullptr);
-    g_StateManager.SetDevice(nullptr);
-    Texture_AttachDevice(nullptr, 0);
-    Texture_SetCallbacks(TextureCallbacks{});
-    m_attached = false;
-}
-
-bool GpuGraphicsBackend::InitDisplay(void*, int, int, uint32_t startFlags)
+bool GpuGraphicsBackend::InitDisplay(void* window, int width, int height, uint32_t startFlags)
 {
     m_startFlags = startFlags;
-    Attach();
-    return true;
+    return GR_D3D_InitDisplay(static_cast<SDL_Window*>(window), width, height, startFlags);
 }
 
-bool GpuGraphicsBackend::ResetDisplay() { return m_attached; }
+bool GpuGraphicsBackend::ResetDisplay() { return g_Display.deviceReady && GR_D3D_Reset(); }
 
-void GpuGraphicsBackend::ShutdownDisplay() { Detach(); }
+void GpuGraphicsBackend::ShutdownDisplay() { GR_D3D_Shutdown(); }
 
-bool GpuGraphicsBackend::DeviceReady() const { return m_attached; }
+bool GpuGraphicsBackend::DeviceReady() const { return g_Display.deviceReady; }
 
 int GpuGraphicsBackend::DesktopColourDepth() const { return GpuDisplay_GetBitsPerPixel(); }
 
-void GpuGraphicsBackend::GetFrameBufferSize(int& width, int& height) const
-{
-    width = 0;
-    height = 0;
-}
+void GpuGraphicsBackend::GetFrameBufferSize(int& width, int& height) const { GR_D3D_GetFrameBufferSize(width, height); }
 
-void GpuGraphicsBackend::GetDisplaySize(int& width, int& height) const
-{
-    width = 0;
-    height = 0;
-}
+void GpuGraphicsBackend::GetDisplaySize(int& width, int& height) const { GR_D3D_GetDisplaySize(width, height); }
 
 bool GpuGraphicsBackend::InterpolationSetting() const { return (m_startFlags & START_FLAG_INTERPOLATE) != 0; }
 
 void GpuGraphicsBackend::SetViewport(int x, int y, int width, int height)
 {
-    GpuContext* context = m_device.GetImmediateContext();
-    GpuViewport viewport;
-    viewport.TopLeftX = static_cast<float>(x);
-    viewport.TopLeftY = static_cast<float>(y);
-    viewport.Width = static_cast<float>(width);
-    viewport.Height = static_cast<float>(height);
-    context->RSSetViewports(1, &viewport);
-    const GpuRect scissor{x, y, x + width, y + height};
-    context->RSSetScissorRects(1, &scissor);
+    GR_D3D_SetDeviceViewport(x, y, width, height);
 }
 
-std::vector<uint32_t> GpuGraphicsBackend::ReadPixels(int, int, int, int) { return {}; }
+std::vector<uint32_t> GpuGraphicsBackend::ReadPixels(int x, int y, int width, int height)
+{
+    return GR_D3D_ReadScreenPixels(x, y, width, height);
+}
 
-void GpuGraphicsBackend::ApplyPendingWindowSize() {}
+void GpuGraphicsBackend::ApplyPendingWindowSize() { GR_D3D_ApplyRequestedWindowSize(); }
 
-RenderTargetSet GpuGraphicsBackend::CollectClearTargets() { return {0, false, 0, 0}; }
+RenderTargetSet GpuGraphicsBackend::CollectClearTargets()
+{
+    CTexture* targets[TEXTURE_COLOUR_TARGETS] = {};
+    const int count = CollectLevelTargets(targets);
+    if (count == 0) {
+        const int colourCount = GR_D3D_BackBufferView() ? 1 : 0;
+        return {colourCount, false, g_Display.displayWidth, g_Display.displayHeight};
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!targets[i]->device) Texture_EnsureUploaded(targets[i], false, -1);
+    }
+    const TextureDeviceRecord* first = targets[0]->device.get();
+    const bool depth = first && first->depthView;
+    return {count, depth, targets[0]->width, targets[0]->height};
+}
 
-void GpuGraphicsBackend::ClearColourTarget(int, float, float, float, float) {}
+void GpuGraphicsBackend::ClearColourTarget(int index, float r, float g, float b, float a)
+{
+    GpuContext* context = GR_D3D_Context();
+    if (!context) return;
+    CTexture* targets[TEXTURE_COLOUR_TARGETS] = {};
+    const int count = CollectLevelTargets(targets);
+    GpuRenderTargetView* view = nullptr;
+    if (count == 0) {
+        if (index == 0) view = GR_D3D_BackBufferView();
+    } else if (index >= 0 && index < count && targets[index]->device) {
+        view = targets[index]->device->targetView.get();
+    }
+    if (!view) return;
+    const float colour[4] = {r, g, b, a};
+    context->ClearRenderTargetView(view, colour);
+}
 
-void GpuGraphicsBackend::ClearDepthStencil(float, int) {}
+void GpuGraphicsBackend::ClearDepthStencil(float depth, int stencil)
+{
+    GpuContext* context = GR_D3D_Context();
+    if (!context) return;
+    CTexture* targets[TEXTURE_COLOUR_TARGETS] = {};
+    if (CollectLevelTargets(targets) == 0 || !targets[0]->device) return;
+    GpuDepthStencilView* view = targets[0]->device->depthView.get();
+    if (view)
+        context->ClearDepthStencilView(view, GPU_CLEAR_DEPTH | GPU_CLEAR_STENCIL, depth, static_cast<uint8_t>(stencil));
+}
 
 void GpuGraphicsBackend::SaveBoundTargets() {}
 

@@ -1,12 +1,12 @@
-// GpuGraphicsBackend: the GraphicsBackend over the GPU device layer. Its
-// constructor attaches the device to the modules beneath the graphics layer
-// (vertex batch, shader manager and built-in shader set, device-state block,
-// texture table) and its destructor detaches them, so every device object
-// they made is gone before the device; the device itself is the caller's and
-// must outlive the backend. The display, swap chain, surfaces, read-back,
-// script vertex buffers and debug overlay are not wired yet: those calls do
-// nothing harmful (see each). Also the one reporter of failed device calls.
-// Main thread only.
+// GpuGraphicsBackend: the GraphicsBackend over the GPU device layer. The
+// display (display.h) owns the device, the swap chain and the attachment of
+// the modules beneath the graphics layer (vertex batch, shader manager and
+// built-in shader set, device-state block, texture table): every device
+// object they made is gone before the device. A default-made backend gets its
+// device at InitDisplay; one made over a device borrows it (the caller keeps
+// it alive past the backend) and is ready at once. Surfaces, script vertex
+// buffers and the debug overlay are not wired yet: those calls do nothing
+// harmful (see each). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,19 +19,22 @@ class GpuDevice;
 
 // Reports a failed device call ("Win32 function failed: HRESULT: 0x%x\n\nCall:
 // %s at line %d in file %s") through the message box; the caller goes on
-// with what exists. Nothing for a success.
+// with what exists. Nothing for a success or after a device loss (a lost
+// device is reported once, on the output console). Defined in display.cpp.
 void GR_D3D_CheckHResult(GpuResult result, const char* call, const char* file, int line);
 
 class GpuGraphicsBackend final : public GraphicsBackend {
 public:
+    // The device comes with InitDisplay and is the display's.
+    GpuGraphicsBackend();
+    // Borrows the device: the modules are attached to it at once.
     explicit GpuGraphicsBackend(GpuDevice& device);
     ~GpuGraphicsBackend() override;
     GpuGraphicsBackend(const GpuGraphicsBackend&) = delete;
     GpuGraphicsBackend& operator=(const GpuGraphicsBackend&) = delete;
 
-    // Display: the device exists before the backend, so start-up only keeps
-    // the start flags and reset has nothing to rebuild; shutdown releases
-    // the modules' device objects. Sizes are 0 until a swap chain exists.
+    // Display: start-up, size reset and shutdown of the display (display.h);
+    // window is the game's SDL_Window (null: nothing is shown).
     bool InitDisplay(void* window, int width, int height, uint32_t startFlags) override;
     bool ResetDisplay() override;
     void ShutdownDisplay() override;
@@ -41,14 +44,18 @@ public:
     void GetDisplaySize(int& width, int& height) const override;
     bool InterpolationSetting() const override;
     void SetViewport(int x, int y, int width, int height) override;
-    // Empty: read-back of the screen render target is not wired yet.
+    // The rectangle clipped to the screen render target; pixels outside it
+    // are 0. Empty when nothing of it lies inside or the device fails.
     std::vector<uint32_t> ReadPixels(int x, int y, int width, int height) override;
     void ApplyPendingWindowSize() override;
 
-    // Targets and surfaces are not wired yet: no targets to clear.
+    // The colour targets of the current target-stack level (uploaded), and
+    // the depth view of the first one; with none, the back buffer at the
+    // display size (it has no depth target).
     RenderTargetSet CollectClearTargets() override;
     void ClearColourTarget(int index, float r, float g, float b, float a) override;
     void ClearDepthStencil(float depth, int stencil) override;
+    // Surfaces are not wired yet.
     void SaveBoundTargets() override;
     void RestoreBoundTargets() override;
     void SetColourTarget0(int index) override;
@@ -79,10 +86,6 @@ public:
     void InitOverlayTiming() override;
 
 private:
-    void Attach();
-    void Detach();
-
-    GpuDevice& m_device;
-    bool m_attached = false;
+    bool m_borrowed = false;
     uint32_t m_startFlags = 0;
 };

@@ -4,7 +4,8 @@
 // first pass the values already hold their defaults, except the window
 // colour, which holds 0 until then. Switches are bools (0 or 1). Values the
 // OPTN reader sets but the defaults leave alone (sleep margin, draw colour,
-// version numbers, audio and sandbox switches) live with their subsystems.
+// version numbers, the new-audio switch) live with the OPTN reader
+// (engine/run/game_options.h) and their subsystems.
 // g_GameOptions is plain data; written only on the main thread.
 #pragma once
 
@@ -43,6 +44,11 @@ struct GameOptions {
     bool writeErrors = false;
     bool abortOnErrors = false;
     bool variableErrors = false;
+    bool creationEventOrder = false; // read from OPTN with header format 5 or later
+    bool noSandbox = false; // file names are used unchanged, not mapped into the sandbox
+    bool frontTouch = false;
+    bool rearTouch = false;
+    uint32_t loadBarImageOffset = 0; // file offset of the load-bar image; 0: none
     // The OPTN name/value pairs other than the "@@" ones, in chunk order; the
     // constant count is their size.
     std::vector<std::string> constantNames;

@@ -3,6 +3,7 @@
 #include "engine/object/gc.h"
 #include "engine/object/gc_object_container.h"
 #include "engine/object/property_hooks.h"
+#include "engine/object/script_ref.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ QXObjectBase* NewPrototype(const char* className)
     QXObjectBase* prototype = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false);
     prototype->className = className;
     prototype->getOwnPropertyHook = JS_StdGetOwnProperty;
+    Object_AddNativeMethod(prototype, "toString", Struct_ToStringRoutine, TOSTRING_ATTRIBUTES);
     GC_AddRoot(prototype);
     return prototype;
 }

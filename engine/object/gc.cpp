@@ -159,3 +159,19 @@ int32_t GCContext_Depth()
 {
     return Contexts().count;
 }
+
+QXObjectBase* GCContext_At(int32_t i)
+{
+    const ContextStack& stack = Contexts();
+    return i >= 0 && i < stack.count ? stack.items[i] : nullptr;
+}
+
+void GC_UnqueueObject(QXObjectBase* object)
+{
+    if (!(object->flags & OBJFLAG_GRAY)) return;
+    GCGrayList& gray = GC_GetGrayList();
+    for (int32_t i = gray.next; i < gray.count; ++i) {
+        if (gray.entries[i].object == object) gray.entries[i].object = nullptr;
+    }
+    object->flags &= ~OBJFLAG_GRAY;
+}

@@ -71,3 +71,8 @@ QXObjectBase* GCContext_Push(QXObjectBase* container);
 void GCContext_Pop(int32_t count = 1);
 void GCContext_PopOne();
 int32_t GCContext_Depth();
+// Entry i (0 = bottom) of the stack; the collector treats every entry as a root.
+QXObjectBase* GCContext_At(int32_t i);
+// Takes object off the gray list (its entries become null) and clears its
+// gray flag: an object freed while it waits there.
+void GC_UnqueueObject(QXObjectBase* object);

@@ -121,3 +121,29 @@ void GC_ForgetInGeneration(GCGeneration* generation, QXObjectBase* object)
 {
     if (object) generation->rememberedSet->Remove(object);
 }
+
+void Generation_ShrinkSet(GCGeneration* generation)
+{
+    GCObjectSet* set = generation->rememberedSet;
+    if (set->capacity <= kRememberedSetCapacity || 16 * set->count >= set->capacity) return;
+    int32_t capacity = kRememberedSetCapacity;
+    const int32_t wanted = set->count * 5 / 3;
+    while (capacity < wanted) capacity *= 2;
+    auto* shrunk = new GCObjectSet(capacity);
+    int index = 0;
+    while (GCObjectSet::Entry* entry = set->NextEntry(index, nullptr)) shrunk->Insert(entry->key, entry->value);
+    delete set;
+    generation->rememberedSet = shrunk;
+}
+
+void Generation_MoveSet(GCGeneration* from, GCGeneration* to)
+{
+    GCObjectSet* set = from->rememberedSet;
+    int index = 0;
+    while (GCObjectSet::Entry* entry = set->NextEntry(index, nullptr)) {
+        to->rememberedSet->Insert(entry->key, entry->value);
+    }
+    const int32_t capacity = set->capacity;
+    delete set;
+    from->rememberedSet = new GCObjectSet(capacity);
+}

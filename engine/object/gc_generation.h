@@ -70,3 +70,10 @@ void GC_StampGeneration(QXObjectBase* object);
 // Null objects are ignored.
 void GC_RememberInGeneration(GCGeneration* generation, QXObjectBase* object);
 void GC_ForgetInGeneration(GCGeneration* generation, QXObjectBase* object);
+
+// A remembered set of capacity above 16 that is less than 1/16 full is
+// rebuilt at the next power of two of 5/3 of its count (at least 16).
+void Generation_ShrinkSet(GCGeneration* generation);
+// Moves every member of from's set into to's and leaves from's set empty at
+// its capacity (promotion of a generation).
+void Generation_MoveSet(GCGeneration* from, GCGeneration* to);

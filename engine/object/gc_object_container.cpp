@@ -1,6 +1,8 @@
 #include "engine/object/gc_object_container.h"
 
 #include "engine/object/gc.h"
+#include "engine/object/instance.h"
+#include "engine/object/instance_services.h"
 #include "engine/object/object_table.h"
 
 namespace {
@@ -68,6 +70,14 @@ void GC_AddRoot(QXObjectBase* object)
 
 void GC_RemoveRoot(QXObjectBase* object)
 {
+    if (object && object->kind == OBJECT_KIND_INSTANCE) {
+        // An instance leaving the roots loses its physics body first.
+        auto* instance = static_cast<CInstance*>(object);
+        if (instance->physicsObject && g_InstanceServices.destroyPhysicsObject) {
+            g_InstanceServices.destroyPhysicsObject(instance);
+        }
+        instance->physicsObject = nullptr;
+    }
     GCObjectContainer* container = RootContainer();
     if (!container) return;
     const int index = container->members->FindIndex(object);

@@ -27,4 +27,6 @@ void GC_SetRootContainer(GCObjectContainer* container);
 
 // Adds object to the root container's set with a write barrier.
 void GC_AddRoot(QXObjectBase* object);
+// Takes object out of the set (an instance loses its physics body first)
+// and shrinks the set.
 void GC_RemoveRoot(QXObjectBase* object);

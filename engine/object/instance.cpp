@@ -11,6 +11,7 @@
 #include "engine/object/object_table.h"
 #include "engine/object/property_cell.h"
 #include "engine/object/property_hooks.h"
+#include "engine/object/script_ref.h"
 
 int32_t g_InstanceLiveCount = 0;
 
@@ -78,6 +79,7 @@ QXObjectBase* Instance_GetPrototype()
         QXObjectBase* object = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false);
         object->className = "[[Instance]]";
         object->getOwnPropertyHook = JS_StdGetOwnProperty;
+        Object_AddNativeMethod(object, "toString", Struct_ToStringRoutine, TOSTRING_ATTRIBUTES);
         GC_AddRoot(object);
         return object;
     }();

@@ -121,6 +121,34 @@ public:
     // clears INSTFLAG_BBOX_DIRTY; updateTree moves the tree entry.
     void ComputeBoundingBox(bool updateTree);
 
+    // Collision tests (instance_collision.h): each refreshes the box first
+    // and narrows by the mask sprite's shape; a marked instance never
+    // collides. Collision refreshes boxes only when updateBoxes is set.
+    bool CollisionPoint(float px, float py, bool precise);
+    bool CollisionRectangle(float x1, float y1, float x2, float y2, bool precise);
+    bool CollisionEllipse(float x1, float y1, float x2, float y2, bool precise);
+    bool CollisionLine(float x1, float y1, float x2, float y2, bool precise);
+    bool Collision(CInstance* other, bool precise, bool updateBoxes);
+    // a has a skeleton that serves as its mask.
+    static bool CollisionSkeleton(CInstance* a, CInstance* b, bool precise);
+
+    // Path state; each setter makes the path and timeline block when missing.
+    void SetPathIndex(int32_t value);
+    void SetPathPosition(float value); // clamped to [0, 1]
+    void SetPathPreviousPosition(float value); // clamped to [0, 1]
+    void SetPathSpeed(float value);
+    void SetPathScale(float value);
+    void SetPathOrientation(float value);
+    void SetPathEndAction(int32_t value);
+    void SetPathAnchorX(float value);
+    void SetPathAnchorY(float value);
+    // path_start; a negative path ends the path.
+    void StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);
+
+    // Makes the body from the object's physics shape through the room's
+    // world; true when the instance got one.
+    bool CreatePhysicsBody(CRoom* room);
+
     // instance_copy: the callers restore their own id afterwards.
     void Copy(CInstance* source, bool addToObjectLists);
 

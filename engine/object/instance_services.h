@@ -1,7 +1,8 @@
 // Stand-ins for the services around game instances: object definitions and
-// their instance lists, sprites, skeletons, the collision tree, physics, the
-// running room, the step's pending lists, the profiler and the data-file
-// values that instances read. Each is the least working form the instance
+// their instance lists, sprites with their precise masks, skeletons, paths,
+// the collision tree, physics fixtures and the world, the running room, the
+// step's pending lists, the profiler and the data-file values that instances
+// read. Each is the least working form the instance
 // code needs, kept small so that the world, room, sprite, physics and run
 // subsystems can replace it. Tables and lists hold records they do not own.
 // A null hook means its service does not exist yet: the call does nothing.
@@ -16,42 +17,28 @@
 class CInstance;
 class CPhysicsObject;
 class CPhysicsWorld;
+struct BoundingBox;
 
-// Object definition flags.
-constexpr uint32_t OBJDEF_SOLID = 0x1;
-constexpr uint32_t OBJDEF_VISIBLE = 0x2;
-constexpr uint32_t OBJDEF_PERSISTENT = 0x4;
-// An object with either bit keeps its instances in the collision tree.
-constexpr uint32_t OBJDEF_TREE_FLAGS = 0x28;
+// Object definitions, their registry and instance lists (CObjectDef,
+// PhysicsPoint, Object_GetDef, Object_AddInstance ...) live in the world's
+// object_def.h; the registry core is defined in instance_services.cpp.
+#include "engine/world/object_def.h"
 
-// The fields of an object definition that instances read.
-struct CObjectDef {
-    const char* name = nullptr;
-    int32_t parentIndex = -1; // -1: no parent
-    uint32_t flags = 0;
-    int32_t spriteIndex = -1;
-    int32_t maskIndex = -1; // -1: the sprite is the mask
-    int32_t depth = 0;
-    bool usesPhysics = false;
-    std::vector<CInstance*> instances; // its own instances
-    std::vector<CInstance*> recursiveInstances; // its own and its descendants'
-};
-
-// The object-definition table, by object index. Null when none.
-CObjectDef* Object_GetDef(int32_t index);
-bool Object_Exists(int32_t index);
-// Puts def (not owned) under index, replacing any earlier one; null removes.
-void Object_SetDef(int32_t index, CObjectDef* def);
-// Enters the instance in the object's own list and in the recursive lists of
-// the object and every ancestor; Object_RemoveInstance takes it out again.
-void Object_AddInstance(CObjectDef* def, CInstance* instance);
-void Object_RemoveInstance(CObjectDef* def, CInstance* instance);
-
+constexpr int32_t SPRITE_COLLISION_BOX = 0;
 constexpr int32_t SPRITE_COLLISION_PRECISE = 1;
+constexpr int32_t SPRITE_COLLISION_ROTATED_RECT = 2;
 constexpr int32_t SPRITE_KIND_SKELETON = 2;
 
 struct CSkeletonData {
     int32_t durationFrames = 0; // frames of the animation on track 0
+    // Stand-in for the bounding attachments: one box relative to the
+    // instance's position (right and bottom inclusive), unscaled and
+    // unrotated; none when hasBounds is unset.
+    bool hasBounds = false;
+    float boundsLeft = 0.0f;
+    float boundsTop = 0.0f;
+    float boundsRight = 0.0f;
+    float boundsBottom = 0.0f;
 };
 
 // One key of a sprite sequence's frames track: the sequence time at which
@@ -79,6 +66,28 @@ struct CSprite {
     // Keys of the sprite's frames track; none when it has no sequence.
     const SpriteFrameKey* frameKeys = nullptr;
     int32_t frameKeyCount = 0;
+    // Stand-in collision mask: width x height bytes per frame, row-major,
+    // nonzero solid; null means every pixel of the frame is solid.
+    const uint8_t* mask = nullptr;
+
+    // Precise tests (stand-in). The instance is placed by its image index,
+    // box, rounded position, scales and angle; shapes are in whole pixels,
+    // inclusive, and only pixels inside box are tested.
+    bool CollisionPoint(float imageIndex, const BoundingBox& box, int32_t x, int32_t y, float xscale, float yscale,
+                        float angle, int32_t px, int32_t py) const;
+    bool CollisionRectangle(float imageIndex, const BoundingBox& box, int32_t x, int32_t y, float xscale,
+                            float yscale, float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    bool CollisionEllipse(float imageIndex, const BoundingBox& box, int32_t x, int32_t y, float xscale, float yscale,
+                          float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    bool CollisionLine(float imageIndex, const BoundingBox& box, int32_t x, int32_t y, float xscale, float yscale,
+                       float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    bool CollisionInstance(float imageIndex, const BoundingBox& box, int32_t x, int32_t y, float xscale, float yscale,
+                           float angle, const CSprite* other, float otherImageIndex, const BoundingBox& otherBox,
+                           int32_t otherX, int32_t otherY, float otherXScale, float otherYScale,
+                           float otherAngle) const;
+    // Whether the mask pixel under world pixel (px, py) is solid.
+    bool SolidAt(float imageIndex, int32_t x, int32_t y, float xscale, float yscale, float angle, int32_t px,
+                 int32_t py) const;
 };
 
 // The sprite table, by sprite index. Null when the slot is empty.
@@ -88,11 +97,31 @@ bool Sprite_Exists(int32_t index);
 void Sprite_Set(int32_t index, CSprite* sprite);
 
 // An instance's skeletal animation state.
+// The collision tests are stand-ins that test the shape against the
+// data's bounds box placed at the position.
 class CSkeletonInstance {
 public:
     explicit CSkeletonInstance(const CSkeletonData* data);
     void Copy(const CSkeletonInstance* source);
     int32_t GetDurationFrames(int32_t track) const;
+
+    // False (box untouched) when the skeleton has no bounding attachments.
+    bool ComputeBoundingBox(BoundingBox* box, float imageIndex, float x, float y, float xscale, float yscale,
+                            float angle) const;
+    bool CollisionPoint(float imageIndex, float x, float y, float xscale, float yscale, float angle, float px,
+                        float py) const;
+    bool CollisionRectangle(float imageIndex, float x, float y, float xscale, float yscale, float angle, float x1,
+                            float y1, float x2, float y2) const;
+    bool CollisionEllipse(float imageIndex, int32_t x, int32_t y, float xscale, float yscale, float angle,
+                          const BoundingBox& rect) const;
+    bool CollisionLine(float imageIndex, float x, float y, float xscale, float yscale, float angle, float x1,
+                       float y1, float x2, float y2) const;
+    bool CollisionSkeleton(float imageIndex, float x, float y, float xscale, float yscale, float angle,
+                           const CSkeletonInstance* other, float otherImageIndex, float otherX, float otherY,
+                           float otherXScale, float otherYScale, float otherAngle) const;
+    bool CollisionInstance(float imageIndex, float x, float y, float xscale, float yscale, float angle,
+                           const CSprite* sprite, float otherImageIndex, float otherX, float otherY,
+                           float otherXScale, float otherYScale, float otherAngle) const;
 
     const CSkeletonData* data;
     float frame = 0.0f;
@@ -109,6 +138,57 @@ struct BoundingBox {
     int32_t bottom;
 };
 
+// A path (stand-in): its points joined by straight segments, open. Each
+// point carries a speed factor in percent. Fractions are of the total length
+// and clamp to [0, 1].
+struct PathPoint {
+    float x;
+    float y;
+    float speed; // percent
+};
+
+class CPath {
+public:
+    std::vector<PathPoint> points;
+
+    float GetLength() const;
+    // The point at fraction and its interpolated speed factor.
+    void GetPosition(float fraction, float* x, float* y, float* speed) const;
+    float GetX(float fraction) const;
+    float GetY(float fraction) const;
+};
+
+// The path table, by path index. Null when the slot is empty.
+CPath* Path_Get(int32_t index);
+// Puts path (not owned) under index; null empties the slot.
+void Path_Set(int32_t index, CPath* path);
+
+// A physics fixture (stand-in): the shape and properties from which the
+// physics world makes a body. It only records what it is given.
+class CPhysicsFixture {
+public:
+    enum class Shape { None, Polygon, Circle };
+
+    void SetPolygonShape();
+    void AddPoint(float px, float py);
+    void SetCircleShape(float radius);
+
+    Shape shape = Shape::None;
+    std::vector<PhysicsPoint> points;
+    float radius = 0.0f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.0f;
+    uint8_t awake = 1;
+    bool kinematic = false;
+    float friction = 0.0f;
+    float restitution = 0.0f;
+    float density = 0.0f;
+    uint8_t sensor = 0;
+    int16_t collisionGroup = 0;
+};
+CPhysicsFixture* PhysicsFixture_Create();
+void PhysicsFixture_Delete(CPhysicsFixture* fixture);
+
 // The collision tree's entry points. Enqueue answers nonzero when the
 // instance was listed for a tree update.
 int32_t Collision_Enqueue(CInstance* instance);
@@ -117,11 +197,10 @@ void Collision_UpdateInstance(CInstance* instance, const BoundingBox& previous);
 // Set when the collision tree keeps every instance.
 extern bool g_CollisionTrackAll;
 
-// The running room: its depth-ordered active list and physics world.
-struct CRoom {
-    InstanceList activeInstances;
-    CPhysicsWorld* physicsWorld = nullptr;
-};
+// The running room (CRoom: its depth-ordered active list, deactivated list,
+// settings and physics world) is the world's room.h; g_RunRoom is defined in
+// instance_services.cpp because the instance code below the world uses it.
+#include "engine/world/room.h"
 extern CRoom* g_RunRoom; // null when no room runs
 
 // The step's pending lists and the two flags that report changed instance
@@ -130,8 +209,10 @@ struct InstanceRunLists {
     std::vector<CInstance*> activationChanged;
     std::vector<CInstance*> depthChanged;
     std::vector<CInstance*> objectChanged;
-    bool instanceListsChanged = false;
+    bool instanceListsChanged = false; // the deactivated list changed
     bool activeListsChanged = false;
+    // Instances marked destroyed and not yet deleted.
+    int32_t markedForDeletion = 0;
 };
 extern InstanceRunLists g_InstanceRunLists;
 // Appends instance unless listed; answers its position.
@@ -159,6 +240,11 @@ struct InstanceServices {
     void (*destroyPhysicsObject)(CInstance* instance) = nullptr;
     // Gives the instance its body when its object uses physics.
     bool (*createPhysicsBody)(CInstance* instance, CRoom* room) = nullptr;
+    // The physics world: metres per pixel (unset: 1), and the body it makes
+    // for instance from fixture at a pixel offset (unset: no body).
+    float (*physicsWorldScale)(const CPhysicsWorld* world) = nullptr;
+    CPhysicsObject* (*physicsBindFixture)(CPhysicsWorld* world, CPhysicsFixture* fixture, CInstance* instance,
+                                          float offsetX, float offsetY) = nullptr;
     // The profiler span around a measured operation; called while set.
     void (*profilerPush)(int32_t kind, int32_t id) = nullptr;
     void (*profilerPop)() = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/object/object_free.h"
 
 #include "engine/core/assert.h"
+#include "engine/core/compiled_code.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/variable_names.h"
 #include "engine/object/object_base.h"
@@ -25,9 +26,15 @@ ObjectPools& Pools()
     return pools;
 }
 
+void CallThroughMethodCall(QXObjectBase* self, const RValue& method)
+{
+    RValue result;
+    Method_Call(self, self, &result, 0, method, nullptr);
+}
+
 struct DisposeSettings {
     bool honoured = false;
-    GCDisposeCall call = nullptr;
+    GCDisposeCall call = CallThroughMethodCall;
 };
 
 DisposeSettings& Dispose()
@@ -119,6 +126,16 @@ void GC_SetDisposeOption(bool honoured)
     Dispose().honoured = honoured;
 }
 
+bool GC_IsDisposeHonoured()
+{
+    return Dispose().honoured;
+}
+
+void GC_CallDispose(QXObjectBase* self, const RValue& method)
+{
+    if (Dispose().call) Dispose().call(self, method);
+}
+
 GCDisposeCall GC_SetDisposeCall(GCDisposeCall call)
 {
     GCDisposeCall previous = Dispose().call;
@@ -162,7 +179,7 @@ void GC_DisposeObject(QXObjectBase* object, bool deferred)
     // already run is not run twice.
     RValue method;
     GC_FindDispose(&method, object);
-    if (method.Kind() != VALUE_UNSET && Dispose().call) Dispose().call(object, method);
+    if (method.Kind() != VALUE_UNSET) GC_CallDispose(object, method);
     RValue_Release(&method);
 
     const int32_t kind = object->kind;

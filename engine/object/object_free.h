@@ -65,10 +65,14 @@ void QXObjectBase_FreePools();
 
 // The data file's header option that makes struct "dispose" methods count.
 void GC_SetDisposeOption(bool honoured);
-// The routine that calls a method value with self and no arguments; the call
-// bridge installs it. Without one, "dispose" methods are found but not run.
+bool GC_IsDisposeHonoured();
+// The routine that calls a method value with self and no arguments. The
+// default goes through Method_Call (self as self and other); a fuller call
+// bridge may replace it; null: "dispose" methods are found but not run.
 using GCDisposeCall = void (*)(QXObjectBase* self, const RValue& method);
 GCDisposeCall GC_SetDisposeCall(GCDisposeCall call);
+// Calls method through the installed routine (nothing without one).
+void GC_CallDispose(QXObjectBase* self, const RValue& method);
 // result: the object's callable "dispose" method, or unset when the option
 // is off, the object is not a plain struct without slots, its method has
 // already run (OBJFLAG_DISPOSED), or it has none.

@@ -6,6 +6,7 @@
 #include "engine/core/assert.h"
 #include "engine/core/memory_manager.h"
 #include "engine/object/gc.h"
+#include "engine/object/gc_collector.h"
 
 namespace {
 
@@ -82,6 +83,18 @@ int32_t ObjectTable_Register(ObjectTable* table, QXObjectBase* object, int32_t s
     return slot;
 }
 
+void ObjectTable_RebuildFreeSlots(ObjectTable* table)
+{
+    table->freeCount = 0;
+    table->cursor = table->capacity;
+    for (int32_t slot = table->capacity - 1; slot >= 0; --slot) {
+        if (table->entries[slot]) continue;
+        table->freeSlots[table->freeCount++] = slot;
+        table->cursor = slot;
+    }
+    if (table->cursor == table->capacity) table->cursor = 0;
+}
+
 void ObjectTable_Release(ObjectTable* table, int32_t slot)
 {
     if (!table->entries || slot < 0 || slot >= table->capacity || !table->entries[slot]) return;
@@ -106,5 +119,9 @@ int32_t GC_RegisterObject(QXObjectBase* object)
 
 void GC_ReleaseSlot(int32_t slot)
 {
-    ObjectTable_Release(GC_GetObjectTable(), slot);
+    ObjectTable* table = GC_GetObjectTable();
+    if (table->entries && slot >= 0 && slot < table->capacity && table->entries[slot]) {
+        GC_ForgetObject(table->entries[slot]);
+    }
+    ObjectTable_Release(table, slot);
 }

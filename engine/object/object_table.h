@@ -28,10 +28,15 @@ struct ObjectTable {
 int32_t ObjectTable_Register(ObjectTable* table, QXObjectBase* object, int32_t sweepStart, int32_t sweepEnd);
 // Empties slot and puts it on the free stack; out-of-range slots are skipped.
 void ObjectTable_Release(ObjectTable* table, int32_t slot);
+// Refills the free stack with every empty slot (lowest on top) and moves the
+// cursor to the lowest one: after the collector has moved objects.
+void ObjectTable_RebuildFreeSlots(ObjectTable* table);
 
 // The engine's table, never destroyed.
 ObjectTable* GC_GetObjectTable();
 // The engine's table with the collector's sweep range; the caller stores
 // the slot into tableSlot.
 int32_t GC_RegisterObject(QXObjectBase* object);
+// Empties the slot; the object it held is forgotten by the collector
+// (remembered sets, gray list, queues), so nothing there outlives it.
 void GC_ReleaseSlot(int32_t slot);

@@ -6,6 +6,7 @@
 #include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
+#include "engine/core/global_scope.h"
 #include "engine/core/variable_names.h"
 #include "engine/run/chunk_reader.h"
 #include "engine/run/game_file.h"
@@ -196,6 +197,8 @@ void Code_RegisterChunkHandlers()
     Chunk_RegisterHandler("GLOB", ChunkPass::Process, GLOB_Load);
     Chunk_RegisterHandler("DKEN", ChunkPass::Process, DKEN_Load);
     Chunk_RegisterStage(ChunkStage::Variables, Code_PrepareVariables);
+    // Sized by the counts the step above has set.
+    Chunk_RegisterStage(ChunkStage::Variables, Global_CreateForLoad);
     Chunk_RegisterStage(ChunkStage::Bind, Code_BindCompiled);
 }
 

@@ -10,7 +10,10 @@
 #include "engine/core/builtin_variables.h"
 #include "engine/core/console.h"
 #include "engine/core/engine_services.h"
+#include "engine/core/engine_variable_services.h"
+#include "engine/core/engine_variables.h"
 #include "engine/core/error.h"
+#include "engine/core/global_scope.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/thread.h"
 #include "engine/core/timing.h"
@@ -19,7 +22,9 @@
 #include "engine/ds/ds_builtins.h"
 #include "engine/run/code_binding.h"
 #include "engine/run/command_line.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/game_file.h"
+#include "engine/run/game_options.h"
 #include "engine/run/gen8.h"
 #include "engine/run/startup_services.h"
 #include "platform/system/message_box.h"
@@ -88,6 +93,26 @@ void ShowMessage(const char* text)
     Platform_ShowMessage(text, g_GameHeader.displayName ? g_GameHeader.displayName : "");
 }
 
+// What the engine-wide built-in variables read of the header and the shell.
+void InstallEngineVariableServices()
+{
+    g_BuiltInRegisterGlobal = Variable_BuiltIn_RegisterGlobal;
+    EngineVariableServices& s = g_EngineVariableServices;
+    s.debugMode = [] { return !g_GameHeader.noDebug; };
+    s.gameId = [] { return g_GameHeader.gameId; };
+    s.gameDisplayName = [] { return g_GameHeader.displayName; };
+    s.gameProjectName = [] { return g_GameHeader.gameName; };
+    s.gameClockInUse = [] { return g_GameHeader.hasGameSpeed; };
+    s.roomFirst = [] { return g_GameHeader.roomOrder.empty() ? -1 : g_GameHeader.roomOrder.front(); };
+    s.roomLast = [] { return g_GameHeader.roomOrder.empty() ? -1 : g_GameHeader.roomOrder.back(); };
+    s.savePrePend = [] { return GetSavePrePend().c_str(); };
+    s.tempDirectory = [] { return Platform_TempDirectory().c_str(); };
+    s.executablePath = [] {
+        static const std::string path = GetExecutablePath();
+        return path.c_str();
+    };
+}
+
 // Finds and reads the data file and the options file beside it. False when
 // there is no data: the run ends with exit code 1.
 bool LoadGameFile()
@@ -115,6 +140,7 @@ bool LoadGameFile()
         ShowMessage(text.c_str());
         return false;
     }
+    WorkingDirectory_Derive(gameFile.c_str());
     return true;
 }
 
@@ -138,8 +164,9 @@ void RunMainLoop()
 {
     if (g_CommandLine.headless) return;
     while (g_RunState.running) {
-        if (!g_StartupServices.runFrame) {
-            // No frame loop: the game ends as soon as it has started.
+        if (!g_StartupServices.runFrame || !g_StartupServices.startGame) {
+            // No frame loop, or no game to run in it: the game ends as soon
+            // as it has started.
             g_RunState.running = false;
             break;
         }
@@ -217,6 +244,7 @@ bool Run_EarlyInit()
     Startup_Call(early[int32_t(EarlyInitStep::Constants)]);
     Startup_Call(early[int32_t(EarlyInitStep::Particles)]);
     Run_InitState();
+    InstallEngineVariableServices();
     Variable_BuiltIn_Init();
     Startup_Call(early[int32_t(EarlyInitStep::Paths)]);
     Startup_Call(early[int32_t(EarlyInitStep::Scores)]);
@@ -252,6 +280,7 @@ bool Run_StartUp()
     Log(kVersionBanner);
     g_ThreadLocalSlot = reinterpret_cast<void*>(uintptr_t{1});
     Code_RegisterChunkHandlers();
+    Options_RegisterChunkHandlers();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::DS, DS_InitFunctions);
     if (!LoadGameFile()) return false;
 
@@ -310,10 +339,7 @@ void Run_Start()
     }
     g_RunState.running = true;
     g_RunState.debuggerWait = false;
-    Win_ProcessMessages();
-    Log("**********************************.\n");
-    Log("Entering main loop.\n");
-    Log("**********************************.\n");
+    Run_MainLoopBanner();
 }
 
 void Run_ShutdownIO()
@@ -340,6 +366,7 @@ void Run_FreeState()
 {
     g_CommandLine.gameFile.clear();
     g_RunState.gameFileDirectory.clear();
+    Global_Free();
     Run_InitState();
 }
 
@@ -365,6 +392,7 @@ void Run_InitState()
     s.drawingEnabled = fresh.drawingEnabled;
     s.headerWindowWidth = fresh.headerWindowWidth;
     s.headerWindowHeight = fresh.headerWindowHeight;
+    EngineVariables_InitRunValues();
 }
 
 const std::string& GetSavePrePend()

@@ -3,10 +3,13 @@
 #include "engine/core/builtin_variables.h"
 #include "engine/core/code.h"
 #include "engine/core/function_table.h"
+#include "engine/core/global_scope.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/script.h"
 #include "engine/run/code_binding.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/game_file.h"
+#include "engine/run/game_options.h"
 #include "engine/run/gen8.h"
 
 namespace {
@@ -29,6 +32,7 @@ bool PrepareScripts()
 {
     const std::vector<int32_t>& startup = Code_GetStartupList();
     ScriptPrepareContext context;
+    context.globalObject = Global_GetObject();
     context.startupCodes = startup.data();
     context.startupCount = int32_t(startup.size());
     context.runScriptsWithoutLocals = (g_GameHeader.infoFlags & HEADER_INFO_SCRIPT_OBJECTS) != 0;
@@ -44,6 +48,8 @@ StartupServices MakeDefaults()
     services.shutdown[int32_t(ShutdownStep::BuiltinVariables)] = Variable_BuiltIn_Free;
     services.shutdown[int32_t(ShutdownStep::GameData)] = FreeGameData;
     services.prepare[int32_t(PrepareStep::Scripts)] = PrepareScripts;
+    services.applyOptionsFile = Options_LoadIniFile;
+    services.runFrame = Run_Frame;
     return services;
 }
 

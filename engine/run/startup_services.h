@@ -107,7 +107,9 @@ struct StartupServices {
 
     // The game's flow.
     StartupRoutine startGame = nullptr; // first room (Run_StartGame)
-    StartupRoutine runFrame = nullptr;  // one frame; null: there is no frame loop
+    // One frame (Run_Frame by default). Null, or startGame null (no game to
+    // run): the game ends as soon as it has started.
+    StartupRoutine runFrame = nullptr;
     StartupRoutine endGame = nullptr;   // room end, clean up, game end (Run_EndGame)
 
     // Run_ShutdownIO, then the quit message to the window.

@@ -53,7 +53,9 @@ protected:
     static void ResetCollector()
     {
         GCGrayList& gray = GC_GetGrayList();
-        for (int32_t i = 0; i < gray.count; ++i) gray.entries[i].object->flags &= ~OBJFLAG_GRAY;
+        for (int32_t i = 0; i < gray.count; ++i) {
+            if (gray.entries[i].object) gray.entries[i].object->flags &= ~OBJFLAG_GRAY;
+        }
         gray.count = 0;
         gray.next = 0;
         for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) Generation_Reset(GC_GetGeneration(g));
@@ -206,6 +208,29 @@ TEST_F(GcTest, RememberSkipsQueuedMarkedAndTooOldObjects)
     GC_RememberValue(ObjectValue(viaValue));
     EXPECT_EQ(gray.count, 3);
     EXPECT_TRUE(Queued(viaValue));
+}
+
+// An object freed outside a sweep leaves no trace in the collector: it is out
+// of every remembered set up to its generation and off the gray list.
+TEST_F(GcTest, ReleasingASlotForgetsTheObject)
+{
+    QXObjectBase* container = NewObject(3);
+    QXObjectBase* stored = NewObject(1);
+    GC_WriteBarrier(container, stored);
+    ASSERT_TRUE(InSet(1, stored));
+    ASSERT_TRUE(InSet(2, container));
+    GC_Remember(stored, false);
+    ASSERT_TRUE(Queued(stored));
+
+    GC_ReleaseSlot(stored->tableSlot);
+    stored->tableSlot = -1;
+    EXPECT_FALSE(InSet(1, stored));
+    EXPECT_FALSE(stored->flags & OBJFLAG_GRAY);
+    const GCGrayList& gray = GC_GetGrayList();
+    for (int32_t i = 0; i < gray.count; ++i) EXPECT_NE(gray.entries[i].object, stored);
+    GC_ReleaseSlot(container->tableSlot);
+    container->tableSlot = -1;
+    EXPECT_FALSE(InSet(2, container));
 }
 
 TEST_F(GcTest, ContextStack)

@@ -117,3 +117,21 @@ TEST(ObjectTable, GrowsByHalfIncludingTheSweepReserve)
         EXPECT_EQ(table.liveCount, c.fill + 1);
     }
 }
+
+// After the collector has moved objects down, the free stack is rebuilt so
+// that the lowest empty slots are handed out first again.
+TEST(ObjectTable, RebuiltFreeStackHandsOutTheLowestEmptySlotsFirst)
+{
+    ObjectTable table;
+    Fill(&table, 6);
+    // Compaction: slot 5's object moved into slot 1, slot 3 freed; the old
+    // stack knows nothing of either.
+    table.entries[1] = table.entries[5];
+    table.entries[5] = nullptr;
+    table.entries[3] = nullptr;
+    table.liveCount = 4;
+    ObjectTable_RebuildFreeSlots(&table);
+    EXPECT_EQ(table.cursor, 3);
+    EXPECT_EQ(table.freeCount, table.capacity - 4);
+    for (int32_t expected : {3, 5, 6}) EXPECT_EQ(ObjectTable_Register(&table, Fake(200 + expected), 0, 0), expected);
+}

@@ -1,0 +1,227 @@
+#include "engine/run/game_options.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "engine/core/error.h"
+#include "engine/core/timing.h"
+#include "engine/graphics/options.h"
+#include "engine/run/chunk_reader.h"
+#include "engine/run/command_line.h"
+#include "engine/run/game_file.h"
+#include "engine/run/gen8.h"
+#include "engine/run/ini_file.h"
+
+OptionChunkValues g_OptionChunkValues;
+OptionHooks g_OptionHooks;
+
+namespace {
+
+constexpr int32_t kCurrentLayoutVersion = 2;
+// Header format from which OPTN carries the creation-event-order switch.
+constexpr uint8_t kCreationOrderFormat = 5;
+
+bool Same(const char* text, const char* expected)
+{
+    return text && std::strcmp(text, expected) == 0;
+}
+
+// The current layout after its marker word; false when the layout version
+// is not 2 (nothing read further).
+bool ReadCurrentLayout(ChunkReader& chunk, GameOptions* o, OptionChunkValues* v)
+{
+    if (chunk.ReadI32() != kCurrentLayoutVersion) return false;
+    const uint64_t flags = chunk.ReadU64();
+    auto bit = [flags](int index) { return ((flags >> index) & 1) != 0; };
+    o->fullScreen = bit(0) && !g_CommandLine.inAWindow;
+    o->interpolate = bit(1);
+    v->newAudio = bit(2);
+    o->noBorder = bit(3);
+    o->showCursor = bit(4);
+    o->sizeable = bit(5);
+    o->stayOnTop = bit(6);
+    o->changeDisplayMode = bit(7);
+    o->noButtons = bit(8);
+    o->screenKey = bit(9);
+    o->helpKey = bit(10);
+    o->quitKey = bit(11);
+    o->saveKey = bit(12);
+    o->screenshotKey = bit(13);
+    o->closeButton = bit(14);
+    o->freezeOnLostFocus = bit(15);
+    o->showProgress = bit(16);
+    o->loadBarTransparent = bit(17);
+    o->scaleProgress = bit(18);
+    o->writeErrors = bit(20);
+    o->abortOnErrors = bit(21);
+    o->variableErrors = bit(22);
+    if (g_GameHeader.formatVersion >= kCreationOrderFormat) o->creationEventOrder = bit(23);
+    o->frontTouch = bit(24);
+    o->rearTouch = bit(25);
+    o->noSandbox = bit(28);
+
+    o->scale = chunk.ReadI32();
+    o->windowColour = chunk.ReadU32();
+    o->colourDepthCode = chunk.ReadI32();
+    o->resolutionCode = chunk.ReadI32();
+    o->frequencyCode = chunk.ReadI32();
+    o->vsync = chunk.ReadI32();
+    o->priority = chunk.ReadI32();
+    chunk.Skip(8);
+    o->loadBarImageOffset = chunk.ReadU32();
+    o->loadBarAlpha = chunk.ReadU32() != 0 ? 1 : 0;
+    return true;
+}
+
+// The older layout: the marker word already read is the full-screen field.
+void ReadOlderLayout(ChunkReader& chunk, int32_t fullScreen, GameOptions* o, OptionChunkValues* v)
+{
+    auto flag = [&chunk] { return chunk.ReadI32() != 0; };
+    o->fullScreen = fullScreen != 0 && !g_CommandLine.inAWindow;
+    o->interpolate = flag();
+    v->newAudio = flag();
+    o->noBorder = flag();
+    o->showCursor = flag();
+    o->scale = chunk.ReadI32();
+    o->sizeable = flag();
+    o->stayOnTop = flag();
+    o->windowColour = chunk.ReadU32();
+    o->changeDisplayMode = flag();
+    o->colourDepthCode = chunk.ReadI32();
+    o->resolutionCode = chunk.ReadI32();
+    o->frequencyCode = chunk.ReadI32();
+    o->noButtons = flag();
+    o->vsync = chunk.ReadI32();
+    o->screenKey = flag();
+    o->helpKey = flag();
+    o->quitKey = flag();
+    o->saveKey = flag();
+    o->screenshotKey = flag();
+    o->closeButton = flag();
+    o->priority = chunk.ReadI32();
+    o->freezeOnLostFocus = flag();
+    o->frontTouch = false;
+    o->rearTouch = false;
+    o->showProgress = flag();
+    chunk.Skip(8);
+    o->loadBarImageOffset = chunk.ReadU32();
+    o->loadBarTransparent = flag();
+    o->loadBarAlpha = flag() ? 1 : 0;
+    o->scaleProgress = flag();
+    chunk.Skip(4);
+    o->writeErrors = flag();
+    o->abortOnErrors = flag();
+    o->variableErrors = flag();
+    const bool creationOrder = flag();
+    if (g_GameHeader.formatVersion >= kCreationOrderFormat) o->creationEventOrder = creationOrder;
+}
+
+void OPTN_Load(ChunkReader& chunk)
+{
+    // A refused layout version is not an error of the file.
+    Option_LoadChunk(chunk);
+}
+
+} // namespace
+
+bool Option_LoadChunk(ChunkReader& chunk)
+{
+    // Read into copies and commit only a chunk that read whole, so a bad
+    // chunk leaves every option as it was.
+    GameOptions options = g_GameOptions;
+    OptionChunkValues values = g_OptionChunkValues;
+    const int32_t marker = chunk.ReadI32();
+    if (marker < 0) {
+        if (!ReadCurrentLayout(chunk, &options, &values)) return false;
+    } else {
+        ReadOlderLayout(chunk, marker, &options, &values);
+    }
+
+    const uint32_t count = chunk.ReadU32();
+    if (!chunk.CheckCount(count, 8)) return false;
+    std::optional<int32_t> sleepMargin;
+    std::optional<uint32_t> drawColour;
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* name = chunk.ReadStringField();
+        const char* value = chunk.ReadStringField();
+        if (Same(name, "@@SleepMargin")) {
+            // A pair without a value has nothing to set.
+            if (value) sleepMargin = Ini_ParseDecimal(value);
+        } else if (Same(name, "@@DrawColour")) {
+            if (value) drawColour = static_cast<uint32_t>(std::strtoul(value, nullptr, 0));
+        } else {
+            if (Same(name, "VersionMajor")) values.versionMajor = Ini_ParseDecimal(value);
+            if (Same(name, "VersionMinor")) values.versionMinor = Ini_ParseDecimal(value);
+            options.constantNames.emplace_back(name ? name : "");
+            options.constantValues.emplace_back(value ? value : "");
+        }
+    }
+    if (chunk.Failed()) return false;
+
+    g_GameOptions = std::move(options);
+    if (drawColour) values.drawColour = *drawColour;
+    g_OptionChunkValues = values;
+    if (g_OptionHooks.setWindowColour) g_OptionHooks.setWindowColour(g_GameOptions.windowColour);
+    if (drawColour && g_OptionHooks.setDrawColour) g_OptionHooks.setDrawColour(*drawColour);
+    if (sleepMargin) Timing_SetSleepMargin(*sleepMargin);
+    return true;
+}
+
+void Options_ResetForPass()
+{
+    Option_SetDefaults();
+    g_ErrorState.showDialog = g_GameOptions.showErrorDialog;
+}
+
+void Options_RegisterChunkHandlers()
+{
+    Chunk_RegisterStage(ChunkStage::Reset, Options_ResetForPass);
+    Chunk_RegisterHandler("OPTN", ChunkPass::Process, OPTN_Load);
+}
+
+void Options_ReadIni(const IniReader& ini)
+{
+    CommandLineSettings& commandLine = g_CommandLine;
+    constexpr const char* kWindows = "Windows";
+    if (ini.FindKey(kWindows, "VertexBufferMethod") && !commandLine.vertexBufferMethodSet) {
+        const int32_t method = ini.ReadInt(kWindows, "VertexBufferMethod", 0);
+        if (method >= 0 && method <= 2) commandLine.vertexBufferMethod = method;
+    }
+    if (ini.FindKey(kWindows, "AlternateSyncMethod") && !commandLine.alternateSyncSet) {
+        commandLine.alternateSync = ini.ReadInt(kWindows, "AlternateSyncMethod", 0) != 0;
+    }
+    if (ini.FindKey(kWindows, "SleepMargin") && !commandLine.sleepMarginSet) {
+        const int32_t margin = ini.ReadInt(kWindows, "SleepMargin", 0);
+        Timing_SetSleepMargin(margin < 0 ? 0 : margin);
+    }
+
+    constexpr const char* kDefault = "DEFAULT";
+    constexpr const char* kOrientationKeys[4] = {"OrientLandscape", "OrientLandscapeFlipped", "OrientPortrait",
+                                                 "OrientPortraitFlipped"};
+    int32_t (&orientations)[4] = g_OptionChunkValues.orientations;
+    for (int i = 0; i < 4; ++i) {
+        const std::string* value = ini.FindKey(kDefault, kOrientationKeys[i]);
+        if (!value) continue;
+        if (*value == "True") {
+            orientations[i] = 1;
+        } else if (*value == "False") {
+            orientations[i] = 0;
+        } else {
+            orientations[i] = Ini_ParseDecimal(value->c_str()) != 0 ? 1 : 0;
+        }
+    }
+    if (g_OptionHooks.setOrientations) g_OptionHooks.setOrientations(orientations);
+
+    if (ini.FindKey(kDefault, "Debug")) {
+        commandLine.debugMode = ini.ReadInt(kDefault, "Debug", 0) != 0;
+        if (commandLine.debugMode) commandLine.debugFlags = 2;
+    }
+    if (ini.FindKey(kDefault, "Trace")) commandLine.trace = ini.ReadInt(kDefault, "Trace", 0) != 0;
+}
+
+void Options_LoadIniFile(const char* path)
+{
+    IniReader ini;
+    if (ini.Load(path)) Options_ReadIni(ini);
+}

@@ -1,0 +1,527 @@
+#include "engine/runtime/room_switch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "engine/core/code.h"
+#include "engine/core/engine_services.h"
+#include "engine/core/engine_variables.h"
+#include "engine/core/error.h"
+#include "engine/core/event_context.h"
+#include "engine/core/global_scope.h"
+#include "engine/core/memory_manager.h"
+#include "engine/object/instance.h"
+#include "engine/run/frame_loop.h"
+#include "engine/run/gen8.h"
+#include "engine/run/start.h"
+#include "engine/run/startup_services.h"
+#include "engine/run/step.h"
+#include "engine/runtime/event_dispatch.h"
+#include "engine/runtime/instance_commands.h"
+#include "engine/world/game_clock.h"
+#include "engine/world/object_def.h"
+#include "engine/world/room.h"
+
+RoomSwitchHooks g_RoomSwitchHooks;
+
+namespace {
+
+// Other-event subtypes.
+constexpr int32_t kOtherGameStart = 2;
+constexpr int32_t kOtherGameEnd = 3;
+constexpr int32_t kOtherRoomStart = 4;
+constexpr int32_t kOtherRoomEnd = 5;
+// Profiler section of the deferred changes.
+constexpr int32_t kProfileKindRun = 6;
+constexpr int32_t kProfileIdDeferred = 7;
+constexpr int32_t kDebugMessageGameFlow = 2;
+
+struct Carried {
+    CInstance* instance;
+    std::string layerName;
+    bool hasLayer;
+};
+
+std::vector<Carried> g_Carry;
+bool g_RoomStarted = false;
+
+template <typename F>
+void Call(F* hook)
+{
+    if (hook) hook();
+}
+
+bool NewBehaviour()
+{
+    return g_GameHeader.majorVersion >= 2;
+}
+
+std::vector<CInstance*> CarriedInstances()
+{
+    std::vector<CInstance*> list;
+    list.reserve(g_Carry.size());
+    for (const Carried& c : g_Carry) list.push_back(c.instance);
+    return list;
+}
+
+void DeleteMarked()
+{
+    if (g_RunRoom) g_RunRoom->DeleteMarkedInstances();
+}
+
+void ApplyAndDelete()
+{
+    Run_ApplyDeferred();
+    DeleteMarked();
+}
+
+// Runs code with self and other = self; an exception that escapes ends the
+// process as an escaped event exception does.
+void RunCode(CCode* code, QXObjectBase* self)
+{
+    if (!code) return;
+    RValue result;
+    try {
+        Code_Execute(self, self, code, &result, 0);
+    } catch (const QXDKLException& exception) {
+        Exception_HandleUnhandled(exception);
+    }
+}
+
+// Runs f with the pending room code held aside, so that a room requested
+// during the room start stops none of the start's events; the last request
+// is kept in *requested.
+template <typename F>
+void WithPendingHeld(int32_t* requested, F f)
+{
+    g_RoomPending = ROOM_PENDING_NONE;
+    f();
+    if (g_RoomPending != ROOM_PENDING_NONE) *requested = g_RoomPending;
+    g_RoomPending = ROOM_PENDING_NONE;
+}
+
+void DestroyPhysicsBody(CInstance* instance)
+{
+    if (!instance->physicsObject) return;
+    if (g_InstanceServices.destroyPhysicsObject) g_InstanceServices.destroyPhysicsObject(instance);
+    instance->physicsObject = nullptr;
+}
+
+void FreeCarried()
+{
+    for (const Carried& c : g_Carry) {
+        delete c.instance;
+        --g_InstanceLiveCount;
+    }
+    g_Carry.clear();
+}
+
+// Persistent room, instances put to sleep: out of their object lists, their
+// layer and the id map until the room's next start.
+void PutToSleep(CRoom* room)
+{
+    for (CInstance* instance = room->activeInstances.head; instance; instance = instance->roomNext) {
+        if (instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED | INSTFLAG_PERSISTENT)) continue;
+        Object_RemoveInstance(instance->objectDef, instance);
+        if (g_RoomHooks.layerRemoveInstance) g_RoomHooks.layerRemoveInstance(room, instance);
+        Instance_RemoveFromIdMap(instance);
+    }
+    if (g_RoomSwitchHooks.cleanupLayerElements) g_RoomSwitchHooks.cleanupLayerElements(room);
+    Call(g_RoomHooks.collisionResetTree);
+}
+
+void Resume(CRoom* room)
+{
+    for (CInstance* instance = room->activeInstances.head; instance; instance = instance->roomNext) {
+        Object_AddInstance(instance->objectDef, instance);
+        instance->RecreatePhysicsBody(room);
+        Instance_GetIdMap().Insert(instance->id, instance);
+        instance->instanceFlags &= ~INSTFLAG_IN_TREE;
+        Collision_Enqueue(instance);
+    }
+    for (CInstance* instance = room->deactivatedInstances.head; instance; instance = instance->roomNext) {
+        instance->RecreatePhysicsBody(room);
+        instance->instanceFlags &= ~INSTFLAG_IN_TREE;
+    }
+    Call(g_RoomSwitchHooks.collisionRebuildTree);
+}
+
+CInstance* FindActiveById(CRoom* room, int32_t id)
+{
+    for (CInstance* instance = room->activeInstances.head; instance; instance = instance->roomNext) {
+        if (instance->id == id) return instance;
+    }
+    return nullptr;
+}
+
+void MarkAncestorCollision(CObjectDef* def)
+{
+    if (!def || (def->flags & OBJDEF_TREE_FLAGS)) return;
+    int32_t steps = Object_GetCount();
+    for (const CObjectDef* a = def->parent; a && steps-- >= 0; a = a->parent) {
+        if (a->flags & OBJDEF_TREE_FLAGS) {
+            def->flags |= OBJDEF_ANCESTOR_COLLISION;
+            return;
+        }
+    }
+}
+
+void PlaceCarried(CRoom* room, const Carried& c)
+{
+    CInstance* instance = c.instance;
+    const char* layerName = c.hasLayer ? c.layerName.c_str() : nullptr;
+    if (CInstance* copy = FindActiveById(room, instance->id); copy && copy != instance) {
+        // The persistent room kept an earlier copy: it takes the carried
+        // state, and the carried instance goes, so one id names one instance.
+        if (NewBehaviour()) {
+            copy->depth = instance->depth;
+            if (g_RoomHooks.layerRemoveInstance) g_RoomHooks.layerRemoveInstance(room, copy);
+        }
+        Object_RemoveInstance(copy->objectDef, copy);
+        copy->Copy(instance, true);
+        copy->RecreatePhysicsBody(room);
+        copy->instanceFlags = (copy->instanceFlags & ~INSTFLAG_ON_LAYER) | INSTFLAG_SKIP_ROOM_CREATE;
+        if (g_RoomSwitchHooks.layerPlaceCarried) g_RoomSwitchHooks.layerPlaceCarried(room, copy, layerName);
+        copy->instanceFlags &= ~INSTFLAG_IN_TREE;
+        delete instance;
+        --g_InstanceLiveCount;
+        return;
+    }
+    Object_AddInstance(instance->objectDef, instance);
+    instance->instanceFlags |= INSTFLAG_BBOX_DIRTY;
+    Collision_Enqueue(instance);
+    instance->RecreatePhysicsBody(room);
+    Room_AddActiveInstance(&room->activeInstances, instance);
+    Instance_GetIdMap().Insert(instance->id, instance);
+    instance->instanceFlags &= ~INSTFLAG_ON_LAYER;
+    if (g_RoomSwitchHooks.layerPlaceCarried) g_RoomSwitchHooks.layerPlaceCarried(room, instance, layerName);
+    instance->instanceFlags &= ~INSTFLAG_IN_TREE;
+    instance->instanceFlags |= INSTFLAG_SKIP_ROOM_CREATE;
+    MarkAncestorCollision(instance->objectDef);
+}
+
+// Pre-Create, pre-create code, Create and creation code of each instance
+// the room's copy built, in creation order.
+void InitialiseCreated(CRoom* room, int32_t* requested)
+{
+    const std::vector<int32_t> ids = std::move(room->createdIds);
+    room->createdIds.clear();
+    for (int32_t id : ids) {
+        CInstance* instance = Instance_FindById(id);
+        if (!instance) continue;
+        if (instance->instanceFlags & INSTFLAG_SKIP_ROOM_CREATE) {
+            instance->instanceFlags &= ~INSTFLAG_SKIP_ROOM_CREATE;
+            continue;
+        }
+        if (instance->instanceFlags & INSTFLAG_DESTROYED) continue;
+        WithPendingHeld(requested, [&] {
+            PerformEvent(instance, instance, EVENT_PRE_CREATE, 0);
+            RunCode(instance->preCreateCode, instance);
+            PerformEvent(instance, instance, EVENT_CREATE, 0);
+            RunCode(instance->creationCode, instance);
+        });
+        instance->instanceFlags |= INSTFLAG_CREATED;
+    }
+}
+
+void RunRoomCreationCode(CRoom* room, int32_t* requested)
+{
+    const int32_t savedType = event_type;
+    const int32_t savedNumber = event_number;
+    const int32_t savedObject = event_object;
+    // The error report names room creation code by this event type.
+    event_type = EVENT_ROOM_CREATION;
+    event_number = -1;
+    event_object = -1;
+    QXObjectBase* global = Global_GetObject();
+    const bool useGlobal = (g_GameHeader.infoFlags & HEADER_INFO_SCRIPT_OBJECTS) && global;
+    CInstance* temporary = useGlobal ? nullptr : new CInstance(0.0f, 0.0f, 0, -1, false);
+    WithPendingHeld(requested, [&] {
+        RunCode(room->creationCode.get(), useGlobal ? global : static_cast<QXObjectBase*>(temporary));
+    });
+    delete temporary;
+    event_type = savedType;
+    event_number = savedNumber;
+    event_object = savedObject;
+}
+
+void PerformEventOnRoom(CInstance* instance, int32_t type, int32_t subtype)
+{
+    PerformEvent(instance, instance, type, subtype);
+}
+
+CInstance* CreateAtDepthHook(CRoom* room, float x, float y, int32_t depth, int32_t objectIndex)
+{
+    return room->CreateInstanceAtDepth(x, y, depth, objectIndex);
+}
+
+void ResortDepthChanged(std::vector<CInstance*>& list)
+{
+    if (!g_RunRoom) return;
+    for (CInstance* instance : list) {
+        if (!(instance->instanceFlags & INSTFLAG_DEACTIVATED)) {
+            Room_RemoveActiveInstance(&g_RunRoom->activeInstances, instance);
+        }
+    }
+    for (CInstance* instance : list) {
+        if (!(instance->instanceFlags & INSTFLAG_DEACTIVATED)) {
+            Room_AddActiveInstance(&g_RunRoom->activeInstances, instance);
+        }
+    }
+}
+
+} // namespace
+
+void SwitchRoom(int32_t index)
+{
+    if (NewBehaviour() && !g_GameHeader.noDebug && g_RoomSwitchHooks.debugQueueMessage) {
+        std::string text = std::string("Room switch from ") + Room_GetName(g_RoomCurrent) + " to " +
+                           Room_GetName(index);
+        g_RoomSwitchHooks.debugQueueMessage(kDebugMessageGameFlow, text.c_str());
+    }
+    MemoryManager::LogEvent("SwitchRoom to %s", Room_GetName(index));
+    Run_EndRoom(false);
+    Run_StartRoom(index, false);
+}
+
+void Run_StartGame()
+{
+    Call(g_RoomSwitchHooks.restoreRenderState);
+    Object_BuildEventLists();
+    if (g_RoomSwitchHooks.extensionsInit && !g_RoomSwitchHooks.extensionsInit()) return;
+    Room_ResetRunning(Room_Count());
+    // Persistent instances of an ended game do not outlive it.
+    FreeCarried();
+    const bool waiting = g_RoomSwitchHooks.debuggerWaiting && g_RoomSwitchHooks.debuggerWaiting();
+    const int32_t first = Room_First();
+    if (!waiting && first >= 0) {
+        g_RoomPending = first;
+        Run_StartRoom(first, true);
+        if (g_RoomPending >= 0) SwitchRoom(g_RoomPending);
+    }
+    MemoryManager::DumpTotal();
+}
+
+void Run_EndRoom(bool gameEnding)
+{
+    CRoom* room = g_RunRoom;
+    if (!room) return;
+
+    for (const RoomView& view : room->views) {
+        if (view.camera != -1 && g_RoomSwitchHooks.cameraSetKeep) {
+            g_RoomSwitchHooks.cameraSetKeep(view.camera, room->persistent);
+        }
+    }
+    if (NewBehaviour()) Call(g_RoomSwitchHooks.cameraRoomEnd);
+    ApplyAndDelete();
+
+    const int32_t saved = g_RoomPending;
+    g_RoomPending = ROOM_PENDING_NONE;
+    PerformEventAll(EVENT_OTHER, kOtherRoomEnd);
+    ApplyAndDelete();
+    if (gameEnding) {
+        room->CleanUpPersistent();
+        PerformEventAll(EVENT_OTHER, kOtherGameEnd);
+        ApplyAndDelete();
+    }
+    g_RoomPending = saved;
+
+    Call(g_RoomSwitchHooks.particlesRoomEnd);
+    Call(g_RoomSwitchHooks.resetVirtualButtons);
+    Run_ProcessRoomActivations();
+
+    // Instances freed by the events above are gone from the lists already.
+    g_Carry.clear();
+    g_Carry.reserve(10);
+    for (CInstance* instance = room->activeInstances.head; instance; instance = instance->roomNext) {
+        DestroyPhysicsBody(instance);
+        const uint32_t flags = instance->instanceFlags;
+        if (!(flags & INSTFLAG_PERSISTENT) || (flags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED))) continue;
+        const char* layer = g_RoomSwitchHooks.layerNameOf ? g_RoomSwitchHooks.layerNameOf(room, instance) : nullptr;
+        g_Carry.push_back({instance, layer ? layer : "", layer != nullptr});
+    }
+
+    if (room->persistent) {
+        for (const Carried& c : g_Carry) room->RemoveInstance(c.instance);
+        ApplyAndDelete();
+    }
+
+    g_InstanceRunLists.instanceListsChanged = true;
+    g_InstanceRunLists.activeListsChanged = true;
+    if (room->persistent) {
+        PutToSleep(room);
+    } else {
+        if (g_RoomSwitchHooks.cleanupLayerElements) g_RoomSwitchHooks.cleanupLayerElements(room);
+        const std::vector<CInstance*> carried = CarriedInstances();
+        room->Clear(carried);
+        if (Room_GetRunning(g_RoomCurrent) == room) Room_SetRunning(g_RoomCurrent, nullptr);
+        delete room;
+        g_RunRoom = nullptr;
+    }
+    g_InstanceRunLists.activationChanged.clear();
+}
+
+void Run_StartRoom(int32_t index, bool firstRoom)
+{
+    g_RoomPending = ROOM_PENDING_NONE;
+    if (firstRoom && g_EngineServices.resetInput) g_EngineServices.resetInput();
+    Call(g_RoomSwitchHooks.effectClearAll);
+    if (index < 0) return;
+
+    if (index >= Room_RunningCount()) Room_SetRunning(index, nullptr);
+    g_RoomCurrent = index;
+    CRoom* room = Room_GetRunning(index);
+    const bool isNew = room == nullptr;
+    if (isNew) {
+        room = new CRoom();
+        Room_SetRunning(index, room);
+        g_RunRoom = room;
+        const std::vector<CInstance*> carried = CarriedInstances();
+        if (const CRoom* source = Room_Get(index)) room->CopyFrom(*source, false, true, carried);
+    } else {
+        g_RunRoom = room;
+        Resume(room);
+    }
+    // The tree is built from the room when its module is installed.
+    Call(g_RoomSwitchHooks.collisionRebuildTree);
+
+    if (NewBehaviour() && g_RoomSwitchHooks.cameraRoomStart) g_RoomSwitchHooks.cameraRoomStart(room);
+    if (g_RoomSwitchHooks.bindLayers) g_RoomSwitchHooks.bindLayers(room);
+    Call(g_RoomSwitchHooks.particlesRoomStart);
+    if (g_RoomSwitchHooks.windowResizeForRoom) g_RoomSwitchHooks.windowResizeForRoom(room);
+
+    for (const Carried& c : g_Carry) PlaceCarried(room, c);
+    g_Carry.clear();
+
+    int32_t requested = ROOM_PENDING_NONE;
+    if (isNew) InitialiseCreated(room, &requested);
+    WithPendingHeld(&requested, [] { ApplyAndDelete(); });
+    g_InstanceRunLists.activationChanged.clear();
+
+    if (firstRoom) {
+        WithPendingHeld(&requested, [] {
+            PerformEventAll(EVENT_OTHER, kOtherGameStart);
+            ApplyAndDelete();
+        });
+    }
+    if (isNew && room->creationCode) RunRoomCreationCode(room, &requested);
+    WithPendingHeld(&requested, [] {
+        PerformEventAll(EVENT_OTHER, kOtherRoomStart);
+        ApplyAndDelete();
+    });
+    g_RoomPending = requested;
+    g_RoomStarted = true;
+}
+
+void Run_EndGame()
+{
+    Run_EndRoom(true);
+    const std::vector<CInstance*> carried = CarriedInstances();
+    for (int32_t i = 0; i < Room_RunningCount(); ++i) {
+        CRoom* room = Room_SetRunning(i, nullptr);
+        if (!room) continue;
+        room->Clear(carried);
+        delete room;
+    }
+    Room_ResetRunning(0);
+    g_RunRoom = nullptr;
+    if (g_RoomSwitchHooks.extensionsFinal && !g_RoomSwitchHooks.extensionsFinal()) return;
+    Call(g_RoomSwitchHooks.endGameReset);
+    Call(g_RoomHooks.collisionResetTree);
+    Call(g_RoomSwitchHooks.fullCollection);
+}
+
+void Run_LoadGameRequest()
+{
+    g_RoomPending = ROOM_PENDING_NONE;
+    if (g_EngineServices.resetInput) g_EngineServices.resetInput();
+    Call(g_RoomSwitchHooks.loadGame);
+}
+
+void Run_ApplyDeferred()
+{
+    const bool profiling = g_InstanceServices.profilerPush && g_InstanceServices.profilerPop;
+    if (profiling) g_InstanceServices.profilerPush(kProfileKindRun, kProfileIdDeferred);
+    InstanceRunLists& lists = g_InstanceRunLists;
+    if (!lists.activationChanged.empty()) {
+        if (g_RunRoom) g_RunRoom->MoveActivatedInstances();
+        lists.activationChanged.clear();
+    }
+    if (!lists.objectChanged.empty()) {
+        std::vector<CInstance*> changed = std::exchange(lists.objectChanged, {});
+        for (CInstance* instance : changed) {
+            instance->UpdateObjectLists();
+            instance->instanceFlags &= ~INSTFLAG_OBJECT_CHANGED;
+        }
+    }
+    if (!lists.depthChanged.empty()) {
+        std::vector<CInstance*> changed = std::exchange(lists.depthChanged, {});
+        if (NewBehaviour() && g_RoomSwitchHooks.layerUpdateInstanceDepth) {
+            for (CInstance* instance : changed) g_RoomSwitchHooks.layerUpdateInstanceDepth(instance);
+        } else {
+            // Without a layer module the active list itself follows depth.
+            ResortDepthChanged(changed);
+        }
+    }
+    Call(g_RoomSwitchHooks.applyParticleDepths);
+    if (profiling) g_InstanceServices.profilerPop();
+}
+
+void Run_ProcessRoomActivations()
+{
+    if (g_RunRoom) g_RunRoom->MoveActivatedInstances();
+    g_InstanceRunLists.activationChanged.clear();
+}
+
+bool Run_ResetFrameState()
+{
+    if (NewBehaviour() && g_GameHeader.hasGameSpeed) GameClock_SetFPS(g_GameHeader.gameSpeed);
+    g_ClassicGameValues.lives = -1;
+    g_ClassicGameValues.cursorSprite = -1;
+    g_ClassicGameValues.transitionKind = 0;
+    g_RunState.stepCount = 0;
+    Call(g_RoomSwitchHooks.resetFrameGraphics);
+    return true;
+}
+
+void Run_FreePersistentList()
+{
+    FreeCarried();
+    std::vector<Carried>().swap(g_Carry);
+}
+
+void Run_SetCurrentRoom(CRoom* room)
+{
+    g_RunRoom = room;
+}
+
+bool Run_RoomStarted()
+{
+    return g_RoomStarted;
+}
+
+const std::vector<CInstance*>& Run_GetCarryList()
+{
+    static std::vector<CInstance*> list;
+    list = CarriedInstances();
+    return list;
+}
+
+void RoomSwitch_Install()
+{
+    g_StartupServices.startGame = Run_StartGame;
+    g_StartupServices.endGame = Run_EndGame;
+    g_StartupServices.prepare[int32_t(PrepareStep::ResetFrame)] = Run_ResetFrameState;
+    g_StartupServices.shutdown[int32_t(ShutdownStep::PersistentInstances)] = Run_FreePersistentList;
+    g_RoomHooks.performEvent = PerformEventOnRoom;
+    g_RoomCommandHooks.createAtDepth = CreateAtDepthHook;
+    g_FrameLoopHooks.switchRoom = SwitchRoom;
+    g_FrameLoopHooks.loadGameRequest = Run_LoadGameRequest;
+    g_StepHooks.applyDeferred = Run_ApplyDeferred;
+    g_StepHooks.deleteMarkedInstances = DeleteMarked;
+    g_StepHooks.scrollBackgrounds = [] {
+        if (g_RunRoom) g_RunRoom->ScrollBackgrounds();
+    };
+}
