@@ -131,53 +131,79 @@ bool SetOnBody(QXObjectBase* object, const RValue* value, Apply apply)
     return true;
 }
 
-// ---- Physics --------------------------------------------------------------
+using RealSetter = void (*)(CPhysicsObject* body, float value);
+using FlagSetter = void (*)(CPhysicsObject* body, bool on);
 
-bool GV_PhyRotation(QXObjectBase* o, int32_t, RValue* r)
+// A setter handing the real to one body service (nothing while it is unset).
+bool SetBodyReal(QXObjectBase* object, const RValue* value, RealSetter InstanceVariableServices::*setter)
 {
-    PhysicsBodyState s;
-    if (!ReadBody(Inst(o), &s)) return Undefined(r);
-    return Real(r, s.angle * 180.0f / kPi);
-}
-
-bool SV_PhyRotation(QXObjectBase* o, int32_t, const RValue* value)
-{
-    return SetOnBody(o, value, [](CPhysicsObject* body, double v) {
-        if (Services().setRotation) Services().setRotation(body, float(v));
+    return SetOnBody(object, value, [setter](CPhysicsObject* body, double v) {
+        if (const RealSetter set = Services().*setter) set(body, float(v));
     });
 }
 
-bool GV_PhyPositionX(QXObjectBase* o, int32_t, RValue* r)
+// A setter handing "value > 0.5" to one body service.
+bool SetBodyFlag(QXObjectBase* object, const RValue* value, FlagSetter InstanceVariableServices::*setter)
 {
-    PhysicsBodyState s;
-    CPhysicsWorld* world;
-    if (!ReadBodyInWorld(Inst(o), &s, &world)) return Undefined(r);
-    return Real(r, s.x / WorldScale(world));
+    return SetOnBody(object, value, [setter](CPhysicsObject* body, double v) {
+        if (const FlagSetter set = Services().*setter) set(body, FlagAbove(v));
+    });
 }
 
-bool GV_PhyPositionY(QXObjectBase* o, int32_t, RValue* r)
+// A body field as read (undefined without a body).
+bool BodyReal(QXObjectBase* o, RValue* r, float PhysicsBodyState::*field)
+{
+    PhysicsBodyState s;
+    if (!ReadBody(Inst(o), &s)) return Undefined(r);
+    return Real(r, s.*field);
+}
+
+// A body angle in radians, read in degrees.
+bool BodyDegrees(QXObjectBase* o, RValue* r, float PhysicsBodyState::*field)
+{
+    PhysicsBodyState s;
+    if (!ReadBody(Inst(o), &s)) return Undefined(r);
+    return Real(r, s.*field * 180.0f / kPi);
+}
+
+// A body coordinate in metres, read in pixels (undefined without a world).
+bool BodyPixels(QXObjectBase* o, RValue* r, float PhysicsBodyState::*field)
 {
     PhysicsBodyState s;
     CPhysicsWorld* world;
     if (!ReadBodyInWorld(Inst(o), &s, &world)) return Undefined(r);
-    return Real(r, s.y / WorldScale(world));
+    return Real(r, s.*field / WorldScale(world));
 }
+
+// 1 when the body is of the given type (0 static, 1 kinematic, 2 dynamic).
+bool BodyTypeIs(QXObjectBase* o, RValue* r, int32_t bodyType)
+{
+    PhysicsBodyState s;
+    if (!ReadBody(Inst(o), &s)) return Undefined(r);
+    return Real(r, s.bodyType == bodyType ? 1.0 : 0.0);
+}
+
+// ---- Physics --------------------------------------------------------------
+
+bool GV_PhyRotation(QXObjectBase* o, int32_t, RValue* r) { return BodyDegrees(o, r, &PhysicsBodyState::angle); }
+
+bool SV_PhyRotation(QXObjectBase* o, int32_t, const RValue* v)
+{
+    return SetBodyReal(o, v, &InstanceVariableServices::setRotation);
+}
+
+bool GV_PhyPositionX(QXObjectBase* o, int32_t, RValue* r) { return BodyPixels(o, r, &PhysicsBodyState::x); }
+
+bool GV_PhyPositionY(QXObjectBase* o, int32_t, RValue* r) { return BodyPixels(o, r, &PhysicsBodyState::y); }
 
 bool SV_PhyPositionX(QXObjectBase* o, int32_t, const RValue* v) { return SetBodyPosition(o, v, Axis::X); }
 bool SV_PhyPositionY(QXObjectBase* o, int32_t, const RValue* v) { return SetBodyPosition(o, v, Axis::Y); }
 
-bool GV_PhyAngularVelocity(QXObjectBase* o, int32_t, RValue* r)
-{
-    PhysicsBodyState s;
-    if (!ReadBody(Inst(o), &s)) return Undefined(r);
-    return Real(r, s.angularVelocity * 180.0f / kPi);
-}
+bool GV_PhyAngularVelocity(QXObjectBase* o, int32_t, RValue* r) { return BodyDegrees(o, r, &PhysicsBodyState::angularVelocity); }
 
-bool SV_PhyAngularVelocity(QXObjectBase* o, int32_t, const RValue* value)
+bool SV_PhyAngularVelocity(QXObjectBase* o, int32_t, const RValue* v)
 {
-    return SetOnBody(o, value, [](CPhysicsObject* body, double v) {
-        if (Services().setAngularVelocity) Services().setAngularVelocity(body, float(v));
-    });
+    return SetBodyReal(o, v, &InstanceVariableServices::setAngularVelocity);
 }
 
 // Linear velocity per second, or per step when perStep.
@@ -200,32 +226,18 @@ bool GV_PhySpeedY(QXObjectBase* o, int32_t, RValue* r) { return BodyVelocity(o, 
 bool SV_PhySpeedX(QXObjectBase* o, int32_t, const RValue* v) { return SetBodyVelocity(o, v, Axis::X, true); }
 bool SV_PhySpeedY(QXObjectBase* o, int32_t, const RValue* v) { return SetBodyVelocity(o, v, Axis::Y, true); }
 
-bool GV_PhyAngularDamping(QXObjectBase* o, int32_t, RValue* r)
+bool GV_PhyAngularDamping(QXObjectBase* o, int32_t, RValue* r) { return BodyReal(o, r, &PhysicsBodyState::angularDamping); }
+
+bool SV_PhyAngularDamping(QXObjectBase* o, int32_t, const RValue* v)
 {
-    PhysicsBodyState s;
-    if (!ReadBody(Inst(o), &s)) return Undefined(r);
-    return Real(r, s.angularDamping);
+    return SetBodyReal(o, v, &InstanceVariableServices::setAngularDamping);
 }
 
-bool SV_PhyAngularDamping(QXObjectBase* o, int32_t, const RValue* value)
-{
-    return SetOnBody(o, value, [](CPhysicsObject* body, double v) {
-        if (Services().setAngularDamping) Services().setAngularDamping(body, float(v));
-    });
-}
+bool GV_PhyLinearDamping(QXObjectBase* o, int32_t, RValue* r) { return BodyReal(o, r, &PhysicsBodyState::linearDamping); }
 
-bool GV_PhyLinearDamping(QXObjectBase* o, int32_t, RValue* r)
+bool SV_PhyLinearDamping(QXObjectBase* o, int32_t, const RValue* v)
 {
-    PhysicsBodyState s;
-    if (!ReadBody(Inst(o), &s)) return Undefined(r);
-    return Real(r, s.linearDamping);
-}
-
-bool SV_PhyLinearDamping(QXObjectBase* o, int32_t, const RValue* value)
-{
-    return SetOnBody(o, value, [](CPhysicsObject* body, double v) {
-        if (Services().setLinearDamping) Services().setLinearDamping(body, float(v));
-    });
+    return SetBodyReal(o, v, &InstanceVariableServices::setLinearDamping);
 }
 
 // A body flag, read as 0 or 1.
@@ -240,33 +252,22 @@ bool GV_PhyBullet(QXObjectBase* o, int32_t, RValue* r) { return BodyFlag(o, r, &
 bool GV_PhyFixedRotation(QXObjectBase* o, int32_t, RValue* r) { return BodyFlag(o, r, &PhysicsBodyState::fixedRotation); }
 bool GV_PhyActive(QXObjectBase* o, int32_t, RValue* r) { return BodyFlag(o, r, &PhysicsBodyState::active); }
 
-bool SV_PhyBullet(QXObjectBase* o, int32_t, const RValue* value)
+bool SV_PhyBullet(QXObjectBase* o, int32_t, const RValue* v)
 {
-    return SetOnBody(o, value, [](CPhysicsObject* body, double v) {
-        if (Services().setBullet) Services().setBullet(body, FlagAbove(v));
-    });
+    return SetBodyFlag(o, v, &InstanceVariableServices::setBullet);
 }
 
-bool SV_PhyFixedRotation(QXObjectBase* o, int32_t, const RValue* value)
+bool SV_PhyFixedRotation(QXObjectBase* o, int32_t, const RValue* v)
 {
-    return SetOnBody(o, value, [](CPhysicsObject* body, double v) {
-        if (Services().setFixedRotation) Services().setFixedRotation(body, FlagAbove(v));
-    });
+    return SetBodyFlag(o, v, &InstanceVariableServices::setFixedRotation);
 }
 
-bool SV_PhyActive(QXObjectBase* o, int32_t, const RValue* value)
+bool SV_PhyActive(QXObjectBase* o, int32_t, const RValue* v)
 {
-    return SetOnBody(o, value, [](CPhysicsObject* body, double v) {
-        if (Services().setActive) Services().setActive(body, FlagAbove(v));
-    });
+    return SetBodyFlag(o, v, &InstanceVariableServices::setActive);
 }
 
-bool GV_PhyMass(QXObjectBase* o, int32_t, RValue* r)
-{
-    PhysicsBodyState s;
-    if (!ReadBody(Inst(o), &s)) return Undefined(r);
-    return Real(r, s.mass);
-}
+bool GV_PhyMass(QXObjectBase* o, int32_t, RValue* r) { return BodyReal(o, r, &PhysicsBodyState::mass); }
 
 bool GV_PhyInertia(QXObjectBase* o, int32_t, RValue* r)
 {
@@ -277,21 +278,9 @@ bool GV_PhyInertia(QXObjectBase* o, int32_t, RValue* r)
     return Real(r, s.mass * (cx * cx + cy * cy) + s.inertia);
 }
 
-bool GV_PhyComX(QXObjectBase* o, int32_t, RValue* r)
-{
-    PhysicsBodyState s;
-    CPhysicsWorld* world;
-    if (!ReadBodyInWorld(Inst(o), &s, &world)) return Undefined(r);
-    return Real(r, s.worldCentreX / WorldScale(world));
-}
+bool GV_PhyComX(QXObjectBase* o, int32_t, RValue* r) { return BodyPixels(o, r, &PhysicsBodyState::worldCentreX); }
 
-bool GV_PhyComY(QXObjectBase* o, int32_t, RValue* r)
-{
-    PhysicsBodyState s;
-    CPhysicsWorld* world;
-    if (!ReadBodyInWorld(Inst(o), &s, &world)) return Undefined(r);
-    return Real(r, s.worldCentreY / WorldScale(world));
-}
+bool GV_PhyComY(QXObjectBase* o, int32_t, RValue* r) { return BodyPixels(o, r, &PhysicsBodyState::worldCentreY); }
 
 bool GV_PhySpeed(QXObjectBase* o, int32_t, RValue* r)
 {
@@ -305,19 +294,9 @@ bool GV_PhySpeed(QXObjectBase* o, int32_t, RValue* r)
     return Real(r, std::sqrt(vx * vx + vy * vy));
 }
 
-bool GV_PhyDynamic(QXObjectBase* o, int32_t, RValue* r)
-{
-    PhysicsBodyState s;
-    if (!ReadBody(Inst(o), &s)) return Undefined(r);
-    return Real(r, s.bodyType == 2 ? 1.0 : 0.0);
-}
+bool GV_PhyDynamic(QXObjectBase* o, int32_t, RValue* r) { return BodyTypeIs(o, r, 2); }
 
-bool GV_PhyKinematic(QXObjectBase* o, int32_t, RValue* r)
-{
-    PhysicsBodyState s;
-    if (!ReadBody(Inst(o), &s)) return Undefined(r);
-    return Real(r, s.bodyType == 1 ? 1.0 : 0.0);
-}
+bool GV_PhyKinematic(QXObjectBase* o, int32_t, RValue* r) { return BodyTypeIs(o, r, 1); }
 
 bool GV_PhySleeping(QXObjectBase* o, int32_t, RValue* r)
 {
@@ -326,21 +305,9 @@ bool GV_PhySleeping(QXObjectBase* o, int32_t, RValue* r)
     return Real(r, s.awake ? 0.0 : 1.0);
 }
 
-bool GV_PhyPositionXprevious(QXObjectBase* o, int32_t, RValue* r)
-{
-    PhysicsBodyState s;
-    CPhysicsWorld* world;
-    if (!ReadBodyInWorld(Inst(o), &s, &world)) return Undefined(r);
-    return Real(r, s.xPrevious / WorldScale(world));
-}
+bool GV_PhyPositionXprevious(QXObjectBase* o, int32_t, RValue* r) { return BodyPixels(o, r, &PhysicsBodyState::xPrevious); }
 
-bool GV_PhyPositionYprevious(QXObjectBase* o, int32_t, RValue* r)
-{
-    PhysicsBodyState s;
-    CPhysicsWorld* world;
-    if (!ReadBodyInWorld(Inst(o), &s, &world)) return Undefined(r);
-    return Real(r, s.yPrevious / WorldScale(world));
-}
+bool GV_PhyPositionYprevious(QXObjectBase* o, int32_t, RValue* r) { return BodyPixels(o, r, &PhysicsBodyState::yPrevious); }
 
 bool GV_PhyCollisionPoints(QXObjectBase* o, int32_t, RValue* r)
 {

@@ -29,13 +29,19 @@ void SetBool(RValue* result, bool value)
     result->kind = VALUE_BOOL;
 }
 
-// The map whose id is argument i; raises (null) for a bad id. The caller
-// holds "DsMutex".
-CDS_Map* MapArg(const RValue* args, int32_t i)
+// The map with this id; raises (null) for a bad id. The caller holds
+// "DsMutex".
+CDS_Map* MapById(int32_t id)
 {
-    CDS_Map* map = g_DSMaps.Get(QXGI32(args, i));
+    CDS_Map* map = g_DSMaps.Get(id);
     if (!map) Error_Raise("Data structure with index does not exist.");
     return map;
+}
+
+// The map whose id is argument i, as MapById.
+CDS_Map* MapArg(const RValue* args, int32_t i)
+{
+    return MapById(QXGI32(args, i));
 }
 
 void SetResultKey(RValue* result, const CDS_MapPair* entry)
@@ -80,11 +86,8 @@ void ReplaceNested(RValue* result, const RValue* args, uint32_t mark)
     DS_LockGuard lock;
     SetReal(result, 0.0);
     const int32_t mapId = QXGI32(args, 0);
-    CDS_Map* map = g_DSMaps.Get(mapId);
-    if (!map) {
-        Error_Raise("Data structure with index does not exist.");
-        return;
-    }
+    CDS_Map* map = MapById(mapId);
+    if (!map) return;
     const bool isList = mark == DS_MARK_LIST;
     const int32_t number = QXGI32(args, 2);
     if (!isList && number == mapId) {

@@ -44,6 +44,64 @@ void CopySlots(RValue* to, const RValue* from, int32_t n)
     for (int32_t i = 0; i < n; ++i) DS_StoreValue(&to[i], from[i]);
 }
 
+// Grows one array to at least n slots (capacity := n when larger).
+void ReserveSlots(RValue*& items, int32_t& capacity, int32_t n)
+{
+    if (n <= capacity) return;
+    items = GrowSlots(items, n);
+    capacity = n;
+}
+
+// One container store: the proxy made first when the value needs one, then
+// the counted copy between push and pop of it.
+void StoreSlot(DS_GCProxy** proxy, int32_t kind, const void* owner, DS_GCProxy::VisitValues visit, RValue* slot,
+               const RValue& value)
+{
+    if (DS_KindNeedsProxy(value.kind)) DS_EnsureProxy(proxy, kind, owner, visit);
+    DS_ProxyScope scope(*proxy);
+    DS_StoreValue(slot, value);
+}
+
+// The first half of a copy: slots past the source's capacity released, the
+// array grown to it, its capacity taken. The slots are copied afterwards.
+void TakeCapacity(RValue*& items, int32_t& capacity, int32_t sourceCapacity)
+{
+    ReleaseSlots(items, sourceCapacity, capacity);
+    if (sourceCapacity > capacity) items = GrowSlots(items, sourceCapacity);
+    capacity = sourceCapacity;
+}
+
+// A copy of one array (capacity already taken): a proxy of the destination's
+// own when the source has one, then every slot up to the capacity.
+void CopyAllSlots(DS_GCProxy** proxy, bool sourceHasProxy, int32_t kind, const void* owner,
+                  DS_GCProxy::VisitValues visit, RValue* to, const RValue* from, int32_t capacity)
+{
+    if (sourceHasProxy) DS_EnsureProxy(proxy, kind, owner, visit);
+    DS_ProxyScope scope(*proxy);
+    CopySlots(to, from, capacity);
+}
+
+// Every slot released, the array freed, capacity 0.
+void FreeSlots(RValue*& items, int32_t& capacity)
+{
+    ReleaseSlots(items, 0, capacity);
+    MemoryManager::Free(items);
+    items = nullptr;
+    capacity = 0;
+}
+
+// The start of every Assign: null clears, a copy onto itself does nothing;
+// true when there is a copy to make.
+template <class Container>
+bool BeginAssign(Container* self, const Container* source)
+{
+    if (!source) {
+        self->Clear();
+        return false;
+    }
+    return source != self;
+}
+
 } // namespace
 
 // --- CDS_List --------------------------------------------------------------------
@@ -59,16 +117,12 @@ CDS_List::~CDS_List()
 
 void CDS_List::Reserve(int32_t n)
 {
-    if (n <= capacity) return;
-    items = GrowSlots(items, n);
-    capacity = n;
+    ReserveSlots(items, capacity, n);
 }
 
 void CDS_List::Store(RValue* slot, const RValue& value)
 {
-    if (DS_KindNeedsProxy(value.kind)) DS_EnsureProxy(&proxy, DS_TYPE_LIST, this, VisitValues);
-    DS_ProxyScope scope(proxy);
-    DS_StoreValue(slot, value);
+    StoreSlot(&proxy, DS_TYPE_LIST, this, VisitValues, slot, value);
 }
 
 void CDS_List::Add(const RValue& value)
@@ -155,18 +209,10 @@ void CDS_List::Shuffle()
 
 void CDS_List::Assign(const CDS_List* source)
 {
-    if (!source) {
-        Clear();
-        return;
-    }
-    if (source == this) return;
-    ReleaseSlots(items, source->capacity, capacity);
+    if (!BeginAssign(this, source)) return;
     count = source->count;
-    if (source->capacity > capacity) items = GrowSlots(items, source->capacity);
-    capacity = source->capacity;
-    if (source->proxy) DS_EnsureProxy(&proxy, DS_TYPE_LIST, this, VisitValues);
-    DS_ProxyScope scope(proxy);
-    CopySlots(items, source->items, capacity);
+    TakeCapacity(items, capacity, source->capacity);
+    CopyAllSlots(&proxy, source->proxy != nullptr, DS_TYPE_LIST, this, VisitValues, items, source->items, capacity);
 }
 
 void CDS_List::Clear()
@@ -197,16 +243,12 @@ CDS_Stack::~CDS_Stack()
 
 void CDS_Stack::Reserve(int32_t n)
 {
-    if (n <= capacity) return;
-    items = GrowSlots(items, n);
-    capacity = n;
+    ReserveSlots(items, capacity, n);
 }
 
 void CDS_Stack::Store(RValue* slot, const RValue& value)
 {
-    if (DS_KindNeedsProxy(value.kind)) DS_EnsureProxy(&proxy, DS_TYPE_STACK, this, VisitValues);
-    DS_ProxyScope scope(proxy);
-    DS_StoreValue(slot, value);
+    StoreSlot(&proxy, DS_TYPE_STACK, this, VisitValues, slot, value);
 }
 
 void CDS_Stack::Push(const RValue& value)
@@ -233,27 +275,16 @@ RValue* CDS_Stack::Top()
 
 void CDS_Stack::Assign(const CDS_Stack* source)
 {
-    if (!source) {
-        Clear();
-        return;
-    }
-    if (source == this) return;
-    ReleaseSlots(items, source->capacity, capacity);
+    if (!BeginAssign(this, source)) return;
     count = source->count;
-    if (source->capacity > capacity) items = GrowSlots(items, source->capacity);
-    capacity = source->capacity;
-    if (source->proxy) DS_EnsureProxy(&proxy, DS_TYPE_STACK, this, VisitValues);
-    DS_ProxyScope scope(proxy);
-    CopySlots(items, source->items, capacity);
+    TakeCapacity(items, capacity, source->capacity);
+    CopyAllSlots(&proxy, source->proxy != nullptr, DS_TYPE_STACK, this, VisitValues, items, source->items, capacity);
 }
 
 void CDS_Stack::Clear()
 {
-    ReleaseSlots(items, 0, capacity);
-    MemoryManager::Free(items);
-    items = nullptr;
+    FreeSlots(items, capacity);
     count = 0;
-    capacity = 0;
     DS_DetachProxy(&proxy);
 }
 
@@ -272,16 +303,12 @@ CDS_Queue::~CDS_Queue()
 
 void CDS_Queue::Reserve(int32_t n)
 {
-    if (n <= capacity) return;
-    items = GrowSlots(items, n);
-    capacity = n;
+    ReserveSlots(items, capacity, n);
 }
 
 void CDS_Queue::Store(RValue* slot, const RValue& value)
 {
-    if (DS_KindNeedsProxy(value.kind)) DS_EnsureProxy(&proxy, DS_TYPE_QUEUE, this, VisitValues);
-    DS_ProxyScope scope(proxy);
-    DS_StoreValue(slot, value);
+    StoreSlot(&proxy, DS_TYPE_QUEUE, this, VisitValues, slot, value);
 }
 
 void CDS_Queue::Enqueue(const RValue& value)
@@ -320,29 +347,18 @@ RValue* CDS_Queue::Tail()
 
 void CDS_Queue::Assign(const CDS_Queue* source)
 {
-    if (!source) {
-        Clear();
-        return;
-    }
-    if (source == this) return;
-    ReleaseSlots(items, source->capacity, capacity);
+    if (!BeginAssign(this, source)) return;
     tail = source->tail;
     head = source->head;
-    if (source->capacity > capacity) items = GrowSlots(items, source->capacity);
-    capacity = source->capacity;
-    if (source->proxy) DS_EnsureProxy(&proxy, DS_TYPE_QUEUE, this, VisitValues);
-    DS_ProxyScope scope(proxy);
-    CopySlots(items, source->items, capacity);
+    TakeCapacity(items, capacity, source->capacity);
+    CopyAllSlots(&proxy, source->proxy != nullptr, DS_TYPE_QUEUE, this, VisitValues, items, source->items, capacity);
 }
 
 void CDS_Queue::Clear()
 {
-    ReleaseSlots(items, 0, capacity);
-    MemoryManager::Free(items);
-    items = nullptr;
+    FreeSlots(items, capacity);
     tail = 0;
     head = 0;
-    capacity = 0;
     DS_DetachProxy(&proxy);
 }
 
@@ -361,21 +377,13 @@ CDS_Priority::~CDS_Priority()
 
 void CDS_Priority::Reserve(int32_t n)
 {
-    if (n > valueCapacity) {
-        values = GrowSlots(values, n);
-        valueCapacity = n;
-    }
-    if (n > priorityCapacity) {
-        priorities = GrowSlots(priorities, n);
-        priorityCapacity = n;
-    }
+    ReserveSlots(values, valueCapacity, n);
+    ReserveSlots(priorities, priorityCapacity, n);
 }
 
 void CDS_Priority::Store(RValue* slot, const RValue& value)
 {
-    if (DS_KindNeedsProxy(value.kind)) DS_EnsureProxy(&proxy, DS_TYPE_PRIORITY, this, VisitValues);
-    DS_ProxyScope scope(proxy);
-    DS_StoreValue(slot, value);
+    StoreSlot(&proxy, DS_TYPE_PRIORITY, this, VisitValues, slot, value);
 }
 
 void CDS_Priority::Add(const RValue& value, const RValue& priority)
@@ -472,18 +480,10 @@ void CDS_Priority::RemoveAt(int32_t index)
 
 void CDS_Priority::Assign(const CDS_Priority* source)
 {
-    if (!source) {
-        Clear();
-        return;
-    }
-    if (source == this) return;
-    ReleaseSlots(values, source->valueCapacity, valueCapacity);
-    ReleaseSlots(priorities, source->priorityCapacity, priorityCapacity);
+    if (!BeginAssign(this, source)) return;
     count = source->count;
-    if (source->valueCapacity > valueCapacity) values = GrowSlots(values, source->valueCapacity);
-    if (source->priorityCapacity > priorityCapacity) priorities = GrowSlots(priorities, source->priorityCapacity);
-    valueCapacity = source->valueCapacity;
-    priorityCapacity = source->priorityCapacity;
+    TakeCapacity(values, valueCapacity, source->valueCapacity);
+    TakeCapacity(priorities, priorityCapacity, source->priorityCapacity);
     if (source->proxy) DS_EnsureProxy(&proxy, DS_TYPE_PRIORITY, this, VisitValues);
     DS_ProxyScope scope(proxy);
     CopySlots(values, source->values, valueCapacity);
@@ -492,15 +492,9 @@ void CDS_Priority::Assign(const CDS_Priority* source)
 
 void CDS_Priority::Clear()
 {
-    ReleaseSlots(values, 0, valueCapacity);
-    ReleaseSlots(priorities, 0, priorityCapacity);
-    MemoryManager::Free(values);
-    MemoryManager::Free(priorities);
-    values = nullptr;
-    priorities = nullptr;
+    FreeSlots(values, valueCapacity);
+    FreeSlots(priorities, priorityCapacity);
     count = 0;
-    valueCapacity = 0;
-    priorityCapacity = 0;
     DS_DetachProxy(&proxy);
 }
 

@@ -370,15 +370,41 @@ char* DS_ReadHexString(const char** cursor)
     return text;
 }
 
+namespace {
+
+// The text of a list or a stack: version, count, entries 0 .. count-1.
+template <class Container>
+char* WriteCountedText(const Container& container, int32_t version, char** text)
+{
+    CStream s;
+    s.WriteInteger(version);
+    s.WriteInteger(container.count);
+    for (int32_t i = 0; i < container.count; ++i) WriteValue(&s, container.items[i]);
+    return HandOut(&s, text);
+}
+
+template <class Container>
+bool ReadCountedText(Container* container, const char* text, bool legacy, int32_t version)
+{
+    CStream s;
+    DS_ValueLayout layout;
+    int32_t n = 0;
+    std::vector<RValue> read;
+    if (!OpenText(&s, text, version, legacy, &layout) || !ReadCountedValues(&s, layout, &n, &read)) return false;
+    container->Clear();
+    container->Reserve(n);
+    for (int32_t i = 0; i < n; ++i) container->Store(&container->items[i], read[size_t(i)]);
+    container->count = n;
+    return true;
+}
+
+} // namespace
+
 // --- Writers ------------------------------------------------------------------------
 
 char* CDS_Stack::WriteText(char** text) const
 {
-    CStream s;
-    s.WriteInteger(DS_TEXT_VERSION_STACK);
-    s.WriteInteger(count);
-    for (int32_t i = 0; i < count; ++i) WriteValue(&s, items[i]);
-    return HandOut(&s, text);
+    return WriteCountedText(*this, DS_TEXT_VERSION_STACK, text);
 }
 
 char* CDS_Queue::WriteText(char** text) const
@@ -394,11 +420,7 @@ char* CDS_Queue::WriteText(char** text) const
 
 char* CDS_List::WriteText(char** text) const
 {
-    CStream s;
-    s.WriteInteger(DS_TEXT_VERSION_LIST);
-    s.WriteInteger(count);
-    for (int32_t i = 0; i < count; ++i) WriteValue(&s, items[i]);
-    return HandOut(&s, text);
+    return WriteCountedText(*this, DS_TEXT_VERSION_LIST, text);
 }
 
 char* CDS_Map::WriteText(char** text) const
@@ -442,18 +464,7 @@ char* DS_WriteGridText(int32_t width, int32_t height, const RValue* cells)
 
 bool CDS_Stack::ReadText(const char* text, bool legacy)
 {
-    CStream s;
-    DS_ValueLayout layout;
-    int32_t n = 0;
-    std::vector<RValue> read;
-    if (!OpenText(&s, text, DS_TEXT_VERSION_STACK, legacy, &layout) || !ReadCountedValues(&s, layout, &n, &read)) {
-        return false;
-    }
-    Clear();
-    Reserve(n);
-    for (int32_t i = 0; i < n; ++i) Store(&items[i], read[size_t(i)]);
-    count = n;
-    return true;
+    return ReadCountedText(this, text, legacy, DS_TEXT_VERSION_STACK);
 }
 
 bool CDS_Queue::ReadText(const char* text, bool legacy)
@@ -481,18 +492,7 @@ bool CDS_Queue::ReadText(const char* text, bool legacy)
 
 bool CDS_List::ReadText(const char* text, bool legacy)
 {
-    CStream s;
-    DS_ValueLayout layout;
-    int32_t n = 0;
-    std::vector<RValue> read;
-    if (!OpenText(&s, text, DS_TEXT_VERSION_LIST, legacy, &layout) || !ReadCountedValues(&s, layout, &n, &read)) {
-        return false;
-    }
-    Clear();
-    Reserve(n);
-    for (int32_t i = 0; i < n; ++i) Store(&items[i], read[size_t(i)]);
-    count = n;
-    return true;
+    return ReadCountedText(this, text, legacy, DS_TEXT_VERSION_LIST);
 }
 
 bool CDS_Priority::ReadText(const char* text, bool legacy)

@@ -4,6 +4,7 @@
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/shader_manager.h"
 #include "engine/graphics/state_objects.h"
+#include "engine/graphics/surface.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_batch.h"
@@ -27,11 +28,23 @@ int CollectLevelTargets(CTexture* out[TEXTURE_COLOUR_TARGETS])
     return count;
 }
 
+// Freeing the whole texture table also empties the surface table.
+void InstallSurfaceCallback()
+{
+    TextureCallbacks callbacks = Texture_GetCallbacks();
+    callbacks.clearSurfaces = Surface_ClearTable;
+    Texture_SetCallbacks(callbacks);
+}
+
 } // namespace
 
-GpuGraphicsBackend::GpuGraphicsBackend() = default;
+GpuGraphicsBackend::GpuGraphicsBackend() { InstallSurfaceCallback(); }
 
-GpuGraphicsBackend::GpuGraphicsBackend(GpuDevice& device) : m_borrowed(true) { GR_D3D_UseDevice(&device); }
+GpuGraphicsBackend::GpuGraphicsBackend(GpuDevice& device) : m_borrowed(true)
+{
+    InstallSurfaceCallback();
+    GR_D3D_UseDevice(&device);
+}
 
 GpuGraphicsBackend::~GpuGraphicsBackend()
 {
@@ -117,13 +130,23 @@ void GpuGraphicsBackend::ClearDepthStencil(float depth, int stencil)
         context->ClearDepthStencilView(view, GPU_CLEAR_DEPTH | GPU_CLEAR_STENCIL, depth, static_cast<uint8_t>(stencil));
 }
 
+// The level's record keeps the bound set: nothing to save.
 void GpuGraphicsBackend::SaveBoundTargets() {}
 
-void GpuGraphicsBackend::RestoreBoundTargets() {}
+void GpuGraphicsBackend::RestoreBoundTargets() { Texture_ApplyTargets(); }
 
-void GpuGraphicsBackend::SetColourTarget0(int) {}
+void GpuGraphicsBackend::SetColourTarget0(int index)
+{
+    GpuContext* context = GR_D3D_Context();
+    CTexture* targets[TEXTURE_COLOUR_TARGETS] = {};
+    const int count = CollectLevelTargets(targets);
+    if (!context || index < 0 || index >= count || !targets[index]->device) return;
+    GpuRenderTargetView* view = targets[index]->device->targetView.get();
+    GpuDepthStencilView* depth = targets[0]->device ? targets[0]->device->depthView.get() : nullptr;
+    context->OMSetRenderTargets(1, &view, depth);
+}
 
-void GpuGraphicsBackend::ReleaseSurfaceTextures() {}
+void GpuGraphicsBackend::ReleaseSurfaceTextures() { Surface_FreeAll(); }
 
 void GpuGraphicsBackend::SetDeviceRenderState(int state, int32_t value) { g_StateManager.SetRenderState(state, value); }
 

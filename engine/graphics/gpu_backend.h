@@ -4,9 +4,10 @@
 // built-in shader set, device-state block, texture table): every device
 // object they made is gone before the device. A default-made backend gets its
 // device at InitDisplay; one made over a device borrows it (the caller keeps
-// it alive past the backend) and is ready at once. Surfaces, script vertex
-// buffers and the debug overlay are not wired yet: those calls do nothing
-// harmful (see each). Main thread only.
+// it alive past the backend) and is ready at once. Script vertex buffers and
+// the debug overlay are not wired yet: those calls do nothing harmful (see
+// each). Making a backend hooks the surface table to the texture table's
+// Texture_FreeAll. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -55,10 +56,12 @@ public:
     RenderTargetSet CollectClearTargets() override;
     void ClearColourTarget(int index, float r, float g, float b, float a) override;
     void ClearDepthStencil(float depth, int stencil) override;
-    // Surfaces are not wired yet.
+    // Target 0 alone becomes colour target index of the current level (with
+    // the first target's depth) until the level's set is bound again.
     void SaveBoundTargets() override;
     void RestoreBoundTargets() override;
     void SetColourTarget0(int index) override;
+    // Every surface freed (Surface_FreeAll).
     void ReleaseSurfaceTextures() override;
 
     void SetDeviceRenderState(int state, int32_t value) override;

@@ -50,6 +50,16 @@ PropertyRoutine RoutineAt(QXObjectBase* property, int32_t key)
     return reinterpret_cast<PropertyRoutine>(PointerAt(property, key));
 }
 
+// What the routines run on: the stored holder, else self; raises (null)
+// when neither is there.
+QXObjectBase* HolderOf(QXObjectBase* property, QXObjectBase* self)
+{
+    auto* holder = static_cast<QXObjectBase*>(PointerAt(property, 0));
+    if (!holder) holder = self;
+    if (!holder) Error_Raise("%s", kNullSelfMessage);
+    return holder;
+}
+
 RValue Int64Value(int32_t index)
 {
     RValue v;
@@ -72,12 +82,8 @@ void Property_Set(RValue* target, const RValue* newValue, QXObjectBase* self, in
         Error_Raise("Unable to set property");
         return;
     }
-    auto* holder = static_cast<QXObjectBase*>(PointerAt(property, 0));
-    if (!holder) holder = self;
-    if (!holder) {
-        Error_Raise("%s", kNullSelfMessage);
-        return;
-    }
+    QXObjectBase* holder = HolderOf(property, self);
+    if (!holder) return;
     RValue scratch;
     RValue indexValue = Int64Value(index);
     // The routines take non-const arguments but do not write them.
@@ -97,12 +103,8 @@ void Property_Get(RValue* result, const RValue* source, QXObjectBase* self, int3
         Error_Raise("Unable to get property");
         return;
     }
-    auto* holder = static_cast<QXObjectBase*>(PointerAt(property, 0));
-    if (!holder) holder = self;
-    if (!holder) {
-        Error_Raise("%s", kNullSelfMessage);
-        return;
-    }
+    QXObjectBase* holder = HolderOf(property, self);
+    if (!holder) return;
     RValue indexValue = Int64Value(index);
     RValue* args[1] = {&indexValue};
     getter(holder, holder, result, 1, args);

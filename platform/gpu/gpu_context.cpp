@@ -15,6 +15,18 @@ using gpu_gl::gl;
 
 namespace {
 
+// Fills slots startSlot .. startSlot+count-1 of one stage; null buffers
+// unbind them all.
+void BindConstantBuffers(GpuBuffer** slots, uint32_t startSlot, uint32_t count, GpuBuffer* const* buffers)
+{
+    ENGINE_ASSERT(startSlot + count <= GPU_CONSTANT_BUFFER_SLOT_COUNT);
+    for (uint32_t i = 0; i < count; ++i) {
+        GpuBuffer* buffer = buffers != nullptr ? buffers[i] : nullptr;
+        ENGINE_ASSERT(buffer == nullptr || buffer->GetDesc().BindFlags == GPU_BIND_CONSTANT_BUFFER);
+        slots[startSlot + i] = buffer;
+    }
+}
+
 constexpr GLenum kBlendFactors[] = {
     0,
     GL_ZERO,
@@ -127,23 +139,13 @@ void GpuContext::PSSetShader(GpuPixelShader* shader)
 
 void GpuContext::VSSetConstantBuffers(uint32_t startSlot, uint32_t count, GpuBuffer* const* buffers)
 {
-    ENGINE_ASSERT(startSlot + count <= GPU_CONSTANT_BUFFER_SLOT_COUNT);
-    for (uint32_t i = 0; i < count; ++i) {
-        GpuBuffer* buffer = buffers != nullptr ? buffers[i] : nullptr;
-        ENGINE_ASSERT(buffer == nullptr || buffer->m_desc.BindFlags == GPU_BIND_CONSTANT_BUFFER);
-        m_vertexConstants[startSlot + i] = buffer;
-    }
+    BindConstantBuffers(m_vertexConstants, startSlot, count, buffers);
     m_dirty |= kConstants;
 }
 
 void GpuContext::PSSetConstantBuffers(uint32_t startSlot, uint32_t count, GpuBuffer* const* buffers)
 {
-    ENGINE_ASSERT(startSlot + count <= GPU_CONSTANT_BUFFER_SLOT_COUNT);
-    for (uint32_t i = 0; i < count; ++i) {
-        GpuBuffer* buffer = buffers != nullptr ? buffers[i] : nullptr;
-        ENGINE_ASSERT(buffer == nullptr || buffer->m_desc.BindFlags == GPU_BIND_CONSTANT_BUFFER);
-        m_pixelConstants[startSlot + i] = buffer;
-    }
+    BindConstantBuffers(m_pixelConstants, startSlot, count, buffers);
     m_dirty |= kConstants;
 }
 

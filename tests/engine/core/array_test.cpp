@@ -13,6 +13,7 @@
 #include "engine/object/object_free.h"
 #include "engine/object/object_table.h"
 #include "engine/object/property_object.h"
+#include "tests/engine/core/object_cleanup.h"
 
 namespace {
 
@@ -29,30 +30,12 @@ protected:
         Array_SetCurrentOwner(kOwnerA);
         Array_ClearIndexError();
         m_contextDepth = GCContext_Depth();
-        const ObjectTable* table = GC_GetObjectTable();
-        for (int32_t i = 0; i < table->capacity; ++i) {
-            if (table->entries[i]) m_before.insert(table->entries[i]);
-        }
+        m_before = object_cleanup::SnapshotObjects();
     }
     void TearDown() override
     {
         EXPECT_EQ(GCContext_Depth(), m_contextDepth);
-        std::vector<QXObjectBase*> arrays;
-        std::vector<QXObjectBase*> others;
-        const ObjectTable* table = GC_GetObjectTable();
-        for (int32_t i = 0; i < table->capacity; ++i) {
-            QXObjectBase* object = table->entries[i];
-            if (!object || m_before.count(object)) continue;
-            (object->kind == OBJECT_KIND_ARRAY ? arrays : others).push_back(object);
-        }
-        // Objects first (they may hold arrays), then every element of every
-        // array while all arrays still live, then the arrays.
-        for (QXObjectBase* object : others) GC_DisposeObject(object, false);
-        for (QXObjectBase* object : arrays) {
-            auto* array = static_cast<RefDynamicArrayOfRValue*>(object);
-            for (int32_t i = 0; i < array->length; ++i) RValue_Release(&array->items[i]);
-        }
-        for (QXObjectBase* object : arrays) GC_DisposeObject(object, false);
+        object_cleanup::DisposeObjectsSince(m_before);
         Array_SetCurrentOwner(m_savedOwner);
         Array_ClearIndexError();
         g_VariableTargetHooks = VariableTargetHooks();

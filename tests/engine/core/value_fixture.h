@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/argument_checks.h"
+#include "tests/engine/core/object_cleanup.h"
 #include "engine/core/array.h"
 #include "engine/core/error.h"
 #include "engine/core/operators.h"
@@ -21,13 +22,11 @@
 
 namespace value_test {
 
-inline RValue Real(double d)
-{
-    RValue v;
-    v.val = d;
-    v.kind = VALUE_REAL;
-    return v;
-}
+using object_cleanup::NewStruct;
+using object_cleanup::Object;
+using object_cleanup::RaisedBy;
+using object_cleanup::Real;
+using object_cleanup::Str;
 
 inline RValue Bool(double payload)
 {
@@ -53,13 +52,6 @@ inline RValue Int64(int64_t i)
     return v;
 }
 
-inline RValue Str(const char* text)
-{
-    RValue v;
-    RValue_NewString(&v, text);
-    return v;
-}
-
 inline RValue Ptr(uintptr_t address)
 {
     RValue v;
@@ -72,14 +64,6 @@ inline RValue OfKind(uint32_t kind)
 {
     RValue v;
     v.kind = kind;
-    return v;
-}
-
-inline RValue Object(QXObjectBase* object)
-{
-    RValue v;
-    v.pObj = object;
-    v.kind = VALUE_OBJECT;
     return v;
 }
 
@@ -96,49 +80,15 @@ inline RValue ArrayOf(std::initializer_list<RValue> values)
     return v;
 }
 
-inline QXObjectBase* NewStruct() { return QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false); }
-
-// The message a call raised, or "<nothing raised>".
-template <class Call>
-std::string RaisedBy(Call call)
-{
-    try {
-        call();
-    } catch (const QXDKLException& exception) {
-        const RValue& value = exception.value;
-        if (value.Kind() != VALUE_OBJECT || !value.pObj) return "<not an error struct>";
-        const RValue* message = value.pObj->FindSlotByName("message");
-        if (!message || message->Kind() != VALUE_STRING || !message->pRefString) return "<no message>";
-        return message->pRefString->Get();
-    }
-    return "<nothing raised>";
-}
-
 class ValueTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const ObjectTable* table = GC_GetObjectTable();
-        for (int32_t i = 0; i < table->capacity; ++i) {
-            if (table->entries[i]) m_before.insert(table->entries[i]);
-        }
+        m_before = object_cleanup::SnapshotObjects();
     }
     void TearDown() override
     {
-        std::vector<QXObjectBase*> arrays;
-        std::vector<QXObjectBase*> others;
-        const ObjectTable* table = GC_GetObjectTable();
-        for (int32_t i = 0; i < table->capacity; ++i) {
-            QXObjectBase* object = table->entries[i];
-            if (!object || m_before.count(object)) continue;
-            (object->kind == OBJECT_KIND_ARRAY ? arrays : others).push_back(object);
-        }
-        for (QXObjectBase* object : others) GC_DisposeObject(object, false);
-        for (QXObjectBase* object : arrays) {
-            auto* array = static_cast<RefDynamicArrayOfRValue*>(object);
-            for (int32_t i = 0; i < array->length; ++i) RValue_Release(&array->items[i]);
-        }
-        for (QXObjectBase* object : arrays) GC_DisposeObject(object, false);
+        object_cleanup::DisposeObjectsSince(m_before);
         g_ErrorState.silenced = false;
         g_ErrorState.raised = false;
         g_MathEpsilon = MATH_EPSILON_DEFAULT;

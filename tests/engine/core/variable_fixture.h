@@ -21,31 +21,15 @@
 #include "engine/object/object_free.h"
 #include "engine/object/object_table.h"
 #include "engine/object/instance_test_support.h"
+#include "tests/engine/core/object_cleanup.h"
 
 namespace variable_test {
 
-inline RValue Real(double d)
-{
-    RValue v;
-    v.val = d;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
-inline RValue Str(const char* text)
-{
-    RValue v;
-    RValue_NewString(&v, text);
-    return v;
-}
-
-inline RValue Object(QXObjectBase* object)
-{
-    RValue v;
-    v.pObj = object;
-    v.kind = VALUE_OBJECT;
-    return v;
-}
+using object_cleanup::NewStruct;
+using object_cleanup::Object;
+using object_cleanup::RaisedBy;
+using object_cleanup::Real;
+using object_cleanup::Str;
 
 inline CObjectDef Def(const char* name, int32_t parentIndex = -1)
 {
@@ -55,34 +39,13 @@ inline CObjectDef Def(const char* name, int32_t parentIndex = -1)
     return def;
 }
 
-inline QXObjectBase* NewStruct() { return QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false); }
-
-// The message a call raised, or "<nothing raised>".
-template <class Call>
-std::string RaisedBy(Call call)
-{
-    try {
-        call();
-    } catch (const QXDKLException& exception) {
-        const RValue& value = exception.value;
-        if (value.Kind() != VALUE_OBJECT || !value.pObj) return "<not an error struct>";
-        const RValue* message = value.pObj->FindSlotByName("message");
-        if (!message || message->Kind() != VALUE_STRING || !message->pRefString) return "<no message>";
-        return message->pRefString->Get();
-    }
-    return "<nothing raised>";
-}
-
 class VariableTest : public InstanceTest {
 protected:
     void SetUp() override
     {
         InstanceTest::SetUp();
         Instance_GetPrototype();
-        const ObjectTable* table = GC_GetObjectTable();
-        for (int32_t i = 0; i < table->capacity; ++i) {
-            if (table->entries[i]) m_before.insert(table->entries[i]);
-        }
+        m_before = object_cleanup::SnapshotObjects();
         m_nameHooks = g_VariableNameHooks;
         m_targetHooks = g_VariableTargetHooks;
         m_accessHooks = g_VariableAccessHooks;
@@ -157,25 +120,8 @@ protected:
     CRoom m_room;
 
 private:
-    // Instances are gone by now; arrays go last, their elements released
-    // first so that no array frees another.
-    void DisposeNewObjects()
-    {
-        std::vector<QXObjectBase*> arrays;
-        std::vector<QXObjectBase*> others;
-        const ObjectTable* table = GC_GetObjectTable();
-        for (int32_t i = 0; i < table->capacity; ++i) {
-            QXObjectBase* object = table->entries[i];
-            if (!object || m_before.count(object)) continue;
-            (object->kind == OBJECT_KIND_ARRAY ? arrays : others).push_back(object);
-        }
-        for (QXObjectBase* object : others) GC_DisposeObject(object, false);
-        for (QXObjectBase* object : arrays) {
-            auto* array = static_cast<RefDynamicArrayOfRValue*>(object);
-            for (int32_t i = 0; i < array->length; ++i) RValue_Release(&array->items[i]);
-        }
-        for (QXObjectBase* object : arrays) GC_DisposeObject(object, false);
-    }
+    // Instances are gone by now.
+    void DisposeNewObjects() { object_cleanup::DisposeObjectsSince(m_before); }
 
     std::unordered_set<QXObjectBase*> m_before;
     std::vector<int32_t> m_ids;

@@ -1,6 +1,6 @@
 #include "engine/graphics/display.h"
 
-#include "tests/platform/gpu/gpu_test_rig.h"
+#include "tests/engine/graphics/game_window_fixture.h"
 
 #include "engine/graphics/gpu_backend.h"
 #include "engine/graphics/graphics_layer.h"
@@ -19,54 +19,12 @@
 
 namespace {
 
-// The display makes its own device on the game window, so the rig's device
-// is dropped first: one GL context at a time, as in the game. The rig is
-// kept for the SDL video and Mesa that it holds loaded.
-class DisplayTest : public GpuTest {
+class DisplayTest : public GameWindowTest {
 protected:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
 
-    void SetUp() override
-    {
-        GpuTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_noCull.reset();
-        m_vertices.reset();
-        m_layout.reset();
-        m_texturedPs.reset();
-        m_texturedVs.reset();
-        m_colourPs.reset();
-        m_colourVs.reset();
-        m_device.reset();
-        m_context = nullptr;
-
-        g_RenderStateManager = RenderStateManager{};
-        g_GraphicsLayer = GraphicsLayer{};
-        g_Transform = TransformState{};
-        g_Display = DisplayState{};
-        g_Pacing = PacingState{};
-        Shader_FreeAll();
-        for (int light = 0; light < LIGHT_COUNT; ++light) g_StateManager.EnableLight(light, false);
-        g_StateManager.SetAmbient(0xFFFFFFFF);
-        window.reset(MakeWindow(kWidth, kHeight));
-        backend = std::make_unique<GpuGraphicsBackend>();
-        previous = GR_SetBackend(backend.get());
-    }
-
-    void TearDown() override
-    {
-        if (backend) {
-            GR_Shutdown();
-            Shader_FreeAll();
-            GR_SetBackend(previous);
-            backend.reset();
-        }
-        window.reset();
-        g_Display = DisplayState{};
-        g_Pacing = PacingState{};
-        GpuTest::TearDown();
-    }
+    void SetUp() override { OpenGameWindow(kWidth, kHeight); }
 
     // Starts the display on the window and returns what it logged.
     std::string Start(int width, int height, uint32_t flags)
@@ -85,9 +43,6 @@ protected:
         return backBuffer->GetDesc();
     }
 
-    std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window{nullptr, SDL_DestroyWindow};
-    std::unique_ptr<GpuGraphicsBackend> backend;
-    GraphicsBackend* previous = nullptr;
     bool started = false;
 };
 

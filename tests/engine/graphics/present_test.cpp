@@ -1,6 +1,6 @@
 #include "engine/graphics/present.h"
 
-#include "tests/platform/gpu/gpu_test_rig.h"
+#include "tests/engine/graphics/game_window_fixture.h"
 
 #include "engine/core/timing.h"
 #include "engine/graphics/display.h"
@@ -80,37 +80,14 @@ private:
 
 // ---- Presenting through the real device ------------------------------------
 
-// An 8 x 8 game window started through GR_D3D_Init. The display makes its
-// own device, so the rig's is dropped first (one GL context at a time).
-class PresentTest : public GpuTest {
+// An 8 x 8 game window started through GR_D3D_Init.
+class PresentTest : public GameWindowTest {
 protected:
     static constexpr int kSize = 8;
 
     void SetUp() override
     {
-        GpuTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_noCull.reset();
-        m_vertices.reset();
-        m_layout.reset();
-        m_texturedPs.reset();
-        m_texturedVs.reset();
-        m_colourPs.reset();
-        m_colourVs.reset();
-        m_device.reset();
-        m_context = nullptr;
-
-        g_RenderStateManager = RenderStateManager{};
-        g_GraphicsLayer = GraphicsLayer{};
-        g_Transform = TransformState{};
-        g_Display = DisplayState{};
-        g_Pacing = PacingState{};
-        Shader_FreeAll();
-        for (int light = 0; light < LIGHT_COUNT; ++light) g_StateManager.EnableLight(light, false);
-        g_StateManager.SetAmbient(0xFFFFFFFF);
-        window.reset(MakeWindow(kSize, kSize));
-        backend = std::make_unique<GpuGraphicsBackend>();
-        previous = GR_SetBackend(backend.get());
+        if (!OpenGameWindow(kSize, kSize)) return;
         testing::internal::CaptureStdout();
         const bool started = GR_D3D_Init(window.get(), kSize, kSize, 0);
         testing::internal::GetCapturedStdout();
@@ -118,20 +95,6 @@ protected:
         // The window has no vertical-blank wait: start in sleep timing so the
         // tests do not depend on the fallback's first message.
         g_Pacing.sleepTiming = true;
-    }
-
-    void TearDown() override
-    {
-        if (backend) {
-            GR_Shutdown();
-            Shader_FreeAll();
-            GR_SetBackend(previous);
-            backend.reset();
-        }
-        window.reset();
-        g_Display = DisplayState{};
-        g_Pacing = PacingState{};
-        GpuTest::TearDown();
     }
 
     // The back buffer, read through a staging copy, row 0 (the top) first.
@@ -169,9 +132,6 @@ protected:
         std::memcpy(GR_Batch_AllocVerts(PR_TRIANGLELIST, nullptr, VF_POSITION_COLOUR, 6), v, sizeof v);
     }
 
-    std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window{nullptr, SDL_DestroyWindow};
-    std::unique_ptr<GpuGraphicsBackend> backend;
-    GraphicsBackend* previous = nullptr;
 };
 
 const char* const kRedCorner = "\nRRRRKKKK\nRRRRKKKK\nRRRRKKKK\nRRRRKKKK\nKKKKKKKK\nKKKKKKKK\nKKKKKKKK\nKKKKKKKK";

@@ -5,6 +5,7 @@
 // a staging texture. Pixels are 0xAABBGGRR (red in the low byte).
 #pragma once
 
+#include "tests/gl_leak_check.h"
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -129,6 +130,7 @@ void main()
         // that leak reports from inside Mesa name their module (tests/lsan.supp).
         static const bool videoStarted =
             SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+        Test_MarkGlDriverStarted();
         ASSERT_TRUE(videoStarted) << SDL_GetError();
         ASSERT_EQ(GpuDevice::Create(GpuDeviceDesc{}, &m_device), GPU_OK) << SDL_GetError();
         m_context = m_device->GetImmediateContext();

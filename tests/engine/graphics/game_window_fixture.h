@@ -1,0 +1,74 @@
+// Shared fixture of the display and present tests: a real game window with
+// the GPU graphics backend installed and the graphics globals reset. The
+// display makes its own device on the game window, so the rig's device is
+// dropped first: one GL context at a time, as in the game. The rig is kept
+// for the SDL video and Mesa that it holds loaded. TearDown shuts the
+// display down and puts the previous backend back. Main thread only.
+#pragma once
+
+#include "tests/platform/gpu/gpu_test_rig.h"
+
+#include "engine/graphics/display.h"
+#include "engine/graphics/gpu_backend.h"
+#include "engine/graphics/graphics_layer.h"
+#include "engine/graphics/present.h"
+#include "engine/graphics/render_state.h"
+#include "engine/graphics/shader_manager.h"
+#include "engine/graphics/state_objects.h"
+#include "engine/graphics/transform.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class GameWindowTest : public GpuTest {
+protected:
+    // The rig set up, its device dropped, the globals reset and a width x
+    // height window made with the backend installed; false (nothing more
+    // done) when the rig failed.
+    bool OpenGameWindow(int width, int height)
+    {
+        GpuTest::SetUp();
+        if (HasFatalFailure()) return false;
+        m_noCull.reset();
+        m_vertices.reset();
+        m_layout.reset();
+        m_texturedPs.reset();
+        m_texturedVs.reset();
+        m_colourPs.reset();
+        m_colourVs.reset();
+        m_device.reset();
+        m_context = nullptr;
+
+        g_RenderStateManager = RenderStateManager{};
+        g_GraphicsLayer = GraphicsLayer{};
+        g_Transform = TransformState{};
+        g_Display = DisplayState{};
+        g_Pacing = PacingState{};
+        Shader_FreeAll();
+        for (int light = 0; light < LIGHT_COUNT; ++light) g_StateManager.EnableLight(light, false);
+        g_StateManager.SetAmbient(0xFFFFFFFF);
+        window.reset(MakeWindow(width, height));
+        backend = std::make_unique<GpuGraphicsBackend>();
+        previous = GR_SetBackend(backend.get());
+        return true;
+    }
+
+    void TearDown() override
+    {
+        if (backend) {
+            GR_Shutdown();
+            Shader_FreeAll();
+            GR_SetBackend(previous);
+            backend.reset();
+        }
+        window.reset();
+        g_Display = DisplayState{};
+        g_Pacing = PacingState{};
+        GpuTest::TearDown();
+    }
+
+    std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window{nullptr, SDL_DestroyWindow};
+    std::unique_ptr<GpuGraphicsBackend> backend;
+    GraphicsBackend* previous = nullptr;
+};
