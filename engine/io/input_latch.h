@@ -1,0 +1,161 @@
+// The keyboard and mouse state, kept twice: the pending copy, written only by
+// the window-message receivers below as events arrive, and the frame copy,
+// which scripts read and which changes only in the step's input update
+// (IO_UpdateFrame). Invariant: a frame pressed or released flag lives for
+// exactly one step, so a key that went down and up between two steps is seen
+// pressed and released once and never held; a mouse button that did the same
+// is only released (its up clears the pending press). The frame's keyboard
+// key, last key, last character, keyboard string and mouse button values live
+// in the engine core's input seams (input_state.h, engine_variable_services.h);
+// this module owns the key and button arrays, the wheel flags, positions, the
+// key map and the touch blocks. Main thread only: messages are pumped there.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t IO_KEY_COUNT = 256;
+constexpr int32_t IO_MOUSE_DEVICES = 10;
+constexpr int32_t IO_MOUSE_BUTTONS = 3; // 1 left, 2 right, 3 middle
+// Code points plus the terminating 0; typing fills at most 1023 of them.
+constexpr int32_t IO_KEYBOARD_STRING_SIZE = 1025;
+constexpr int32_t IO_TOUCH_POINTS = 128;
+
+// Touch point state: bit 31 set while held. Point 0 is the mouse's left
+// button, which stores this on a press.
+constexpr uint32_t TOUCH_STATE_MOUSE_DOWN = 0x80000003u;
+
+struct TouchPoint {
+    int32_t state = 0;
+    int32_t x = 0, y = 0; // window client pixels
+    int32_t extra = 0;
+    int32_t last = 0; // cleared whenever the point is written
+};
+static_assert(sizeof(TouchPoint) == 20, "a touch point is five 32-bit words");
+
+struct IOKeyArrays {
+    uint8_t down[IO_KEY_COUNT] = {};
+    uint8_t pressed[IO_KEY_COUNT] = {};
+    uint8_t released[IO_KEY_COUNT] = {};
+};
+
+struct IOButtonArrays {
+    uint8_t down[IO_MOUSE_BUTTONS] = {};
+    uint8_t pressed[IO_MOUSE_BUTTONS] = {};
+    uint8_t released[IO_MOUSE_BUTTONS] = {};
+};
+
+// The frame copy this module holds (see the header note for the rest).
+struct IOFrameState {
+    IOKeyArrays keys;
+    IOButtonArrays buttons[IO_MOUSE_DEVICES];
+    uint8_t wheelUp[IO_MOUSE_DEVICES] = {};
+    uint8_t wheelDown[IO_MOUSE_DEVICES] = {};
+    int32_t cursorX = 0, cursorY = 0;           // screen pixels, read at every poll
+    int32_t windowMouseX = 0, windowMouseY = 0; // window client pixels
+    int32_t deviceX[IO_MOUSE_DEVICES] = {};     // per device, client pixels
+    int32_t deviceY[IO_MOUSE_DEVICES] = {};
+};
+
+// The pending copy; mouse device 0 only.
+struct IOPendingState {
+    int32_t lastChar = 0;
+    int32_t keyboardString[IO_KEYBOARD_STRING_SIZE] = {};
+    int32_t keyboardStringLength = 0; // shared with the frame string's setter
+    int32_t lastKey = 0;
+    int32_t currentKey = 0;
+    int32_t previousKey = 0; // the current key before the latest key-down
+    int32_t modifiers = 0;   // bit 0 shift, bit 1 alt, bit 2 control, of the latest key message
+    IOKeyArrays keys;
+    int32_t mouseLastButton = 0;
+    int32_t mouseButton = 0;
+    IOButtonArrays buttons;
+    bool wheelUp = false;
+    bool wheelDown = false;
+    int32_t windowMouseX = 0, windowMouseY = 0;
+};
+
+// What the update calls beyond this module. Unset: that part does nothing.
+struct IOHooks {
+    // The system's own key state (down or up) of a code; the poll reads the
+    // sided Shift codes from it. Unset: every key is up.
+    bool (*systemKeyDown)(int32_t key) = nullptr;
+    // The cursor in screen pixels; false leaves the frame's position as it is.
+    bool (*cursorPosition)(int32_t* x, int32_t* y) = nullptr;
+    // Replay: true when a recorded frame replaced the poll.
+    bool (*replayFrame)() = nullptr;
+    void (*updateGamepads)() = nullptr;
+    void (*updateVirtualButtons)() = nullptr;
+    void (*recordFrame)() = nullptr; // after the update, while recording
+};
+extern IOHooks g_IOHooks;
+
+// ---- Start ----------------------------------------------------------------
+
+// Clears the frame touch block and all keyboard and mouse state (IO_Clear),
+// resets the key map; the next poll starts from the frame copy.
+void IO_Init();
+
+// ---- Window-message receivers (pending copy only) -------------------------
+
+// modifiers: bit 0 shift, bit 1 alt, bit 2 control. Codes map through the
+// key map first; a mapped code above 255 is ignored.
+void IO_OnKeyDown(int32_t key, int32_t modifiers, bool repeat);
+void IO_OnKeyUp(int32_t key, int32_t modifiers);
+// A character message: backspace (8) removes one; other codes below 32 only
+// become the last character.
+void IO_OnChar(int32_t character);
+// button 1..3 (others are ignored); x, y in client pixels.
+void IO_OnMouseDown(int32_t button, int32_t x, int32_t y);
+void IO_OnMouseUp(int32_t button, int32_t x, int32_t y);
+void IO_OnMouseMove(int32_t x, int32_t y);
+// Set the pending wheel flag and *handled. mask: bit 0 shift, 1 alt,
+// 2 control, 3 left, 4 right, 5 middle button; kept for the gesture code.
+void IO_OnWheelUp(int32_t mask, int32_t x, int32_t y, bool* handled);
+void IO_OnWheelDown(int32_t mask, int32_t x, int32_t y, bool* handled);
+
+// ---- Per step ---------------------------------------------------------------
+
+// The step's input update: clears the frame's pressed and released flags
+// (keys, every device's buttons and wheels), merges the pending copy into
+// the frame copy (or replays), polls gamepads and virtual buttons, records.
+void IO_UpdateFrame();
+// The step hooks' name for IO_UpdateFrame.
+inline void IO_UpdateStep() { IO_UpdateFrame(); }
+
+// The main loop's copy of the window touch block into the frame block,
+// made before every frame.
+void IO_CopyTouchPoints();
+const TouchPoint* IO_GetTouchPoints();       // frame block, IO_TOUCH_POINTS entries
+const TouchPoint* IO_GetWindowTouchPoints(); // window block
+
+// ---- Readers and writers of the frame copy ----------------------------------
+
+// False for codes outside 0..255.
+bool IO_KeyDown(int32_t key);
+bool IO_KeyPressed(int32_t key);
+bool IO_KeyReleased(int32_t key);
+// Clears down, pressed and released of one code in both copies.
+void IO_ClearKey(int32_t key);
+// Last key, current key, last character, the modifier flags and the three
+// key arrays, in both copies.
+void IO_ClearKeyboard();
+// Button 1..3 of device 0..9; false outside.
+bool IO_ButtonDown(int32_t button, int32_t device);
+bool IO_ButtonPressed(int32_t button, int32_t device);
+bool IO_ButtonReleased(int32_t button, int32_t device);
+// Device 0 also clears the pending copy; other arguments do nothing.
+void IO_ClearButton(int32_t button, int32_t device);
+void IO_ClearMouseDevice(int32_t device);
+// The keyboard string emptied, the keyboard cleared and device 0 cleared, in
+// both copies; devices 1..9 keep their state.
+void IO_Clear();
+bool IO_WheelUp(int32_t device);
+bool IO_WheelDown(int32_t device);
+
+// The key map applied to arriving key codes; identity after a reset.
+void IO_SetKeyMap(int32_t key, int32_t mapped); // nothing for keys above 255
+int32_t IO_GetKeyMap(int32_t key);              // the key itself above 255
+void IO_ResetKeyMap();
+
+const IOFrameState& IO_GetFrameState();
+const IOPendingState& IO_GetPendingState();
