@@ -51,6 +51,10 @@ int32_t Room_Last()
 
 void Command_RoomGoto(int32_t index)
 {
+    if (g_EngineVariableServices.roomGoto) {
+        g_EngineVariableServices.roomGoto(index);
+        return;
+    }
     if (Room_Exists(index)) {
         g_RoomPending = index;
         return;

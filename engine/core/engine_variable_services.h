@@ -94,6 +94,10 @@ struct EngineVariableServices {
     // PerformEventAll of event dispatch: runs the event on every usable
     // instance of the current room. Unset: nothing runs.
     void (*performEventAll)(int32_t type, int32_t subtype) = nullptr;
+    // Room_RequestChange of the room commands: the one room_goto request
+    // (transition reset, error for a missing room, pending code left as it
+    // was when the error throws). Unset: the stand-in of Command_RoomGoto.
+    void (*roomGoto)(int32_t index) = nullptr;
 
     // The argument-relative flag of the action being run (the object
     // definitions' g_ArgumentRelative). Unset: 0.
@@ -148,8 +152,9 @@ RoomSettings* Room_GetSettings();
 bool Room_Exists(int32_t index);
 int32_t Room_First();
 int32_t Room_Last();
-// The pending room change becomes index. An index that names no room sets
-// it to ROOM_PENDING_QUIT and raises "Unexisting room number: %d".
+// room_goto: through the roomGoto service. Without it, the pending room
+// change becomes index, or for an index that names no room it becomes
+// ROOM_PENDING_QUIT and "Unexisting room number: %d" is raised.
 void Command_RoomGoto(int32_t index);
 
 // ---- Input ---------------------------------------------------------------

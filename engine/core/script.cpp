@@ -13,6 +13,7 @@
 #include "engine/object/gc_object_container.h"
 #include "engine/object/object_base.h"
 #include "engine/object/property_hooks.h"
+#include "engine/object/script_ref.h"
 
 RValue* g_ScriptArguments = nullptr;
 int32_t g_ScriptArgumentCount = 0;
@@ -220,7 +221,12 @@ const char* Script_GetFullName(int32_t index)
     return stored ? stored : kUndefinedName;
 }
 
-QXObjectBase* Script_NewStaticObject() { return NewMethodStruct(); }
+QXObjectBase* Script_NewStaticObject()
+{
+    QXObjectBase* object = NewMethodStruct();
+    Object_AddNativeMethod(object, "toString", Struct_ToStringRoutine, TOSTRING_ATTRIBUTES);
+    return object;
+}
 
 QXObjectBase* Script_GetStatic(int32_t functionIndex)
 {
@@ -262,7 +268,10 @@ bool Script_Execute(int32_t index, QXObjectBase* self, QXObjectBase* other, int3
 
 bool Script_Prepare(const ScriptPrepareContext& context)
 {
-    if (!g_MethodPrototype) g_MethodPrototype = NewMethodStruct();
+    if (!g_MethodPrototype) {
+        g_MethodPrototype = NewMethodStruct();
+        Object_AddNativeMethod(g_MethodPrototype, "toString", Method_ToStringRoutine, TOSTRING_ATTRIBUTES);
+    }
 
     ScriptTable& table = Table();
     for (size_t i = 0; i < table.scripts.size(); ++i) {

@@ -20,8 +20,10 @@
 #include "engine/core/variable_names.h"
 #include "engine/core/window_pump.h"
 #include "engine/ds/ds_builtins.h"
+#include "engine/object/gc.h"
 #include "engine/run/code_binding.h"
 #include "engine/run/command_line.h"
+#include "engine/run/engine_modules.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/game_file.h"
 #include "engine/run/game_options.h"
@@ -40,6 +42,9 @@ constexpr const char* kDataFileName = "data.win";
 // without asking the system for a resolution.
 constexpr int32_t kTimerPeriodMin = 1;
 constexpr int32_t kTimerPeriodMax = 1000;
+// What the data file allocates lives for the whole run: it is made in the
+// oldest generation, which per-frame collections do not sweep.
+constexpr int32_t kLoadGeneration = 4;
 
 int32_t g_SchedulerResolution = -1;
 int32_t g_SleepMarginBeforeResolution = 10;
@@ -196,6 +201,7 @@ bool RunOnce()
     Timing_SetSchedulerResolution(kTimerPeriodMin);
 
     const bool started = Run_StartUp();
+    GC_SetCurrentGeneration(0);
     if (started) {
         RunMainLoop();
         if (!g_RunState.running) Startup_Call(g_StartupServices.endGame);
@@ -245,6 +251,7 @@ bool Run_EarlyInit()
     Startup_Call(early[int32_t(EarlyInitStep::Particles)]);
     Run_InitState();
     InstallEngineVariableServices();
+    EngineModules_Install();
     Variable_BuiltIn_Init();
     Startup_Call(early[int32_t(EarlyInitStep::Paths)]);
     Startup_Call(early[int32_t(EarlyInitStep::Scores)]);
@@ -279,6 +286,7 @@ bool Run_StartUp()
     Log("Create Error Form\n");
     Log(kVersionBanner);
     g_ThreadLocalSlot = reinterpret_cast<void*>(uintptr_t{1});
+    GC_SetCurrentGeneration(kLoadGeneration);
     Code_RegisterChunkHandlers();
     Options_RegisterChunkHandlers();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::DS, DS_InitFunctions);
@@ -318,7 +326,9 @@ bool Run_StartUp()
 bool PrepareGame()
 {
     std::srand(unsigned(std::time(nullptr)));
-    if (!LoadGameData()) {
+    const bool loaded = LoadGameData();
+    GC_SetCurrentGeneration(0);
+    if (!loaded) {
         g_ErrorConsole.Output("Failed to load the game\n");
         return false;
     }

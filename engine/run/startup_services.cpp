@@ -56,3 +56,41 @@ StartupServices MakeDefaults()
 } // namespace
 
 StartupServices g_StartupServices = MakeDefaults();
+
+namespace {
+
+template <typename T>
+void Keep(T& slot, T before, T standard)
+{
+    if (before != standard) slot = before;
+}
+
+} // namespace
+
+void Startup_KeepSeamsSetBefore(const StartupServices& before)
+{
+    static const StartupServices standard = MakeDefaults();
+    StartupServices& s = g_StartupServices;
+    for (int32_t i = 0; i < int32_t(EarlyInitStep::Count); ++i) {
+        Keep(s.earlyInit[i], before.earlyInit[i], standard.earlyInit[i]);
+    }
+    for (int32_t i = 0; i < int32_t(ShutdownStep::Count); ++i) {
+        Keep(s.shutdown[i], before.shutdown[i], standard.shutdown[i]);
+    }
+    for (int32_t i = 0; i < int32_t(PrepareStep::Count); ++i) Keep(s.prepare[i], before.prepare[i], standard.prepare[i]);
+    Keep(s.createWindow, before.createWindow, standard.createWindow);
+    Keep(s.initGraphics, before.initGraphics, standard.initGraphics);
+    Keep(s.ioInit, before.ioInit, standard.ioInit);
+    Keep(s.splashShow, before.splashShow, standard.splashShow);
+    Keep(s.beginFrame, before.beginFrame, standard.beginFrame);
+    Keep(s.createParticleTextures, before.createParticleTextures, standard.createParticleTextures);
+    Keep(s.resetDebuggerWatches, before.resetDebuggerWatches, standard.resetDebuggerWatches);
+    Keep(s.applyOptionsFile, before.applyOptionsFile, standard.applyOptionsFile);
+    Keep(s.postAudioSystemStatus, before.postAudioSystemStatus, standard.postAudioSystemStatus);
+    Keep(s.startGame, before.startGame, standard.startGame);
+    Keep(s.runFrame, before.runFrame, standard.runFrame);
+    Keep(s.endGame, before.endGame, standard.endGame);
+    Keep(s.ioShutdown, before.ioShutdown, standard.ioShutdown);
+    Keep(s.profilerFinish, before.profilerFinish, standard.profilerFinish);
+    Keep(s.postQuit, before.postQuit, standard.postQuit);
+}

@@ -120,6 +120,11 @@ struct StartupServices {
 
 extern StartupServices g_StartupServices;
 
+// The module wiring installs its seams over g_StartupServices; a seam that
+// was changed from its default before (by a test or an embedding program)
+// is put back from before, so seams installed ahead of Start_Run win.
+void Startup_KeepSeamsSetBefore(const StartupServices& before);
+
 // Calls routine when it is installed.
 inline void Startup_Call(StartupRoutine routine)
 {

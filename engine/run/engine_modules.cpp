@@ -1,0 +1,159 @@
+#include "engine/run/engine_modules.h"
+
+#include "engine/core/engine_services.h"
+#include "engine/core/engine_variable_services.h"
+#include "engine/core/instance_variables.h"
+#include "engine/graphics/camera_manager.h"
+#include "engine/graphics/graphics_services.h"
+#include "engine/object/gc_collector.h"
+#include "engine/object/instance_services.h"
+#include "engine/run/code_binding.h"
+#include "engine/run/command_line.h"
+#include "engine/run/frame_loop.h"
+#include "engine/run/game_file.h"
+#include "engine/run/gen8.h"
+#include "engine/run/start.h"
+#include "engine/run/startup_services.h"
+#include "engine/run/step.h"
+#include "engine/runtime/collision_events.h"
+#include "engine/runtime/event_dispatch.h"
+#include "engine/runtime/room_change.h"
+#include "engine/runtime/room_switch.h"
+#include "engine/world/game_clock.h"
+#include "engine/world/object_def.h"
+#include "engine/world/room.h"
+
+namespace {
+
+// Header values other modules read as plain flags, and the default camera
+// that new-format data expects before the ROOM chunk makes view cameras.
+// Runs in the Reset stage: the first pass has read the header by then.
+void ApplyHeaderSettings()
+{
+    g_DataFileSettings.optionFlag = (g_GameHeader.infoFlags & HEADER_INFO_SCRIPT_OBJECTS) != 0;
+    Game_Version2Flag = g_GameHeader.majorVersion >= 2;
+    if (Game_Version2Flag) {
+        g_CameraManager.Clear();
+        Camera_CreateDefault();
+    }
+}
+
+// Variables stage, after the global object exists (the thread's frees may
+// reach it from the first collection on).
+void StartCollectorThread()
+{
+    GC_StartThread();
+}
+
+// The clock the step rate is read from: the game clock when the header
+// uses it, else the running room's speed.
+double StepsPerSecond()
+{
+    if (g_GameHeader.hasGameSpeed) return GameClock_GetFPS();
+    return g_RunRoom ? double(g_RunRoom->speed) : 30.0;
+}
+
+// The step has no hook of its own before its phases; delta_time is handed
+// to the built-in variables from its first hook, which keeps calling the
+// graphics state's routine when one was installed before.
+void (*g_ApplyRenderStatesNext)() = nullptr;
+
+void StepPrologue()
+{
+    g_InstanceVariableServices.deltaTimeMicros = g_StepState.deltaTime;
+    if (g_ApplyRenderStatesNext) g_ApplyRenderStatesNext();
+}
+
+void InstallStepPrologue()
+{
+    if (g_StepHooks.applyRenderStates == StepPrologue) return;
+    g_ApplyRenderStatesNext = g_StepHooks.applyRenderStates;
+    g_StepHooks.applyRenderStates = StepPrologue;
+}
+
+void InstallCollector()
+{
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, GC_InitBuiltins);
+    // Global_CreateForLoad (registered here) makes the root container and
+    // the global object; the thread starts after it.
+    Code_RegisterChunkHandlers();
+    Chunk_RegisterStage(ChunkStage::Variables, StartCollectorThread);
+    // -headless runs no frames: no per-frame collection either.
+    GC_SetAutomatic(!g_CommandLine.headless);
+    StartupServices& s = g_StartupServices;
+    s.shutdown[int32_t(ShutdownStep::CollectorFinalPass)] = GC_Finish;
+    s.shutdown[int32_t(ShutdownStep::CollectorFullCollection)] = GC_CollectAll;
+    s.shutdown[int32_t(ShutdownStep::CollectorShutdown)] = GC_Shutdown;
+    g_StepHooks.garbageCollect = [] { GC_Collect(-1); };
+}
+
+void InstallCameras()
+{
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Camera_RegisterFunctions);
+    g_RoomHooks.createViewCamera = Camera_CreateForRoomView;
+    g_RoomHooks.duplicateCamera = Camera_CloneForRoom;
+    g_RoomSwitchHooks.cameraSetKeep = Camera_SetKeep;
+    g_RoomSwitchHooks.cameraRoomEnd = Camera_RoomEnd;
+    g_RoomSwitchHooks.cameraRoomStart = Camera_RoomStart;
+}
+
+// Event phases that event dispatch serves directly. Alarm countdown, the
+// Other phase's checks and motion belong to modules not built yet: their
+// hooks stay null.
+void InstallEventPhases()
+{
+    g_StepHooks.handleStep = [](int32_t subtype) { Perform_Event(EVENT_STEP, subtype); };
+    g_StepHooks.handleCollision = HandleCollision;
+    CollisionTree_Install();
+}
+
+void InstallGameClock()
+{
+    g_FrameLoopHooks.gameClockTick = GameClock_Tick;
+    g_FrameLoopHooks.gameClockTargetRate = GameClock_GetFPS;
+}
+
+void InstallEngineVariables()
+{
+    EngineVariableServices& v = g_EngineVariableServices;
+    v.performEventAll = PerformEventAll;
+    v.roomGoto = Room_RequestChange;
+    v.gameClockGetFPS = GameClock_GetFPS;
+    v.gameClockSetFPS = GameClock_SetFPS;
+    v.argumentRelative = [] { return g_ArgumentRelative; };
+    g_InstanceVariableServices.stepsPerSecond = StepsPerSecond;
+}
+
+} // namespace
+
+void EngineModules_Install()
+{
+    const StartupServices before = g_StartupServices;
+    Object_Install();
+    GameClock_Install();
+    Room_Install();
+    // Sets the game flow (start, frame's room switch, end), the room event
+    // hook and the step's deferred-change, deletion and scroll phases.
+    RoomSwitch_Install();
+    Chunk_RegisterStage(ChunkStage::Reset, ApplyHeaderSettings);
+    InstallCollector();
+    InstallCameras();
+    InstallEventPhases();
+    InstallGameClock();
+    InstallEngineVariables();
+    InstallStepPrologue();
+    g_StartupServices.runFrame = EngineModules_RunFrame;
+    Startup_KeepSeamsSetBefore(before);
+}
+
+void EngineModules_RunFrame()
+{
+    // A game with no room to run (an empty room order) has nothing that
+    // could ever end it: it ends as soon as it has started.
+    if (!g_RunRoom && g_RoomPending == ROOM_PENDING_NONE) {
+        g_RunState.running = false;
+        return;
+    }
+    Run_Frame();
+    g_EngineVariableServices.fps = g_FrameLoop.fps;
+}
