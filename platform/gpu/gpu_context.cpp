@@ -683,7 +683,7 @@ void GpuContext::CopySubresourceRegion(GpuResource* dst, uint32_t dstSubresource
     const GpuTexture2DDesc& targetDesc = target->m_desc;
     const GpuTexture2DDesc& sourceDesc = source->m_desc;
     const GpuFormatInfo& targetInfo = *GpuFormat_Find(targetDesc.Format);
-    const GpuFormatInfo& sourceInfo = *GpuFormat_Find(sourceDesc.Format);
+    [[maybe_unused]] const GpuFormatInfo& sourceInfo = *GpuFormat_Find(sourceDesc.Format);
     ENGINE_ASSERT(dstZ == 0 && dstSubresource < targetDesc.MipLevels &&
                   srcSubresource < sourceDesc.MipLevels);
     ENGINE_ASSERT(targetInfo.bytesPerPixel != 0 && targetInfo.bytesPerPixel == sourceInfo.bytesPerPixel &&
@@ -770,7 +770,7 @@ void GpuContext::ResolveSubresource(GpuResource* dst, uint32_t dstSubresource, G
     GpuTexture2D* target = TextureOf(dst);
     GpuTexture2D* source = TextureOf(src);
     const GpuTexture2DDesc& targetDesc = target->m_desc;
-    const GpuTexture2DDesc& sourceDesc = source->m_desc;
+    [[maybe_unused]] const GpuTexture2DDesc& sourceDesc = source->m_desc;
     ENGINE_ASSERT(sourceDesc.SampleDesc.Count > 1 && targetDesc.SampleDesc.Count == 1 &&
                   srcSubresource == 0 && dstSubresource < targetDesc.MipLevels && !target->m_backBuffer &&
                   targetDesc.Usage == GPU_USAGE_DEFAULT);
