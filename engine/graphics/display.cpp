@@ -486,9 +486,8 @@ void GR_D3D_ApplyRequestedWindowSize()
     GR_SetScreenSize(g_Display.requestedWidth, g_Display.requestedHeight);
 }
 
-std::vector<uint32_t> GR_D3D_ReadScreenPixels(int x, int y, int width, int height)
+std::vector<uint32_t> GR_D3D_ReadTexturePixels(CTexture* screen, int x, int y, int width, int height)
 {
-    CTexture* screen = Texture_GetScreenTarget();
     GpuDevice* device = Device();
     if (!device || !screen || width <= 0 || height <= 0) return {};
     GR_Batch_Flush();
@@ -532,6 +531,11 @@ std::vector<uint32_t> GR_D3D_ReadScreenPixels(int x, int y, int width, int heigh
     }
     context->Unmap(staging.get(), 0);
     return pixels;
+}
+
+std::vector<uint32_t> GR_D3D_ReadScreenPixels(int x, int y, int width, int height)
+{
+    return GR_D3D_ReadTexturePixels(Texture_GetScreenTarget(), x, y, width, height);
 }
 
 void GR_D3D_SetDeviceViewport(int x, int y, int width, int height)

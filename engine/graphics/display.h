@@ -15,6 +15,7 @@
 #include "platform/gpu/gpu_device.h"
 #include "platform/gpu/gpu_types.h"
 
+struct CTexture;
 struct SDL_Window;
 class GpuContext;
 class GpuSwapChain;
@@ -111,6 +112,9 @@ void GR_D3D_ApplyRequestedWindowSize();
 // top first; the rectangle is clipped to the target and pixels outside it
 // are 0. Empty when nothing of it lies inside or the device fails. Flushes
 // the batch first.
+// The w x h pixels at (x, y) of a texture through a staging copy of the part
+// inside it; the rest of the block reads 0. Empty without a device.
+std::vector<uint32_t> GR_D3D_ReadTexturePixels(CTexture* texture, int x, int y, int width, int height);
 std::vector<uint32_t> GR_D3D_ReadScreenPixels(int x, int y, int width, int height);
 
 // The device viewport and scissor rectangle, without touching the graphics

@@ -135,54 +135,9 @@ bool IsCurrentTarget(int32_t id)
            std::end(g_SurfaceState.targets);
 }
 
-// The w x h pixels at (x, y) of the texture through a staging copy of the
-// part inside it; the rest of the block is 0.
 std::vector<uint32_t> ReadTexturePixels(CTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    GpuDevice* device = GR_D3D_Device();
-    if (!device || !texture || width <= 0 || height <= 0) return {};
-    FlushBatch();
-    int64_t left = x, top = y, copyWidth = width, copyHeight = height, outX = 0, outY = 0;
-    if (left < 0) {
-        outX = -left;
-        copyWidth += left;
-        left = 0;
-    }
-    if (top < 0) {
-        outY = -top;
-        copyHeight += top;
-        top = 0;
-    }
-    copyWidth = std::min<int64_t>(copyWidth, int64_t(texture->width) - left);
-    copyHeight = std::min<int64_t>(copyHeight, int64_t(texture->height) - top);
-    if (copyWidth <= 0 || copyHeight <= 0) return {};
-
-    GpuTexture2DDesc desc;
-    desc.Width = uint32_t(copyWidth);
-    desc.Height = uint32_t(copyHeight);
-    desc.Format = GPU_FORMAT_R8G8B8A8_UNORM;
-    desc.Usage = GPU_USAGE_STAGING;
-    desc.CPUAccessFlags = GPU_CPU_ACCESS_READ;
-    std::unique_ptr<GpuTexture2D> staging;
-    GpuResult result = device->CreateTexture2D(desc, nullptr, &staging);
-    GR_D3D_CheckHResult(result, "GR_D3D_Device->CreateTexture2D", __FILE__, __LINE__);
-    if (GpuFailed(result)) return {};
-    Texture_EnsureUploaded(texture, true, -1);
-    if (!texture->device || !texture->device->texture) return {};
-    GpuContext* context = device->GetImmediateContext();
-    const GpuBox box{uint32_t(left), uint32_t(top), 0, uint32_t(left + copyWidth), uint32_t(top + copyHeight), 1};
-    context->CopySubresourceRegion(staging.get(), 0, 0, 0, 0, texture->device->texture.get(), 0, &box);
-    GpuMappedSubresource mapped;
-    result = context->Map(staging.get(), 0, GPU_MAP_READ, 0, &mapped);
-    GR_D3D_CheckHResult(result, "GR_D3D_Context->Map", __FILE__, __LINE__);
-    if (GpuFailed(result)) return {};
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
-    for (int64_t row = 0; row < copyHeight; ++row) {
-        const uint8_t* from = static_cast<const uint8_t*>(mapped.pData) + size_t(row) * mapped.RowPitch;
-        std::memcpy(&pixels[size_t(outY + row) * size_t(width) + size_t(outX)], from, size_t(copyWidth) * 4);
-    }
-    context->Unmap(staging.get(), 0);
-    return pixels;
+    return GR_D3D_ReadTexturePixels(texture, x, y, width, height);
 }
 
 // The source rectangle drawn unscaled in white at (x, y) of the current
