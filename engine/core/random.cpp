@@ -54,3 +54,21 @@ uint32_t Random_Mod(int32_t n)
     if (modulus == 0) return 0;
     return Random_Next() % modulus;
 }
+
+double Random_Real(double x)
+{
+    // 2^-32: the draw as a fraction, below 1.
+    return double(Random_Next()) * (1.0 / 4294967296.0) * x;
+}
+
+#if defined(ENGINE_TESTING_HOOKS)
+uint32_t Random_StateWord(int32_t i)
+{
+    return g_random.words[i & 15];
+}
+
+uint32_t Random_StateIndex()
+{
+    return g_random.index;
+}
+#endif

@@ -17,3 +17,11 @@ uint32_t Random_GetSeed();
 uint32_t Random_Next();
 // Random_Next () mod |n| (unsigned remainder); n = 0 gives 0 without a draw.
 uint32_t Random_Mod(int32_t n);
+// Random_Next () x 2^-32 x x: one draw, in [0, x) for x > 0.
+double Random_Real(double x);
+
+#if defined(ENGINE_TESTING_HOOKS)
+// State word i (0..15) and the current index, for checking the seeding.
+uint32_t Random_StateWord(int32_t i);
+uint32_t Random_StateIndex();
+#endif

@@ -139,6 +139,17 @@ bool GR_SetDepthTest(bool on)
     return true;
 }
 
+void GR_SetDepth(float depth)
+{
+    constexpr float DEPTH_LIMIT = 16000.0f;
+    if (g_GraphicsLayer.is3D || Game_Version2Flag)
+        g_GraphicsLayer.depth = std::clamp(depth, -DEPTH_LIMIT, DEPTH_LIMIT);
+    else
+        g_GraphicsLayer.depth = 0.0f;
+}
+
+float GR_GetDepth() { return g_GraphicsLayer.depth; }
+
 void GR_ResetLayerFlags()
 {
     GraphicsLayer& layer = g_GraphicsLayer;

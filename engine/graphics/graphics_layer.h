@@ -32,6 +32,7 @@ struct GraphicsLayer {
     float projectionNear = 1.0f;
     float projectionFar = 32000.0f;
     int whiteTextureSlot = -1; // 1 x 1 opaque white texture; -1 none
+    float depth = 0.0f; // the drawing depth: the z of every vertex queued
 };
 
 extern GraphicsLayer g_GraphicsLayer;
@@ -51,6 +52,10 @@ void GR_SetPerspectiveFlag(bool on);
 void GR_SetZTest(bool on);
 // Switches depth (3-D) drawing; flushes first when the flag changes.
 bool GR_SetDepthTest(bool on);
+// The drawing depth: clamped to -16000..16000 while depth (3-D) drawing is
+// on or in new-format data files (Game_Version2Flag), else 0.
+void GR_SetDepth(float depth);
+float GR_GetDepth();
 // Resets the per-sampler flags, the perspective and z-test flags and the fog
 // settings (part of RenderStateManager::ResetDefaults).
 void GR_ResetLayerFlags();

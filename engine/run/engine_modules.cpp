@@ -3,10 +3,14 @@
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variable_services.h"
 #include "engine/core/instance_variables.h"
+#include "engine/core/math_builtins.h"
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
+#include "engine/graphics/surface.h"
 #include "engine/object/gc_collector.h"
 #include "engine/object/instance_services.h"
+#include "engine/object/runtime_hooks.h"
 #include "engine/run/code_binding.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
@@ -17,8 +21,11 @@
 #include "engine/run/step.h"
 #include "engine/runtime/collision_events.h"
 #include "engine/runtime/event_dispatch.h"
+#include "engine/runtime/motion.h"
 #include "engine/runtime/room_change.h"
 #include "engine/runtime/room_switch.h"
+#include "engine/runtime/step_phases.h"
+#include "engine/world/collision_queries.h"
 #include "engine/world/game_clock.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
@@ -32,6 +39,7 @@ void ApplyHeaderSettings()
 {
     g_DataFileSettings.optionFlag = (g_GameHeader.infoFlags & HEADER_INFO_SCRIPT_OBJECTS) != 0;
     Game_Version2Flag = g_GameHeader.majorVersion >= 2;
+    JS_InitPrototypes();
     if (Game_Version2Flag) {
         g_CameraManager.Clear();
         Camera_CreateDefault();
@@ -89,6 +97,8 @@ void InstallCollector()
 
 void InstallCameras()
 {
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Graphics_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Surface_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Camera_RegisterFunctions);
     g_RoomHooks.createViewCamera = Camera_CreateForRoomView;
     g_RoomHooks.duplicateCamera = Camera_CloneForRoom;
@@ -97,12 +107,18 @@ void InstallCameras()
     g_RoomSwitchHooks.cameraRoomStart = Camera_RoomStart;
 }
 
-// Event phases that event dispatch serves directly. Alarm countdown, the
-// Other phase's checks and motion belong to modules not built yet: their
-// hooks stay null.
+// The step's event phases, the animation advance and motion. Timeline
+// moments are looked up in the timeline table.
 void InstallEventPhases()
 {
-    g_StepHooks.handleStep = [](int32_t subtype) { Perform_Event(EVENT_STEP, subtype); };
+    g_StepHooks.handleStep = HandleStep;
+    g_StepHooks.handleAlarm = HandleAlarm;
+    g_StepHooks.handleTimeline = HandleTimeline;
+    g_StepHooks.handleOther = HandleOther;
+    g_StepHooks.handleAsyncEvents = HandleAsyncEvents;
+    g_StepHooks.animationAdvance = Instance_AnimationStep;
+    g_StepHooks.motion = Instance_Motion;
+    g_TimelineHooks.findMoment = TimeLine_FindMoment;
     g_StepHooks.handleCollision = HandleCollision;
     CollisionTree_Install();
 }
@@ -111,6 +127,16 @@ void InstallGameClock()
 {
     g_FrameLoopHooks.gameClockTick = GameClock_Tick;
     g_FrameLoopHooks.gameClockTargetRate = GameClock_GetFPS;
+}
+
+// The value built-ins (type tests, arrays, random, numbers, texts, vectors,
+// weak references), the runtime hooks of compiled code and the collision
+// query built-ins.
+void InstallValueBuiltins()
+{
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Math, Function_Math_Init);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, JS_InitRuntimeFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Game, Collision_InitFunctions);
 }
 
 void InstallEngineVariables()
@@ -139,6 +165,7 @@ void EngineModules_Install()
     InstallCollector();
     InstallCameras();
     InstallEventPhases();
+    InstallValueBuiltins();
     InstallGameClock();
     InstallEngineVariables();
     InstallStepPrologue();

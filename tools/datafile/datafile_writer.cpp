@@ -262,6 +262,82 @@ template <typename Write> void WriteList(Builder& b, size_t count, Write write)
     }
 }
 
+// Sprite and sequence records share one layout.
+void WriteLayerSprite(Builder& b, const DataFileLayerSprite& s)
+{
+    b.String(s.name);
+    b.I32(s.sprite);
+    b.I32(s.x);
+    b.I32(s.y);
+    b.F32(s.scaleX);
+    b.F32(s.scaleY);
+    b.U32(s.colour);
+    b.F32(s.imageSpeed);
+    b.I32(s.speedType);
+    b.F32(s.frameIndex);
+    b.F32(s.angle);
+}
+
+void WriteLayer(Builder& b, const DataFileLayer& l)
+{
+    b.String(l.name);
+    b.I32(l.id);
+    b.U32(l.rawType != 0 ? l.rawType : static_cast<uint32_t>(l.type));
+    b.I32(l.depth);
+    b.F32(l.xOffset);
+    b.F32(l.yOffset);
+    b.F32(l.hSpeed);
+    b.F32(l.vSpeed);
+    b.Bool(l.visible);
+    if (l.rawType != 0) return;
+    switch (l.type) {
+    case DataFileLayerType::Background: {
+        const DataFileLayerBackground& g = l.background;
+        b.Bool(g.visible);
+        b.Bool(g.foreground);
+        b.I32(g.sprite);
+        b.Bool(g.tileX);
+        b.Bool(g.tileY);
+        b.Bool(g.stretch);
+        b.U32(g.colour);
+        b.F32(g.imageIndex);
+        b.F32(g.imageSpeed);
+        b.I32(g.speedType);
+        break;
+    }
+    case DataFileLayerType::Instances:
+        b.U32(static_cast<uint32_t>(l.instanceIds.size()));
+        for (int32_t id : l.instanceIds) b.I32(id);
+        break;
+    case DataFileLayerType::Assets: {
+        const size_t tiles = b.Placeholder();
+        const size_t sprites = b.Placeholder();
+        const size_t sequences = b.Placeholder();
+        b.PointHere(tiles);
+        WriteList(b, l.tiles.size(), [&](size_t i) {
+            const DataFileLayerTile& t = l.tiles[i];
+            for (int32_t field : {t.x, t.y, t.background, t.sourceX, t.sourceY, t.width, t.height, 0, 0}) b.I32(field);
+            b.F32(t.scaleX);
+            b.F32(t.scaleY);
+            b.U32(t.colour);
+        });
+        b.PointHere(sprites);
+        WriteList(b, l.sprites.size(), [&](size_t i) { WriteLayerSprite(b, l.sprites[i]); });
+        b.PointHere(sequences);
+        WriteList(b, l.sequences.size(), [&](size_t i) { WriteLayerSprite(b, l.sequences[i]); });
+        break;
+    }
+    case DataFileLayerType::Tiles: {
+        b.I32(l.tileSet);
+        b.I32(l.tilesWide);
+        b.I32(l.tilesHigh);
+        const size_t count = static_cast<size_t>(std::max(l.tilesWide, 0)) * static_cast<size_t>(std::max(l.tilesHigh, 0));
+        for (size_t i = 0; i < count; ++i) b.U32(i < l.cells.size() ? l.cells[i] : 0);
+        break;
+    }
+    }
+}
+
 void WriteRoom(Builder& b, const DataFileRoom& r)
 {
     b.String(r.name);
@@ -274,7 +350,7 @@ void WriteRoom(Builder& b, const DataFileRoom& r)
     b.Bool(r.drawBackgroundColour);
     b.I32(r.creationCode);
     b.U16(r.flags);
-    b.I16(1); // format level: no layer or sequence list
+    b.I16(r.layers.empty() ? 1 : 2); // format level 2: a layer list
     const size_t backgrounds = b.Placeholder();
     const size_t views = b.Placeholder();
     const size_t instances = b.Placeholder();
@@ -284,7 +360,8 @@ void WriteRoom(Builder& b, const DataFileRoom& r)
     b.F32(r.gravityX);
     b.F32(r.gravityY);
     b.F32(r.pixelsToMetres);
-    b.U32(0); // layer list
+    const size_t layerList = r.layers.empty() ? SIZE_MAX : b.Placeholder();
+    if (r.layers.empty()) b.U32(0);
     b.U32(0); // sequence list
 
     b.PointHere(backgrounds);
@@ -317,6 +394,10 @@ void WriteRoom(Builder& b, const DataFileRoom& r)
     });
     b.PointHere(tiles);
     b.U32(0);
+    if (layerList != SIZE_MAX) {
+        b.PointHere(layerList);
+        WriteList(b, r.layers.size(), [&](size_t i) { WriteLayer(b, r.layers[i]); });
+    }
 }
 
 void WriteRooms(Builder& b, const std::vector<DataFileRoom>& rooms)

@@ -116,8 +116,78 @@ struct DataFileInstance {
     int32_t preCreateCode = -1;
 };
 
+// Layer records of a room (format level 2). Colour words: low 24 bits the
+// blend colour, high byte the alpha.
+enum class DataFileLayerType : uint32_t { Background = 1, Instances = 2, Assets = 3, Tiles = 4 };
+
+struct DataFileLayerBackground {
+    bool visible = true;
+    bool foreground = false;
+    int32_t sprite = -1;
+    bool tileX = false;
+    bool tileY = false;
+    bool stretch = false;
+    uint32_t colour = 0xFFFFFFFF;
+    float imageIndex = 0.0f;
+    float imageSpeed = 1.0f;
+    int32_t speedType = 0;
+};
+
+struct DataFileLayerTile {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t background = -1;
+    int32_t sourceX = 0;
+    int32_t sourceY = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+};
+
+// A sprite record; the same layout serves a sequence record, where sprite is
+// the sequence index, imageSpeed the speed scale and frameIndex the starting
+// head position.
+struct DataFileLayerSprite {
+    std::string name{};
+    int32_t sprite = -1;
+    int32_t x = 0;
+    int32_t y = 0;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+    float imageSpeed = 1.0f;
+    int32_t speedType = 0;
+    float frameIndex = 0.0f;
+    float angle = 0.0f;
+};
+
+struct DataFileLayer {
+    std::string name{};
+    int32_t id = 0;
+    DataFileLayerType type = DataFileLayerType::Instances;
+    uint32_t rawType = 0; // nonzero: written as the type word instead (no type-specific part)
+    int32_t depth = 0;
+    float xOffset = 0.0f;
+    float yOffset = 0.0f;
+    float hSpeed = 0.0f;
+    float vSpeed = 0.0f;
+    bool visible = true;
+    DataFileLayerBackground background{};             // Background
+    std::vector<int32_t> instanceIds{};               // Instances
+    std::vector<DataFileLayerTile> tiles{};           // Assets
+    std::vector<DataFileLayerSprite> sprites{};       // Assets
+    std::vector<DataFileLayerSprite> sequences{};     // Assets
+    int32_t tileSet = -1;                             // Tiles
+    int32_t tilesWide = 0;                            // Tiles
+    int32_t tilesHigh = 0;                            // Tiles
+    std::vector<uint32_t> cells{};                    // Tiles: row by row, padded with 0 to wide x high
+};
+
 // A room with its 8 background and 8 view records at their defaults and no
-// tiles; format level 1 (no layer list).
+// tiles; format level 1 (no layer list) unless it has layers, then level 2
+// with the layer list after the room's other lists.
 struct DataFileRoom {
     std::string name{};
     std::string caption{}; // empty: offset 0
@@ -134,6 +204,7 @@ struct DataFileRoom {
     float gravityY = 10.0f;
     float pixelsToMetres = 0.1f;
     std::vector<DataFileInstance> instances{};
+    std::vector<DataFileLayer> layers{};
     bool emptySlot = false;
 };
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/assert.h"
 #include "engine/graphics/texture_group.h"
 #include "tools/datafile/datafile_writer.h"
 
@@ -95,6 +96,38 @@ struct Chunk {
     }
 };
 
+// Where entry index of count entries stands inside the TPAG chunk built
+// below: after the count and the offset list, each entry padded to 24 bytes.
+inline uint32_t EntryOffset(size_t count, size_t index)
+{
+    constexpr size_t kPaddedEntry = (sizeof(TPageEntry) + 3) & ~size_t(3);
+    return uint32_t(4 + 4 * count + kPaddedEntry * index);
+}
+
+// Adds to each chunk's fixup fields the file offset of its base chunk, once
+// the writer has laid out the file (a base chunk that is missing adds 0).
+inline void PatchChunks(std::vector<uint8_t>& file, const std::vector<Chunk>& chunks)
+{
+    auto startOf = [&file](const char* tag) -> size_t {
+        for (size_t at = 8; at + 8 <= file.size();) {
+            uint32_t length = 0;
+            std::memcpy(&length, file.data() + at + 4, 4);
+            if (std::memcmp(file.data() + at, tag, 4) == 0) return at + 8;
+            at += 8 + length;
+        }
+        return 0;
+    };
+    for (const Chunk& chunk : chunks) {
+        const size_t start = startOf(chunk.tag);
+        for (const Chunk::Fixup& fixup : chunk.fixups) {
+            uint32_t value = 0;
+            std::memcpy(&value, file.data() + start + fixup.at, 4);
+            value += uint32_t(startOf(fixup.base));
+            std::memcpy(file.data() + start + fixup.at, &value, 4);
+        }
+    }
+}
+
 inline std::vector<Chunk> Build(const DataFileTextures& t)
 {
     std::vector<Chunk> chunks;
@@ -106,6 +139,7 @@ inline std::vector<Chunk> Build(const DataFileTextures& t)
         for (size_t i = 0; i < t.entries.size(); ++i) fields.push_back(c.Offset("TPAG"));
         for (size_t i = 0; i < t.entries.size(); ++i) {
             entryAt.push_back(uint32_t(c.Size()));
+            ENGINE_ASSERT(entryAt.back() == EntryOffset(t.entries.size(), i));
             c.Set(fields[i], entryAt.back());
             const auto* bytes = reinterpret_cast<const uint8_t*>(&t.entries[i]);
             c.bytes.insert(c.bytes.end(), bytes, bytes + sizeof(TPageEntry));
@@ -182,23 +216,6 @@ inline void DataFile_AddTextureChunks(DataFileWriter& writer, const DataFileText
 inline std::vector<uint8_t> DataFile_FinishWithTextures(DataFileWriter& writer, const DataFileTextures& textures)
 {
     std::vector<uint8_t> file = writer.Finish();
-    auto startOf = [&file](const char* tag) -> size_t {
-        for (size_t at = 8; at + 8 <= file.size();) {
-            uint32_t length = 0;
-            std::memcpy(&length, file.data() + at + 4, 4);
-            if (std::memcmp(file.data() + at, tag, 4) == 0) return at + 8;
-            at += 8 + length;
-        }
-        return 0;
-    };
-    for (const datafile_textures::Chunk& chunk : datafile_textures::Build(textures)) {
-        const size_t start = startOf(chunk.tag);
-        for (const datafile_textures::Chunk::Fixup& fixup : chunk.fixups) {
-            uint32_t value = 0;
-            std::memcpy(&value, file.data() + start + fixup.at, 4);
-            value += uint32_t(startOf(fixup.base));
-            std::memcpy(file.data() + start + fixup.at, &value, 4);
-        }
-    }
+    datafile_textures::PatchChunks(file, datafile_textures::Build(textures));
     return file;
 }

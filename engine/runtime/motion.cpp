@@ -1,0 +1,222 @@
+#include "engine/runtime/motion.h"
+
+#include <cmath>
+
+#include "engine/core/operators.h"
+#include "engine/graphics/graphics_services.h"
+#include "engine/object/instance.h"
+#include "engine/object/instance_collision.h"
+#include "engine/runtime/event_dispatch.h"
+#include "engine/runtime/step_phases.h"
+#include "engine/world/game_clock.h"
+#include "engine/world/room.h"
+
+MotionHooks g_MotionHooks;
+
+namespace {
+
+constexpr int32_t kProfileIdMotion = 5;
+
+constexpr int32_t kPlaybackOneShot = 0;
+constexpr int32_t kPlaybackLoop = 1;
+constexpr int32_t kPlaybackPingPong = 2;
+
+void AnimationEnd(CInstance* instance)
+{
+    PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+}
+
+// The sequence of the instance's sprite when the sprite has one.
+const CSpriteSequence* SequenceOf(const CSprite* sprite)
+{
+    return sprite ? sprite->sequence : nullptr;
+}
+
+bool HasFramesTrack(const CSprite* sprite)
+{
+    const CSpriteSequence* sequence = SequenceOf(sprite);
+    return sequence && sequence->framesTrack;
+}
+
+// The frames track's image index at head: the last key starting at or
+// before head (keys ascend), 0 before the first key or without keys.
+float TrackImageIndex(const CSprite& sprite, float head)
+{
+    int32_t shown = 0;
+    for (int32_t k = 0; k < sprite.frameKeyCount && sprite.frameKeys; ++k) {
+        if (sprite.frameKeys[k].start > head) break;
+        shown = k;
+    }
+    return float(shown);
+}
+
+struct WrapResult {
+    bool wrapped = false;
+    bool ended = false;
+};
+
+// The playback mode at the sequence's ends: one-shot clamps and reports the
+// end while moving into it, loop wraps, ping-pong reflects and turns the
+// instance's head direction. A sequence without length holds the head at 0.
+WrapResult WrapHeadPosition(const CSpriteSequence& sequence, float* head, float speed, float* direction)
+{
+    WrapResult result;
+    const float length = sequence.length;
+    if (!(length > 0.0f)) {
+        *head = 0.0f;
+        return result;
+    }
+    switch (sequence.playbackMode) {
+    case kPlaybackLoop:
+        if (*head >= length || *head < 0.0f) {
+            float wrapped = std::fmod(*head, length);
+            if (wrapped < 0.0f) wrapped += length;
+            // fmod of a value just below 0 can round back up to length.
+            *head = wrapped >= length ? 0.0f : wrapped;
+            result.wrapped = true;
+        }
+        break;
+    case kPlaybackPingPong:
+        if (*head > length) {
+            *head = std::fmax(0.0f, 2.0f * length - *head);
+            if (speed > 0.0f) *direction = -*direction;
+            result.wrapped = true;
+        } else if (*head < 0.0f) {
+            *head = std::fmin(length, -*head);
+            if (speed < 0.0f) *direction = -*direction;
+            result.wrapped = true;
+        }
+        break;
+    case kPlaybackOneShot:
+    default:
+        if (*head >= length) {
+            *head = length;
+            result.ended = speed > 0.0f;
+        } else if (*head <= 0.0f) {
+            *head = 0.0f;
+            result.ended = speed < 0.0f;
+        }
+        break;
+    }
+    return result;
+}
+
+void AdvanceSequence(CInstance* instance, const CSprite& sprite, const CSpriteSequence& sequence)
+{
+    if (sequence.framesTrack && sprite.frameKeyCount > 0) {
+        const float shown = TrackImageIndex(sprite, instance->sequencePosition);
+        // A script wrote the image index: the head jumps to that frame.
+        if (std::fabs(double(shown) - double(instance->imageIndex)) > g_MathEpsilon) {
+            Instance_SetSequenceSpriteFrame(instance, Instance_SequenceSpriteFrame(instance, instance->imageIndex),
+                                            true);
+        }
+    }
+    double rate = sequence.playbackSpeed;
+    if (sequence.playbackSpeedType == 0) {
+        const double fps = GameClock_GetFPS();
+        rate = fps != 0.0 ? rate / fps : 0.0;
+    }
+    const float head =
+        instance->sequencePosition + instance->imageSpeed * instance->sequenceDirection * float(rate);
+    Instance_SetSequenceSpriteFrame(instance, head, false);
+}
+
+} // namespace
+
+void Instance_AnimationStep(CInstance* instance)
+{
+    const CSprite* sprite = Sprite_Get(instance->spriteIndex);
+    if (!Game_Version2Flag || !sprite) {
+        instance->imageIndex += instance->imageSpeed;
+    } else if (const CSpriteSequence* sequence = sprite->sequence) {
+        AdvanceSequence(instance, *sprite, *sequence);
+        return;
+    } else if (sprite->playbackSpeedType == 1) {
+        instance->imageIndex += sprite->playbackSpeed * instance->imageSpeed;
+    } else {
+        // A clock reporting 0 frames per second leaves the index still.
+        const double fps = GameClock_GetFPS();
+        if (fps != 0.0) instance->imageIndex += float(double(sprite->playbackSpeed) / fps) * instance->imageSpeed;
+    }
+    const float count = instance->GetImageNumber();
+    if (instance->imageIndex >= count) {
+        instance->imageIndex -= count;
+        AnimationEnd(instance);
+    } else if (instance->imageIndex < 0.0f) {
+        instance->imageIndex += count;
+        AnimationEnd(instance);
+    }
+}
+
+float Instance_SequenceSpriteFrame(CInstance* instance, float imageIndex)
+{
+    const CSprite* sprite = Sprite_Get(instance->spriteIndex);
+    if (!HasFramesTrack(sprite) || !sprite->frameKeys || sprite->frameKeyCount <= 0) return imageIndex;
+    // A sprite without frames has no place for the index (the division
+    // below would give NaN).
+    const float frames = instance->GetImageNumber();
+    if (!(frames > 0.0f)) return imageIndex;
+
+    const int32_t keys = sprite->frameKeyCount;
+    const SpriteFrameKey& last = sprite->frameKeys[keys - 1];
+    const double x = double(imageIndex) / double(frames);
+    double f = x - std::trunc(x);
+    double laps = std::trunc(x);
+    if (f < 0.0) {
+        f += 1.0;
+        laps = std::trunc(x - 1.0);
+    }
+    const double d = double(keys) * f;
+    const double e = std::trunc(d);
+    const double loop = std::trunc(double(last.start) + double(last.length)) * laps;
+    int32_t k = e < 0.0 ? 0 : int32_t(e);
+    if (k > keys - 1) k = keys - 1;
+    const SpriteFrameKey& key = sprite->frameKeys[k];
+    return float(double(key.length) * (d - e) + double(key.start) + loop);
+}
+
+void Instance_SetSequenceSpriteFrame(CInstance* instance, float head, bool fromIndexChange)
+{
+    const float previous = instance->sequencePosition;
+    instance->lastSequencePosition = previous;
+    instance->sequencePosition = head;
+    const CSprite* sprite = Sprite_Get(instance->spriteIndex);
+    const CSpriteSequence* sequence = SequenceOf(sprite);
+    if (!sequence) return;
+
+    const float speed = instance->imageSpeed * instance->sequenceDirection;
+    const WrapResult wrap =
+        WrapHeadPosition(*sequence, &instance->sequencePosition, speed, &instance->sequenceDirection);
+    if (sequence->framesTrack) instance->imageIndex = TrackImageIndex(*sprite, instance->sequencePosition);
+    if (!fromIndexChange && sequence->playbackSpeed != 0.0f && g_MotionHooks.queueSequenceMessages) {
+        g_MotionHooks.queueSequenceMessages(instance, sequence, GameClock_GetFPS(), speed, previous,
+                                            instance->sequencePosition);
+    }
+    if (wrap.wrapped || wrap.ended) AnimationEnd(instance);
+}
+
+bool Instance_Motion(bool anyOnPath)
+{
+    PhaseProfile profile(kProfileIdMotion);
+    CRoom* room = g_RunRoom;
+    if (!room) return false;
+    if (room->physicsWorld) {
+        const int32_t stepsPerSecond = Game_Version2Flag ? int32_t(GameClock_GetFPS()) : room->speed;
+        if (g_MotionHooks.physicsWorldUpdate) {
+            g_MotionHooks.physicsWorldUpdate(room->physicsWorld, stepsPerSecond, anyOnPath);
+        }
+        return true;
+    }
+    // Instances stamped after this value were made during the phase.
+    const uint64_t stamp = g_EventPhaseCounter++;
+    CInstance* next = nullptr;
+    for (CInstance* instance = room->activeInstances.head; instance; instance = next) {
+        next = instance->roomNext;
+        Motion_ApplyFrictionGravity(instance);
+        if (Motion_FollowPath(instance) && instance->creationStamp <= stamp) {
+            PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
+        }
+        instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
+    }
+    return false;
+}

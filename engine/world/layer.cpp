@@ -1,0 +1,1064 @@
+#include "engine/world/layer.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/compiled_code.h"
+#include "engine/core/console.h"
+#include "engine/core/conversions.h"
+#include "engine/core/memory_manager.h"
+#include "engine/graphics/camera.h"
+#include "engine/object/gc.h"
+#include "engine/object/gc_generation.h"
+#include "engine/object/gc_object_container.h"
+#include "engine/object/object_table.h"
+#include "engine/object/instance.h"
+#include "engine/run/gen8.h"
+#include "engine/runtime/instance_commands.h"
+
+LayerDepthOverrideState Layer_DepthOverride;
+uint32_t Layer_GlobalTileMask = 0x7FFFFFFF;
+int32_t Layer_TargetRoom = -1;
+LayerHooks g_LayerHooks;
+
+namespace {
+
+// A free list of records of one kind, chained through their own next link.
+// Taking from an empty pool makes `batch` default records, then doubles the
+// batch. Records never go back to the system (the pools outlive every room).
+template <typename T> class RecordPool {
+public:
+    explicit RecordPool(int32_t batch) : m_batch(batch) {}
+
+    T* Take()
+    {
+        if (!m_free) Grow();
+        T* record = m_free;
+        m_free = static_cast<T*>(record->next);
+        record->next = nullptr;
+        return record;
+    }
+
+    // The record must already hold its defaults.
+    void Put(T* record)
+    {
+        record->next = m_free;
+        m_free = record;
+    }
+
+private:
+    void Grow()
+    {
+        m_blocks.push_back(std::make_unique<T[]>(size_t(m_batch)));
+        T* block = m_blocks.back().get();
+        for (int32_t i = m_batch - 1; i >= 0; --i) Put(&block[i]);
+        m_batch *= 2;
+    }
+
+    T* m_free = nullptr;
+    int32_t m_batch;
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+};
+
+struct LayerPools {
+    RecordPool<CLayer> layers{32};
+    RecordPool<CLayerBackgroundElement> backgrounds{32};
+    RecordPool<CLayerInstanceElement> instances{256};
+    RecordPool<CLayerOldTilemapElement> oldTilemaps{32};
+    RecordPool<CLayerSpriteElement> sprites{64};
+    RecordPool<CLayerTilemapElement> tilemaps{32};
+    RecordPool<CLayerParticleElement> particles{32};
+    RecordPool<CLayerTileElement> tiles{1024};
+    RecordPool<CLayerSequenceElement> sequences{32};
+    RecordPool<LayerTileBlock> tileBlocks{32};
+};
+
+struct LayerState {
+    int32_t lastLayerId = 0;
+    int32_t highestLoadedId = 0;
+    int32_t elementCounter = 0;
+    bool poolsReady = false;
+    CInstance* scriptInstance = nullptr;
+};
+
+LayerState g_State;
+
+// Never destroyed: rooms in static tables may release layers during exit.
+LayerPools& Pools()
+{
+    static LayerPools* pools = new LayerPools();
+    return *pools;
+}
+
+using RoomLayerTable = std::unordered_map<const CRoom*, std::unique_ptr<RoomLayers>>;
+RoomLayerTable& RoomTable()
+{
+    static RoomLayerTable* table = new RoomLayerTable();
+    return *table;
+}
+
+template <typename Map> void EraseIf(Map& map, int32_t key, const void* value)
+{
+    auto it = map.find(key);
+    if (it != map.end() && it->second == value) map.erase(it);
+}
+
+void FreeText(const char* text, bool owned)
+{
+    if (owned && text) MemoryManager::Free(const_cast<char*>(text));
+}
+
+// ---- Links --------------------------------------------------------------------
+
+void LinkLayerBefore(RoomLayers& rl, CLayer* layer, CLayer* before)
+{
+    layer->next = before;
+    layer->prev = before ? before->prev : rl.last;
+    if (layer->prev) {
+        layer->prev->next = layer;
+    } else {
+        rl.first = layer;
+    }
+    if (before) {
+        before->prev = layer;
+    } else {
+        rl.last = layer;
+    }
+    ++rl.count;
+}
+
+void LinkLayerAfter(RoomLayers& rl, CLayer* layer, CLayer* after)
+{
+    LinkLayerBefore(rl, layer, after ? after->next : rl.first);
+}
+
+void UnlinkLayer(RoomLayers& rl, CLayer* layer)
+{
+    if (layer->prev) {
+        layer->prev->next = layer->next;
+    } else {
+        rl.first = layer->next;
+    }
+    if (layer->next) {
+        layer->next->prev = layer->prev;
+    } else {
+        rl.last = layer->prev;
+    }
+    layer->next = layer->prev = nullptr;
+    --rl.count;
+}
+
+void LinkElementBefore(CLayer* layer, CLayerElement* element, CLayerElement* before)
+{
+    LayerElementList& list = layer->elements;
+    element->next = before;
+    element->prev = before ? before->prev : list.last;
+    if (element->prev) {
+        element->prev->next = element;
+    } else {
+        list.first = element;
+    }
+    if (before) {
+        before->prev = element;
+    } else {
+        list.last = element;
+    }
+    ++list.count;
+}
+
+void UnlinkElement(CLayer* layer, CLayerElement* element)
+{
+    LayerElementList& list = layer->elements;
+    if (element->prev) {
+        element->prev->next = element->next;
+    } else {
+        list.first = element->next;
+    }
+    if (element->next) {
+        element->next->prev = element->prev;
+    } else {
+        list.last = element->prev;
+    }
+    element->next = element->prev = nullptr;
+    --list.count;
+}
+
+// The instance the element holds, only while it is still a live instance of
+// that id: elements are never trusted to outlive their instance.
+CInstance* HeldInstance(const CLayerElement* element)
+{
+    if (element->kind != LAYER_ELEMENT_INSTANCE) return nullptr;
+    const auto* e = static_cast<const CLayerInstanceElement*>(element);
+    if (!e->instance) return nullptr;
+    return Instance_FindById(e->instanceId) == e->instance ? e->instance : nullptr;
+}
+
+bool IsDeactivatedInstanceElement(const CLayerElement* element)
+{
+    const CInstance* instance = HeldInstance(element);
+    return instance && (instance->instanceFlags & INSTFLAG_DEACTIVATED);
+}
+
+bool IsActiveInstanceElement(const CLayerElement* element)
+{
+    const CInstance* instance = HeldInstance(element);
+    return instance && !(instance->instanceFlags & INSTFLAG_DEACTIVATED);
+}
+
+void DetachInstance(CInstance* instance)
+{
+    instance->instanceFlags &= ~INSTFLAG_ON_LAYER;
+    instance->layerId = -1;
+}
+
+int32_t NewLayerId()
+{
+    const int32_t id = std::max(g_State.lastLayerId, g_State.highestLoadedId) + 1;
+    g_State.lastLayerId = id;
+    return id;
+}
+
+void ReleaseTileBlocks(CLayerOldTilemapElement* e)
+{
+    LayerTileBlock* block = e->blocks;
+    while (block) {
+        LayerTileBlock* next = block->next;
+        *block = LayerTileBlock{};
+        Pools().tileBlocks.Put(block);
+        block = next;
+    }
+    e->blocks = nullptr;
+    e->blockCount = 0;
+}
+
+void BuildTileBlocks(CLayerOldTilemapElement* e)
+{
+    LayerTileBlock* tail = nullptr;
+    for (const RoomTileRecord& t : e->tiles) {
+        if (!tail || tail->count == LAYER_TILE_BLOCK_SIZE) {
+            LayerTileBlock* block = Pools().tileBlocks.Take();
+            block->prev = tail;
+            if (tail) {
+                tail->next = block;
+            } else {
+                e->blocks = block;
+            }
+            tail = block;
+            ++e->blockCount;
+        }
+        LayerOldTile& tile = tail->tiles[tail->count++];
+        tile.spriteIndex = t.background;
+        tile.sourceLeft = t.sourceX;
+        tile.sourceTop = t.sourceY;
+        tile.width = t.width;
+        tile.height = t.height;
+        tile.x = float(t.x);
+        tile.y = float(t.y);
+        tile.xScale = t.scaleX;
+        tile.yScale = t.scaleY;
+        tile.colour = t.colour & 0xFFFFFF;
+        tile.alpha = float(t.colour >> 24) / 255.0f;
+        tile.visible = 1;
+    }
+}
+
+void BindInstanceElement(CRoom* room, CLayer* layer, CLayerInstanceElement* e)
+{
+    CInstance* instance = Instance_FindById(e->instanceId);
+    if (!instance) return;
+    if (instance->instanceFlags & INSTFLAG_ON_LAYER) {
+        // Its element on the other layer goes: an instance stands on one layer.
+        RoomLayers& rl = Room_Layers(room);
+        if (CLayer* other = Layer_FindByID(room, instance->layerId); other && other != layer) {
+            for (CLayerElement* o = other->elements.first; o; o = o->next) {
+                if (o->kind != LAYER_ELEMENT_INSTANCE || static_cast<CLayerInstanceElement*>(o)->instance != instance)
+                    continue;
+                UnlinkElement(other, o);
+                EraseIf(rl.elementIds, o->id, o);
+                EraseIf(rl.instanceElements, instance->id, o);
+                if (rl.cachedElement == o) rl.cachedElement = nullptr;
+                Layer_ReleaseElement(o);
+                break;
+            }
+        }
+        // The map keeps this element for the id.
+        rl.instanceElements[instance->id] = e;
+    }
+    e->instance = instance;
+    instance->instanceFlags |= INSTFLAG_ON_LAYER;
+    instance->layerId = layer->id;
+    e->bound = 1;
+}
+
+void CopyBlocks(CLayerOldTilemapElement* to, const CLayerOldTilemapElement* from)
+{
+    LayerTileBlock* tail = nullptr;
+    for (const LayerTileBlock* b = from->blocks; b; b = b->next) {
+        LayerTileBlock* block = Pools().tileBlocks.Take();
+        block->count = b->count;
+        std::copy(std::begin(b->tiles), std::end(b->tiles), std::begin(block->tiles));
+        block->prev = tail;
+        if (tail) {
+            tail->next = block;
+        } else {
+            to->blocks = block;
+        }
+        tail = block;
+        ++to->blockCount;
+    }
+}
+
+void MergeLayer(CRoom* room, CLayer* mover, CLayer* into)
+{
+    RoomLayers& rl = Room_Layers(room);
+    for (CLayerElement* e = mover->elements.first; e; e = e->next) {
+        e->layer = into;
+        if (CInstance* instance = HeldInstance(e)) instance->layerId = into->id;
+    }
+    if (mover->elements.first) {
+        LayerElementList& list = into->elements;
+        mover->elements.first->prev = list.last;
+        if (list.last) {
+            list.last->next = mover->elements.first;
+        } else {
+            list.first = mover->elements.first;
+        }
+        list.last = mover->elements.last;
+        list.count += mover->elements.count;
+        mover->elements = LayerElementList{};
+    }
+    Layer_SortDeactivatedLast(into);
+    UnlinkLayer(rl, mover);
+    EraseIf(rl.layerIds, mover->id, mover);
+    Layer_ReleaseRecord(mover);
+}
+
+} // namespace
+
+// ---- Collector proxy ----------------------------------------------------------
+
+Layer_GCProxy::Layer_GCProxy(CLayer* owner) : QXObjectBase(0, VALUE_UNSET), layer(owner)
+{
+    tableSlot = GC_RegisterObject(this);
+    GC_StampGeneration(this);
+    kind = OBJECT_KIND_CONTAINER;
+    GC_AddRoot(this);
+}
+
+Layer_GCProxy::~Layer_GCProxy()
+{
+    // Only a shutdown that frees every object reaches here attached.
+    if (layer) layer->proxy = nullptr;
+}
+
+bool Layer_GCProxy::Mark(uint32_t* bitmap, int32_t bitCount)
+{
+    if (!QXObjectBase::Mark(bitmap, bitCount)) return false;
+    if (layer) {
+        GC_RememberValue(layer->beginScript);
+        GC_RememberValue(layer->endScript);
+    }
+    return true;
+}
+
+void Layer_GCProxy::Free(bool deferred)
+{
+    Clear(deferred, nullptr);
+    delete this;
+}
+
+void Layer_GCProxy::FreeDeferred(bool deferred, GC_DeferredList* list)
+{
+    Clear(deferred, list);
+    delete this;
+}
+
+// ---- Records ------------------------------------------------------------------
+
+CLayer::CLayer() : beginScript(-1), endScript(-1) {}
+
+RoomLayers::RoomLayers() = default;
+
+RoomLayers* Room_GetLayers(const CRoom* room)
+{
+    if (!room) return nullptr;
+    auto it = RoomTable().find(room);
+    return it == RoomTable().end() ? nullptr : it->second.get();
+}
+
+RoomLayers& Room_Layers(CRoom* room)
+{
+    std::unique_ptr<RoomLayers>& slot = RoomTable()[room];
+    if (!slot) slot = std::make_unique<RoomLayers>();
+    return *slot;
+}
+
+CLayer* Room_FirstLayer(const CRoom* room)
+{
+    const RoomLayers* rl = Room_GetLayers(room);
+    return rl ? rl->first : nullptr;
+}
+
+bool Layer_SystemActive()
+{
+    return g_GameHeader.majorVersion >= 2;
+}
+
+void Layer_InitPools()
+{
+    if (g_State.poolsReady) return;
+    g_State.poolsReady = true;
+    Pools();
+    Layer_ReleaseScriptInstance();
+    Layer_GlobalTileMask = 0x7FFFFFFF;
+}
+
+int32_t Layer_NextElementId()
+{
+    return g_State.elementCounter++;
+}
+
+int32_t Layer_HighestLoadedId()
+{
+    return g_State.highestLoadedId;
+}
+
+void Layer_NoteLoadedId(int32_t id)
+{
+    g_State.highestLoadedId = std::max(g_State.highestLoadedId, id);
+}
+
+CLayerElement* Layer_NewElement(uint32_t kind)
+{
+    LayerPools& p = Pools();
+    switch (kind) {
+    case LAYER_ELEMENT_BACKGROUND: {
+        CLayerBackgroundElement* e = p.backgrounds.Take();
+        e->background = new LayerBackgroundRecord();
+        return e;
+    }
+    case LAYER_ELEMENT_INSTANCE: return p.instances.Take();
+    case LAYER_ELEMENT_OLD_TILEMAP: return p.oldTilemaps.Take();
+    case LAYER_ELEMENT_SPRITE: return p.sprites.Take();
+    case LAYER_ELEMENT_TILEMAP: return p.tilemaps.Take();
+    case LAYER_ELEMENT_PARTICLE_SYSTEM: return p.particles.Take();
+    case LAYER_ELEMENT_TILE: return p.tiles.Take();
+    case LAYER_ELEMENT_SEQUENCE: return p.sequences.Take();
+    default: return nullptr;
+    }
+}
+
+CLayerParticleElement* Layer_NewParticleSystemElement()
+{
+    return Pools().particles.Take();
+}
+
+CLayerSequenceElement* Layer_NewSequenceElement()
+{
+    return Pools().sequences.Take();
+}
+
+void Layer_ReleaseElement(CLayerElement* element)
+{
+    if (!element) return;
+    FreeText(element->name, element->ownsName);
+    LayerPools& p = Pools();
+    switch (element->kind) {
+    case LAYER_ELEMENT_BACKGROUND: {
+        auto* e = static_cast<CLayerBackgroundElement*>(element);
+        delete e->background;
+        *e = CLayerBackgroundElement{};
+        p.backgrounds.Put(e);
+        break;
+    }
+    case LAYER_ELEMENT_INSTANCE: {
+        auto* e = static_cast<CLayerInstanceElement*>(element);
+        *e = CLayerInstanceElement{};
+        p.instances.Put(e);
+        break;
+    }
+    case LAYER_ELEMENT_OLD_TILEMAP: {
+        auto* e = static_cast<CLayerOldTilemapElement*>(element);
+        ReleaseTileBlocks(e);
+        *e = CLayerOldTilemapElement{};
+        p.oldTilemaps.Put(e);
+        break;
+    }
+    case LAYER_ELEMENT_SPRITE: {
+        auto* e = static_cast<CLayerSpriteElement*>(element);
+        *e = CLayerSpriteElement{};
+        p.sprites.Put(e);
+        break;
+    }
+    case LAYER_ELEMENT_TILEMAP: {
+        auto* e = static_cast<CLayerTilemapElement*>(element);
+        if (e->ownsCells) delete[] e->cells;
+        *e = CLayerTilemapElement{};
+        p.tilemaps.Put(e);
+        break;
+    }
+    case LAYER_ELEMENT_PARTICLE_SYSTEM: {
+        auto* e = static_cast<CLayerParticleElement*>(element);
+        *e = CLayerParticleElement{};
+        p.particles.Put(e);
+        break;
+    }
+    case LAYER_ELEMENT_TILE: {
+        auto* e = static_cast<CLayerTileElement*>(element);
+        *e = CLayerTileElement{};
+        p.tiles.Put(e);
+        break;
+    }
+    case LAYER_ELEMENT_SEQUENCE: {
+        auto* e = static_cast<CLayerSequenceElement*>(element);
+        *e = CLayerSequenceElement{};
+        p.sequences.Put(e);
+        break;
+    }
+    default: ENGINE_ASSERT(!"layer element of no kind");
+    }
+}
+
+void Layer_CopyTileBlocks(CLayerOldTilemapElement* to, const CLayerOldTilemapElement* from)
+{
+    if (!to || !from || to == from) return;
+    ReleaseTileBlocks(to);
+    CopyBlocks(to, from);
+}
+
+CLayer* Layer_TakeRecord()
+{
+    return Pools().layers.Take();
+}
+
+void Layer_ReleaseRecord(CLayer* layer)
+{
+    if (!layer) return;
+    while (CLayerElement* e = layer->elements.first) {
+        UnlinkElement(layer, e);
+        Layer_ReleaseElement(e);
+    }
+    FreeText(layer->name, layer->ownsName);
+    if (layer->proxy) {
+        layer->proxy->layer = nullptr;
+        GC_RemoveRoot(layer->proxy);
+        layer->proxy = nullptr;
+    }
+    *layer = CLayer{};
+    Pools().layers.Put(layer);
+}
+
+void Layer_SetName(CLayer* layer, const char* name, bool inDataFile)
+{
+    FreeText(layer->name, layer->ownsName);
+    layer->ownsName = name && !inDataFile;
+    layer->name = layer->ownsName ? String_Duplicate(name) : name;
+}
+
+void Layer_SetElementName(CLayerElement* element, const char* name, bool inDataFile)
+{
+    FreeText(element->name, element->ownsName);
+    element->ownsName = name && !inDataFile;
+    element->name = element->ownsName ? String_Duplicate(name) : name;
+}
+
+// ---- Layers -------------------------------------------------------------------
+
+void Layer_InsertByDepth(CRoom* room, CLayer* layer)
+{
+    RoomLayers& rl = Room_Layers(room);
+    CLayer* before = rl.first;
+    while (before && before->depth > layer->depth) before = before->next;
+    LinkLayerBefore(rl, layer, before);
+    rl.layerIds[layer->id] = layer;
+}
+
+CLayer* Layer_New(CRoom* room, int32_t depth, const char* name)
+{
+    if (!room) return nullptr;
+    CLayer* layer = Layer_TakeRecord();
+    layer->id = NewLayerId();
+    layer->depth = depth;
+    Layer_SetName(layer, name, false);
+    Layer_InsertByDepth(room, layer);
+    return layer;
+}
+
+CLayer* Layer_NewForDepth(CRoom* room, int32_t depth)
+{
+    if (!room) return nullptr;
+    CLayer* layer = Layer_TakeRecord();
+    layer->id = NewLayerId();
+    layer->depth = depth;
+    layer->dynamic = true;
+    Layer_InsertByDepth(room, layer);
+    return layer;
+}
+
+CLayer* Layer_FindByID(const CRoom* room, int32_t id)
+{
+    const RoomLayers* rl = Room_GetLayers(room);
+    if (!rl) return nullptr;
+    auto it = rl->layerIds.find(id);
+    return it == rl->layerIds.end() ? nullptr : it->second;
+}
+
+CLayer* Layer_FindByName(const CRoom* room, const char* name)
+{
+    const RoomLayers* rl = Room_GetLayers(room);
+    if (!rl || !name) return nullptr;
+    for (CLayer* layer = rl->last; layer; layer = layer->prev) {
+        if (layer->name && strcasecmp(layer->name, name) == 0) return layer;
+    }
+    return nullptr;
+}
+
+CLayer* Layer_FindAtDepth(const CRoom* room, int32_t depth, bool dynamicOnly)
+{
+    const RoomLayers* rl = Room_GetLayers(room);
+    if (!rl) return nullptr;
+    for (CLayer* layer = rl->last; layer && layer->depth <= depth; layer = layer->prev) {
+        if (layer->depth == depth && (!dynamicOnly || layer->dynamic)) return layer;
+    }
+    return nullptr;
+}
+
+void Layer_Destroy(CRoom* room, int32_t layerId)
+{
+    CLayer* layer = Layer_FindByID(room, layerId);
+    if (!layer || layer->beingDestroyed) return;
+    layer->beingDestroyed = true;
+    while (CLayerElement* e = layer->elements.first) Layer_RemoveElement(room, layer, e, true);
+    RoomLayers& rl = Room_Layers(room);
+    UnlinkLayer(rl, layer);
+    EraseIf(rl.layerIds, layer->id, layer);
+    Layer_ReleaseRecord(layer);
+}
+
+void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge)
+{
+    if (!room || !layer || layer->depth == depth) return;
+    RoomLayers& rl = Room_Layers(room);
+    const int32_t old = layer->depth;
+    layer->depth = depth;
+    if (depth < old) {
+        // Towards the front: after every layer of the new depth or deeper.
+        CLayer* before = layer->next;
+        while (before && before->depth >= depth) before = before->next;
+        if (before == layer->next) return;
+        UnlinkLayer(rl, layer);
+        LinkLayerBefore(rl, layer, before);
+        return;
+    }
+    // Towards the back: ahead of every layer of the new depth.
+    CLayer* after = layer->prev;
+    while (after && after->depth <= depth) {
+        if (merge && after->depth == depth && after->dynamic && layer->dynamic) {
+            MergeLayer(room, layer, after);
+            return;
+        }
+        after = after->prev;
+    }
+    if (after == layer->prev) return;
+    UnlinkLayer(rl, layer);
+    LinkLayerAfter(rl, layer, after);
+}
+
+// ---- Elements -----------------------------------------------------------------
+
+CLayerElement* Layer_FindElement(CRoom* room, int32_t elementId, CLayer** outLayer)
+{
+    if (outLayer) *outLayer = nullptr;
+    RoomLayers* rl = Room_GetLayers(room);
+    if (!rl) return nullptr;
+    CLayerElement* e = rl->cachedElement;
+    if (!e || e->id != elementId) {
+        auto it = rl->elementIds.find(elementId);
+        if (it == rl->elementIds.end()) return nullptr;
+        e = it->second;
+        rl->cachedElement = e;
+    }
+    if (outLayer) *outLayer = e->layer;
+    return e;
+}
+
+CLayerElement* Layer_FindElementByName(CLayer* layer, const char* name)
+{
+    if (!layer || !name) return nullptr;
+    for (CLayerElement* e = layer->elements.first; e; e = e->next) {
+        if (e->name && strcasecmp(e->name, name) == 0) return e;
+    }
+    return nullptr;
+}
+
+void Layer_InsertElement(CRoom* room, CLayer* layer, CLayerElement* element, bool append)
+{
+    if (!room || !layer || !element) return;
+    element->layer = layer;
+    if (append) {
+        LinkElementBefore(layer, element, nullptr);
+    } else if (element->kind == LAYER_ELEMENT_INSTANCE) {
+        LinkElementBefore(layer, element, layer->elements.first);
+    } else {
+        CLayerElement* before = layer->elements.first;
+        while (before && IsActiveInstanceElement(before)) before = before->next;
+        LinkElementBefore(layer, element, before);
+    }
+    RoomLayers& rl = Room_Layers(room);
+    rl.elementIds[element->id] = element;
+    if (element->kind == LAYER_ELEMENT_INSTANCE) {
+        rl.instanceElements[static_cast<CLayerInstanceElement*>(element)->instanceId] = element;
+    }
+}
+
+int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElement* element, bool bindNow)
+{
+    if (!room || !layer || !element) return -1;
+    element->id = Layer_NextElementId();
+    Layer_InsertElement(room, layer, element, false);
+    if (bindNow) Layer_BindElement(room, layer, element);
+    return element->id;
+}
+
+int32_t Layer_AddElementAtDepth(CRoom* room, int32_t depth, CLayerElement* element, bool bindNow,
+                                bool createLayer)
+{
+    if (!room || !element) return -1;
+    CLayer* layer = Layer_FindAtDepth(room, depth, createLayer);
+    if (!layer) {
+        if (!createLayer) return -1;
+        layer = Layer_NewForDepth(room, depth);
+    }
+    return Layer_AddElement(room, layer, element, bindNow);
+}
+
+void Layer_RemoveElement(CRoom* room, CLayer* layer, CLayerElement* element, bool destroyInstance)
+{
+    if (!room || !layer || !element) return;
+    RoomLayers& rl = Room_Layers(room);
+    EraseIf(rl.elementIds, element->id, element);
+    if (rl.cachedElement == element) rl.cachedElement = nullptr;
+    CInstance* held = HeldInstance(element);
+    Layer_UnbindElement(room, element);
+    if (element->kind == LAYER_ELEMENT_INSTANCE) {
+        auto* e = static_cast<CLayerInstanceElement*>(element);
+        EraseIf(rl.instanceElements, e->instanceId, e);
+        if (held) DetachInstance(held);
+        if (destroyInstance && e->instanceId != LAYER_INSTANCE_ID_KEEP) {
+            CInstance* target = Instance_FindById(e->instanceId);
+            if (target && !(target->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED))) {
+                Command_InstanceDestroy(target);
+            }
+        }
+    }
+    // The destroy events may have moved it; unlink from where it stands now.
+    if (element->layer) UnlinkElement(element->layer, element);
+    Layer_ReleaseElement(element);
+}
+
+void Layer_DestroyElement(CRoom* room, int32_t elementId, bool destroyEmptyDynamicLayer, bool destroyInstance)
+{
+    CLayer* layer = nullptr;
+    CLayerElement* element = Layer_FindElement(room, elementId, &layer);
+    if (!element || !layer) return;
+    Layer_RemoveElement(room, layer, element, destroyInstance);
+    if (destroyEmptyDynamicLayer && layer->dynamic && layer->elements.count == 0) Layer_Destroy(room, layer->id);
+}
+
+void Layer_BindElement(CRoom* room, CLayer* layer, CLayerElement* element)
+{
+    if (!room || !layer || !element || element->bound) return;
+    switch (element->kind) {
+    case LAYER_ELEMENT_INSTANCE: BindInstanceElement(room, layer, static_cast<CLayerInstanceElement*>(element)); break;
+    case LAYER_ELEMENT_OLD_TILEMAP:
+        BuildTileBlocks(static_cast<CLayerOldTilemapElement*>(element));
+        element->bound = 1;
+        break;
+    case LAYER_ELEMENT_SEQUENCE: {
+        auto* e = static_cast<CLayerSequenceElement*>(element);
+        if (g_LayerHooks.createSequenceInstance && !g_LayerHooks.createSequenceInstance(room, e)) {
+            g_ErrorConsole.Output("Couldn't create new sequence instance for layer element\n");
+            return;
+        }
+        Room_Layers(room).sequenceElements.push_back(e->id);
+        element->bound = 1;
+        break;
+    }
+    case LAYER_ELEMENT_BACKGROUND:
+    case LAYER_ELEMENT_SPRITE:
+    case LAYER_ELEMENT_TILEMAP:
+    case LAYER_ELEMENT_PARTICLE_SYSTEM:
+    case LAYER_ELEMENT_TILE: element->bound = 1; break;
+    default: break;
+    }
+}
+
+void Layer_UnbindElement(CRoom* room, CLayerElement* element)
+{
+    if (!room || !element || !element->bound) return;
+    switch (element->kind) {
+    case LAYER_ELEMENT_INSTANCE: {
+        auto* e = static_cast<CLayerInstanceElement*>(element);
+        if (CInstance* instance = HeldInstance(e)) DetachInstance(instance);
+        e->instance = nullptr;
+        break;
+    }
+    case LAYER_ELEMENT_OLD_TILEMAP: ReleaseTileBlocks(static_cast<CLayerOldTilemapElement*>(element)); break;
+    case LAYER_ELEMENT_SEQUENCE: {
+        auto* e = static_cast<CLayerSequenceElement*>(element);
+        std::vector<int32_t>& ids = Room_Layers(room).sequenceElements;
+        std::erase(ids, e->id);
+        if (g_LayerHooks.destroySequenceInstance) g_LayerHooks.destroySequenceInstance(room, e);
+        break;
+    }
+    default: break;
+    }
+    element->bound = 0;
+}
+
+// ---- Instances on layers --------------------------------------------------------
+
+void Layer_AddInstance(CRoom* room, CInstance* instance)
+{
+    if (!Layer_SystemActive() || !room || !instance || (instance->instanceFlags & INSTFLAG_ON_LAYER)) return;
+    if (instance->layerId != -1) {
+        if (CLayer* layer = Layer_FindByID(room, instance->layerId)) {
+            Layer_InsertInstance(room, layer, instance);
+            return;
+        }
+    }
+    // A stored element waiting for this instance takes it where it stands,
+    // without leaving an empty dynamic layer behind.
+    if (const RoomLayers* rl = Room_GetLayers(room)) {
+        auto it = rl->instanceElements.find(instance->id);
+        if (it != rl->instanceElements.end() && it->second->layer) {
+            Layer_InsertInstance(room, it->second->layer, instance);
+            return;
+        }
+    }
+    const int32_t depth = Real_TruncateToInt32(instance->depth);
+    CLayer* layer = Layer_FindAtDepth(room, depth, true);
+    if (!layer) layer = Layer_NewForDepth(room, depth);
+    Layer_InsertInstance(room, layer, instance);
+}
+
+void Layer_InsertInstance(CRoom* room, CLayer* layer, CInstance* instance)
+{
+    if (!room || !layer || !instance || (instance->instanceFlags & INSTFLAG_ON_LAYER)) return;
+    RoomLayers& rl = Room_Layers(room);
+    CLayerInstanceElement* e = nullptr;
+    if (auto it = rl.instanceElements.find(instance->id); it != rl.instanceElements.end()) {
+        e = static_cast<CLayerInstanceElement*>(it->second);
+        if (e->instance) {
+            g_ErrorConsole.Output("Attempting to add instance %d multiple times to a layer\n", instance->id);
+            return;
+        }
+    }
+    const bool reused = e != nullptr;
+    if (!e) {
+        e = static_cast<CLayerInstanceElement*>(Layer_NewElement(LAYER_ELEMENT_INSTANCE));
+        e->id = Layer_NextElementId();
+        e->instanceId = instance->id;
+    }
+    // A reused element stays where it stands: the instance takes that layer.
+    CLayer* home = reused && e->layer ? e->layer : layer;
+    e->instance = instance;
+    instance->instanceFlags |= INSTFLAG_ON_LAYER;
+    instance->layerId = home->id;
+    instance->depth = float(home->depth);
+    e->bound = 1;
+    if (!reused) {
+        Layer_InsertElement(room, layer, e, (instance->instanceFlags & INSTFLAG_IN_DEACTIVATED_LIST) != 0);
+    } else if (instance->instanceFlags & INSTFLAG_DEACTIVATED) {
+        Layer_PlaceInstanceElement(room, instance);
+    }
+}
+
+void Layer_RemoveInstance(CRoom* room, CInstance* instance)
+{
+    if (!room || !instance || !(instance->instanceFlags & INSTFLAG_ON_LAYER)) return;
+    CLayer* layer = Layer_FindByID(room, instance->layerId);
+    if (!layer) {
+        DetachInstance(instance);
+        return;
+    }
+    RoomLayers& rl = Room_Layers(room);
+    auto it = rl.instanceElements.find(instance->id);
+    CLayerElement* e = it == rl.instanceElements.end() ? nullptr : it->second;
+    if (!e || e->layer != layer) {
+        g_ErrorConsole.Output("Layer system integrity compromised, instance %d not on layer %d\n", instance->id,
+                              instance->layerId);
+        return;
+    }
+    EraseIf(rl.elementIds, e->id, e);
+    rl.instanceElements.erase(it);
+    UnlinkElement(layer, e);
+    if (rl.cachedElement == e) rl.cachedElement = nullptr;
+    Layer_ReleaseElement(e);
+    DetachInstance(instance);
+    if (layer->dynamic && layer->elements.count == 0) Layer_Destroy(room, layer->id);
+}
+
+void Layer_UpdateInstanceDepth(CRoom* room, CInstance* instance)
+{
+    if (!room || !instance || !(instance->instanceFlags & INSTFLAG_ON_LAYER)) return;
+    CLayer* layer = Layer_FindByID(room, instance->layerId);
+    if (!layer) return;
+    const int32_t depth = Real_TruncateToInt32(instance->depth);
+    if (depth == layer->depth) return;
+    // A dynamic layer holding only this instance follows it for small moves.
+    if (std::fabs(instance->depth - float(layer->depth)) < 20.0f && layer->dynamic && layer->elements.count == 1) {
+        if (HeldInstance(layer->elements.first) == instance) Layer_SetDepth(room, layer, depth, true);
+        return;
+    }
+    const float keep = instance->depth;
+    Layer_RemoveInstance(room, instance);
+    instance->layerId = -1;
+    instance->depth = keep;
+    Layer_AddInstance(room, instance);
+}
+
+void Layer_PlaceInstanceElement(CRoom* room, CInstance* instance)
+{
+    if (!Layer_SystemActive() || !room || !instance || !(instance->instanceFlags & INSTFLAG_ON_LAYER)) return;
+    CLayer* layer = Layer_FindByID(room, instance->layerId);
+    RoomLayers* rl = Room_GetLayers(room);
+    if (!layer || !rl) return;
+    auto it = rl->instanceElements.find(instance->id);
+    if (it == rl->instanceElements.end() || it->second->layer != layer) return;
+    CLayerElement* e = it->second;
+    UnlinkElement(layer, e);
+    LinkElementBefore(layer, e, (instance->instanceFlags & INSTFLAG_DEACTIVATED) ? nullptr : layer->elements.first);
+}
+
+void Layer_SortDeactivatedLast(CLayer* layer)
+{
+    if (!layer) return;
+    CLayerElement* prev = nullptr;
+    for (CLayerElement* e = layer->elements.last; e; e = prev) {
+        prev = e->prev;
+        if (!IsDeactivatedInstanceElement(e)) continue;
+        UnlinkElement(layer, e);
+        LinkElementBefore(layer, e, nullptr);
+    }
+}
+
+// ---- Rooms --------------------------------------------------------------------
+
+void Room_BindLayers(CRoom* room)
+{
+    RoomLayers* rl = Room_GetLayers(room);
+    if (rl) {
+        for (CLayer* layer = rl->last; layer; layer = layer->prev) {
+            CLayerElement* next = nullptr;
+            for (CLayerElement* e = layer->elements.first; e; e = next) {
+                next = e->next;
+                Layer_BindElement(room, layer, e);
+            }
+        }
+    }
+    for (InstanceList* list : {&room->activeInstances, &room->deactivatedInstances}) {
+        CInstance* next = nullptr;
+        for (CInstance* instance = list->head; instance; instance = next) {
+            next = instance->roomNext;
+            Layer_AddInstance(room, instance);
+        }
+    }
+    if ((rl = Room_GetLayers(room))) {
+        for (CLayer* layer = rl->first; layer; layer = layer->next) Layer_SortDeactivatedLast(layer);
+    }
+}
+
+void Room_CleanupLayerElements(CRoom* room)
+{
+    if (RoomLayers* rl = Room_GetLayers(room)) {
+        for (CLayer* layer = rl->last; layer; layer = layer->prev) {
+            for (CLayerElement* e = layer->elements.first; e; e = e->next) Layer_UnbindElement(room, e);
+        }
+    }
+    Layer_ReleaseScriptInstance();
+}
+
+void Room_FreeLayers(CRoom* room)
+{
+    auto it = RoomTable().find(room);
+    if (it == RoomTable().end()) return;
+    RoomLayers& rl = *it->second;
+    while (CLayer* layer = rl.first) {
+        while (CLayerElement* e = layer->elements.first) {
+            if (e->bound) Layer_UnbindElement(room, e);
+            UnlinkElement(layer, e);
+            Layer_ReleaseElement(e);
+        }
+        UnlinkLayer(rl, layer);
+        Layer_ReleaseRecord(layer);
+    }
+    RoomTable().erase(it);
+}
+
+// ---- Scripts ------------------------------------------------------------------
+
+namespace {
+
+void StoreScript(CLayer* layer, RValue& slot, const RValue& value, const char* name)
+{
+    if (!CheckScriptReference(value, name)) return;
+    if (value.Kind() == VALUE_OBJECT && !layer->proxy) layer->proxy = new Layer_GCProxy(layer);
+    // The proxy is the container of the store's write barrier.
+    GCContextScope container(layer->proxy);
+    slot = value;
+}
+
+} // namespace
+
+void Layer_SetBeginScript(CLayer* layer, const RValue& value)
+{
+    if (layer) StoreScript(layer, layer->beginScript, value, "layer_script_begin");
+}
+
+void Layer_SetEndScript(CLayer* layer, const RValue& value)
+{
+    if (layer) StoreScript(layer, layer->endScript, value, "layer_script_end");
+}
+
+bool Layer_IsScript(const RValue& value)
+{
+    switch (value.Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL: return value.val >= 0.0 && Real_TruncateToInt32(value.val) >= 0;
+    case VALUE_INT32: return value.v32 >= 0;
+    case VALUE_INT64: return value.v64 >= 0;
+    case VALUE_OBJECT: return value.pObj && value.pObj->kind == OBJECT_KIND_METHOD;
+    default: return false;
+    }
+}
+
+CInstance* Layer_GetScriptInstance()
+{
+    if (!g_State.scriptInstance) g_State.scriptInstance = new CInstance(0.0f, 0.0f, 0, -1, false);
+    return g_State.scriptInstance;
+}
+
+bool Layer_HasScriptInstance()
+{
+    return g_State.scriptInstance != nullptr;
+}
+
+void Layer_ReleaseScriptInstance()
+{
+    delete g_State.scriptInstance;
+    g_State.scriptInstance = nullptr;
+}
+
+CRoom* Layer_GetTargetRoom()
+{
+    if (Layer_TargetRoom != -1) {
+        if (CRoom* room = Room_Get(Layer_TargetRoom)) return room;
+    }
+    return g_RunRoom;
+}

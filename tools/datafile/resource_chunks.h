@@ -1,0 +1,220 @@
+// Sprite and background chunks for the data-file writer: SPRT (sprite
+// records in the legacy or the versioned layout, with frames, packed masks
+// and nine-slice blocks) and BGND (backgrounds and tile sets). Frames and
+// backgrounds name texture-page entries by their index in the TPAG chunk of
+// texture_chunks.h; the offsets become file offsets in
+// DataFile_FinishWithResources, once the layout is known. Names are texts
+// inside the chunks themselves. Every record is 4-byte aligned inside its
+// chunk and each chunk's size is a multiple of 4. Header-only.
+//
+//   DataFileResources resources;
+//   resources.sprites = {{.name = "sPlayer", .width = 8, .height = 8, .frames = {0, 1}}};
+//   DataFileWriter writer;
+//   writer.Gen8({});
+//   DataFile_AddResourceChunks(writer, resources, textures);
+//   DataFile_AddTextureChunks(writer, textures);
+//   std::vector<uint8_t> file = DataFile_FinishWithResources(writer, textures, resources);
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/datafile/texture_chunks.h"
+
+struct DataFileNineSlice {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = false;
+    int32_t tileModes[5] = {};
+};
+
+struct DataFileSprite {
+    bool empty = false; // record offset 0
+    std::string name{};
+    int32_t width = 0, height = 0;
+    int32_t bboxLeft = 0, bboxRight = 0, bboxBottom = 0, bboxTop = 0;
+    bool transparent = true, smooth = false, preload = true;
+    int32_t bboxMode = 0;
+    int32_t collisionKind = 0; // 1 precise, 2 rotated rectangle
+    int32_t originX = 0, originY = 0;
+    bool legacy = false;       // frame count at 56 instead of the versioned layout
+    int32_t layoutVersion = 3; // versioned layout only
+    int32_t kind = 0;          // 0 bitmap (the only kind with frames written here)
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    std::vector<int32_t> frames{}; // TPAG entry indices; -1: offset 0
+    // Packed masks, each height rows of (width + 7) / 8 bytes (DataFile_PackMask).
+    std::vector<std::vector<uint8_t>> masks{};
+    bool hasNineSlice = false; // layout 3 and later
+    DataFileNineSlice nineSlice{};
+};
+
+struct DataFileBackground {
+    bool empty = false; // record offset 0
+    std::string name{};
+    bool transparent = false, smooth = false, preload = false;
+    int32_t entry = -1; // TPAG entry index; -1: offset 0
+    uint32_t tileSetMarker = 0; // above 1: the tile-set fields follow
+    int32_t tileWidth = 0, tileHeight = 0, borderX = 0, borderY = 0, columns = 0;
+    int32_t framesPerTile = 0, tileCount = 0;
+    uint64_t frameLength = 0; // microseconds
+    std::vector<uint32_t> tileIds{}; // tileCount x framesPerTile
+};
+
+struct DataFileResources {
+    std::vector<DataFileSprite> sprites;         // no SPRT chunk when empty
+    std::vector<DataFileBackground> backgrounds; // no BGND chunk when empty
+    // Records as read under a header of major version 2 and later (the
+    // writer's default header).
+    bool version2 = true;
+};
+
+// A mask from rows of '#' (solid) and any other character, leftmost pixel
+// in bit 7 of each row's first byte.
+inline std::vector<uint8_t> DataFile_PackMask(int32_t width, const std::vector<std::string>& rows)
+{
+    const size_t rowBytes = (size_t(width) + 7) / 8;
+    std::vector<uint8_t> bytes(rowBytes * rows.size(), 0);
+    for (size_t y = 0; y < rows.size(); ++y) {
+        for (size_t x = 0; x < rows[y].size() && x < size_t(width); ++x) {
+            if (rows[y][x] == '#') bytes[y * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+    return bytes;
+}
+
+namespace datafile_resources {
+
+using datafile_textures::Chunk;
+
+inline void EntryField(Chunk& c, int32_t entry, size_t entryCount)
+{
+    if (entry < 0) {
+        c.U32(0);
+    } else {
+        c.Offset("TPAG", datafile_textures::EntryOffset(entryCount, size_t(entry)));
+    }
+}
+
+inline void SpriteRecord(Chunk& c, const DataFileSprite& s, bool version2, size_t entryCount)
+{
+    const size_t nameField = c.Offset("SPRT");
+    const int32_t head[] = {s.width,    s.height,           s.bboxLeft,          s.bboxRight,
+                            s.bboxBottom, s.bboxTop,        int32_t(s.transparent), int32_t(s.smooth),
+                            int32_t(s.preload), s.bboxMode, s.collisionKind,     s.originX,
+                            s.originY};
+    for (int32_t value : head) c.U32(uint32_t(value));
+    size_t nineSliceField = SIZE_MAX;
+    if (s.legacy) {
+        c.U32(uint32_t(s.frames.size()));
+        if (version2 && s.frames.empty()) c.U32(0); // read again when the count was 0
+    } else {
+        c.U32(uint32_t(-1));
+        c.U32(uint32_t(s.layoutVersion));
+        c.U32(uint32_t(s.kind));
+        if (version2) {
+            uint32_t speed = 0;
+            std::memcpy(&speed, &s.playbackSpeed, 4);
+            c.U32(speed);
+            c.U32(uint32_t(s.playbackSpeedType));
+            if (s.layoutVersion >= 2) c.U32(0); // no sequence
+            if (s.layoutVersion >= 3) {
+                if (s.hasNineSlice) {
+                    nineSliceField = c.Offset("SPRT");
+                } else {
+                    c.U32(0);
+                }
+            }
+            c.U32(uint32_t(s.frames.size()));
+        }
+    }
+    // A versioned record under an older header has no frame count: no frames.
+    if (s.legacy || version2) {
+        for (int32_t frame : s.frames) EntryField(c, frame, entryCount);
+    }
+    c.U32(uint32_t(s.masks.size()));
+    for (const std::vector<uint8_t>& mask : s.masks) c.bytes.insert(c.bytes.end(), mask.begin(), mask.end());
+    c.Align();
+    if (nineSliceField != SIZE_MAX) {
+        c.Set(nineSliceField, uint32_t(c.Size()));
+        const DataFileNineSlice& n = s.nineSlice;
+        for (int32_t value : {n.left, n.top, n.right, n.bottom, int32_t(n.enabled)}) c.U32(uint32_t(value));
+        for (int32_t mode : n.tileModes) c.U32(uint32_t(mode));
+    }
+    c.Set(nameField, c.Text(s.name));
+}
+
+inline void BackgroundRecord(Chunk& c, const DataFileBackground& b, size_t entryCount)
+{
+    const size_t nameField = c.Offset("BGND");
+    c.U32(b.transparent);
+    c.U32(b.smooth);
+    c.U32(b.preload);
+    EntryField(c, b.entry, entryCount);
+    c.U32(b.tileSetMarker);
+    if (b.tileSetMarker > 1) {
+        for (int32_t value : {b.tileWidth, b.tileHeight, b.borderX, b.borderY, b.columns, b.framesPerTile,
+                              b.tileCount, 0})
+            c.U32(uint32_t(value));
+        c.U32(uint32_t(b.frameLength));
+        c.U32(uint32_t(b.frameLength >> 32));
+        for (uint32_t id : b.tileIds) c.U32(id);
+    }
+    c.Set(nameField, c.Text(b.name));
+}
+
+// One chunk of records: count, offsets, then the records (0 for an empty one).
+template <typename T, typename F>
+Chunk Records(const char* tag, const std::vector<T>& records, F write)
+{
+    Chunk c{"", {}, {}};
+    std::memcpy(c.tag, tag, 5);
+    c.U32(uint32_t(records.size()));
+    std::vector<size_t> fields;
+    for (const T& record : records) fields.push_back(record.empty ? (c.U32(0), SIZE_MAX) : c.Offset(tag));
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (fields[i] == SIZE_MAX) continue;
+        c.Set(fields[i], uint32_t(c.Size()));
+        write(c, records[i]);
+        c.Align();
+    }
+    return c;
+}
+
+inline std::vector<Chunk> Build(const DataFileResources& r, size_t entryCount)
+{
+    std::vector<Chunk> chunks;
+    if (!r.sprites.empty()) {
+        chunks.push_back(Records("SPRT", r.sprites, [&](Chunk& c, const DataFileSprite& s) {
+            SpriteRecord(c, s, r.version2, entryCount);
+        }));
+    }
+    if (!r.backgrounds.empty()) {
+        chunks.push_back(Records("BGND", r.backgrounds, [&](Chunk& c, const DataFileBackground& b) {
+            BackgroundRecord(c, b, entryCount);
+        }));
+    }
+    return chunks;
+}
+
+} // namespace datafile_resources
+
+// Adds SPRT and BGND (when they have records) as raw chunks; textures gives
+// the entry count that frame and background entry indices refer to.
+inline void DataFile_AddResourceChunks(DataFileWriter& writer, const DataFileResources& resources,
+                                       const DataFileTextures& textures)
+{
+    for (datafile_textures::Chunk& chunk : datafile_resources::Build(resources, textures.entries.size()))
+        writer.Raw(chunk.tag, std::move(chunk.bytes));
+}
+
+// The writer's file with the texture and resource chunks' offsets made file
+// offsets.
+inline std::vector<uint8_t> DataFile_FinishWithResources(DataFileWriter& writer, const DataFileTextures& textures,
+                                                         const DataFileResources& resources)
+{
+    std::vector<uint8_t> file = DataFile_FinishWithTextures(writer, textures);
+    datafile_textures::PatchChunks(file, datafile_resources::Build(resources, textures.entries.size()));
+    return file;
+}
