@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/graphics/graphics_services.h"
+#include "engine/graphics/texture_chunks.h"
 #include "engine/graphics/texture_group.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/textured_quad.h"
@@ -26,30 +27,6 @@ BackgroundTable& Table()
     return table;
 }
 
-// The entry at a file offset (0: none); it must lie whole inside the file
-// and be 2-aligned, as the TPAG reader requires.
-TPageEntry* EntryAt(ChunkReader& record, uint32_t fileOffset)
-{
-    if (fileOffset == 0) return nullptr;
-    ChunkReader entry = record.At(fileOffset);
-    if (entry.Failed()) return nullptr;
-    if (entry.Remaining() < sizeof(TPageEntry) || fileOffset % 2 != 0) {
-        record.Fail("texture-page entry outside the file or misaligned");
-        return nullptr;
-    }
-    return reinterpret_cast<TPageEntry*>(entry.Data());
-}
-
-int32_t ReadCount(ChunkReader& record, const char* what)
-{
-    const int32_t count = record.ReadI32();
-    if (count < 0) {
-        record.Fail(what);
-        return 0;
-    }
-    return count;
-}
-
 } // namespace
 
 bool CBackground::LoadFromChunk(ChunkReader& record)
@@ -59,7 +36,7 @@ bool CBackground::LoadFromChunk(ChunkReader& record)
     transparent = record.ReadU32() != 0;
     smooth = record.ReadU32() != 0;
     preload = record.ReadU32() != 0;
-    entry = EntryAt(record, record.ReadU32());
+    entry = TexturePageEntry_At(record, record.ReadU32());
     if (entry) {
         width = entry->boundingWidth;
         height = entry->boundingHeight;
@@ -71,8 +48,8 @@ bool CBackground::LoadFromChunk(ChunkReader& record)
         borderX = record.ReadI32();
         borderY = record.ReadI32();
         columns = record.ReadI32();
-        framesPerTile = ReadCount(record, "negative frames per tile");
-        tileCount = ReadCount(record, "negative tile count");
+        framesPerTile = record.ReadCount("negative frames per tile");
+        tileCount = record.ReadCount("negative tile count");
         record.Skip(4);
         const uint64_t low = record.ReadU32();
         const uint64_t high = record.ReadU32();

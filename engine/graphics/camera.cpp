@@ -108,48 +108,6 @@ float LengthOrZero(const Vector3& v)
     return squared > 0.0f ? static_cast<float>(std::sqrt(static_cast<double>(squared))) : 0.0f;
 }
 
-// The followed instance: an instance id, else the oldest usable instance of
-// the object or its descendants; deactivated and destroyed ones never count.
-CInstance* FindTarget(int32_t target)
-{
-    constexpr uint32_t UNUSABLE = INSTFLAG_DEACTIVATED | INSTFLAG_DESTROYED;
-    if (target < 0) return nullptr;
-    if (target >= OBJECT_INDEX_LIMIT) {
-        CInstance* instance = Instance_FindById(target);
-        return instance && !(instance->instanceFlags & UNUSABLE) ? instance : nullptr;
-    }
-    const CObjectDef* def = Object_Get(target);
-    if (!def) return nullptr;
-    for (CInstance* instance : def->recursiveInstances) {
-        if (!(instance->instanceFlags & UNUSABLE)) return instance;
-    }
-    return nullptr;
-}
-
-// One axis of following: keeps the target at least `border` inside the view
-// (centred when the view is narrower than two borders), inside the room and
-// within `speed` of the old position.
-float FollowAxis(float position, float size, float border, float speed, float target, const int32_t* roomSize)
-{
-    float next;
-    if (2.0f * border >= size)
-        next = target - size * 0.5f;
-    else if (position > target - border)
-        next = target - border;
-    else if (target + border > position + size)
-        next = target + border - size;
-    else
-        next = position;
-
-    next = std::max(0.0f, next);
-    if (roomSize && size + next > static_cast<float>(*roomSize)) next = static_cast<float>(*roomSize) - size;
-    if (speed >= 0.0f) {
-        if (position > next && position - next > speed) next = position - speed;
-        if (next > position && next - position > speed) next = position + speed;
-    }
-    return next;
-}
-
 void WriteS32(IBuffer* buffer, int32_t value)
 {
     RValue v;
@@ -388,13 +346,13 @@ void CCamera::Update()
     if (scripted && managed && g_CameraManager.GetCamera(id) != this) return;
 
     if (!scripted) {
-        if (CInstance* instance = FindTarget(m_target)) {
+        if (CInstance* instance = Camera_FindFollowTarget(m_target)) {
             if (instance->instanceFlags & INSTFLAG_BBOX_DIRTY) instance->ComputeBoundingBox(true);
             const float tx = static_cast<float>(std::floor(static_cast<double>(instance->x)));
             const float ty = static_cast<float>(std::floor(static_cast<double>(instance->y)));
             const RoomSettings* room = Room_GetSettings();
-            m_x = FollowAxis(m_x, m_width, m_borderX, m_speedX, tx, room ? &room->width : nullptr);
-            m_y = FollowAxis(m_y, m_height, m_borderY, m_speedY, ty, room ? &room->height : nullptr);
+            m_x = Camera_FollowAxis(m_x, m_width, m_borderX, m_speedX, tx, room ? &room->width : nullptr);
+            m_y = Camera_FollowAxis(m_y, m_height, m_borderY, m_speedY, ty, room ? &room->height : nullptr);
             Rebuild();
         }
     }
@@ -496,4 +454,41 @@ bool CheckScriptReference(const RValue& value, const char* name)
     }
     Error_Raise("%s :: invalid script reference", name);
     return false;
+}
+
+CInstance* Camera_FindFollowTarget(int32_t target)
+{
+    constexpr uint32_t UNUSABLE = INSTFLAG_DEACTIVATED | INSTFLAG_DESTROYED;
+    if (target < 0) return nullptr;
+    if (target >= OBJECT_INDEX_LIMIT) {
+        CInstance* instance = Instance_FindById(target);
+        return instance && !(instance->instanceFlags & UNUSABLE) ? instance : nullptr;
+    }
+    const CObjectDef* def = Object_Get(target);
+    if (!def) return nullptr;
+    for (CInstance* instance : def->recursiveInstances) {
+        if (!(instance->instanceFlags & UNUSABLE)) return instance;
+    }
+    return nullptr;
+}
+
+float Camera_FollowAxis(float position, float size, float border, float speed, float target, const int32_t* roomSize)
+{
+    float next;
+    if (2.0f * border >= size)
+        next = target - size * 0.5f;
+    else if (position > target - border)
+        next = target - border;
+    else if (target + border > position + size)
+        next = target + border - size;
+    else
+        next = position;
+
+    next = std::max(0.0f, next);
+    if (roomSize && size + next > static_cast<float>(*roomSize)) next = static_cast<float>(*roomSize) - size;
+    if (speed >= 0.0f) {
+        if (position > next && position - next > speed) next = position - speed;
+        if (next > position && next - position > speed) next = position + speed;
+    }
+    return next;
 }

@@ -16,6 +16,7 @@
 #include "engine/object/object_base.h"
 
 class CCamera;
+class CInstance;
 class IBuffer;
 
 // The collected stand-in of a camera that holds method values: a root of the
@@ -179,3 +180,13 @@ private:
 // a real, int32, int64 or bool, or a method value. Anything else raises
 // "<name> :: invalid script reference" and answers false (when silenced).
 bool CheckScriptReference(const RValue& value, const char* name);
+
+// The instance a view or camera follows: an instance id, else the oldest
+// usable instance of the object or its descendants; deactivated and
+// destroyed ones never count. Null when none.
+CInstance* Camera_FindFollowTarget(int32_t target);
+// One axis of following: keeps the target at least `border` inside the view
+// (centred when the view is narrower than two borders), inside the room
+// (when roomSize is given) and within `speed` of the old position.
+float Camera_FollowAxis(float position, float size, float border, float speed, float target,
+                        const int32_t* roomSize);

@@ -145,50 +145,13 @@ bool RunEventWalk(const DrawRect& view, int32_t subtype, bool setDepth, bool cle
     return cleared;
 }
 
-// One axis of a legacy view following an instance (as the cameras follow).
-float FollowAxis(float position, float size, float border, float speed, float target, float roomSize)
-{
-    float next;
-    if (2.0f * border >= size)
-        next = target - size * 0.5f;
-    else if (position > target - border)
-        next = target - border;
-    else if (target + border > position + size)
-        next = target + border - size;
-    else
-        next = position;
-    next = std::max(0.0f, next);
-    if (size + next > roomSize) next = roomSize - size;
-    if (speed >= 0.0f) {
-        if (position > next && position - next > speed) next = position - speed;
-        if (next > position && next - position > speed) next = position + speed;
-    }
-    return next;
-}
-
-CInstance* FollowTarget(int32_t target)
-{
-    constexpr uint32_t UNUSABLE = INSTFLAG_DEACTIVATED | INSTFLAG_DESTROYED;
-    if (target < 0) return nullptr;
-    if (target >= OBJECT_INDEX_LIMIT) {
-        CInstance* instance = Instance_FindById(target);
-        return instance && !(instance->instanceFlags & UNUSABLE) ? instance : nullptr;
-    }
-    const CObjectDef* def = Object_GetDef(target);
-    if (!def) return nullptr;
-    for (CInstance* instance : def->recursiveInstances) {
-        if (!(instance->instanceFlags & UNUSABLE)) return instance;
-    }
-    return nullptr;
-}
-
 void FollowLegacyView(RoomView& view, const RoomSettings& room)
 {
-    CInstance* instance = FollowTarget(view.object);
+    CInstance* instance = Camera_FindFollowTarget(view.object);
     if (!instance) return;
     const float tx = std::floor(instance->x), ty = std::floor(instance->y);
-    view.xview = FollowAxis(view.xview, view.wview, float(view.hborder), float(view.hspeed), tx, float(room.width));
-    view.yview = FollowAxis(view.yview, view.hview, float(view.vborder), float(view.vspeed), ty, float(room.height));
+    view.xview = Camera_FollowAxis(view.xview, view.wview, float(view.hborder), float(view.hspeed), tx, &room.width);
+    view.yview = Camera_FollowAxis(view.yview, view.hview, float(view.vborder), float(view.vspeed), ty, &room.height);
 }
 
 void StoreCacheEntry(const CCamera& camera, const float rect[5])

@@ -143,3 +143,15 @@ const std::vector<int32_t>& TexturePages_GetSlots()
 {
     return g_pageSlots;
 }
+
+TPageEntry* TexturePageEntry_At(ChunkReader& record, uint32_t fileOffset)
+{
+    if (fileOffset == 0) return nullptr;
+    ChunkReader entry = record.At(fileOffset);
+    if (entry.Failed()) return nullptr;
+    if (entry.Remaining() < sizeof(TPageEntry) || fileOffset % 2 != 0) {
+        record.Fail("texture-page entry outside the file or misaligned");
+        return nullptr;
+    }
+    return reinterpret_cast<TPageEntry*>(entry.Data());
+}

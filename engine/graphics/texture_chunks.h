@@ -26,6 +26,10 @@ void TextureChunks_Reset();
 int32_t TexturePageEntries_Count();
 // Entry index of the TPAG list; null outside it.
 TPageEntry* TexturePageEntries_Get(int32_t index);
+// The texture-page entry that a resource record names by file offset (0:
+// none). It must lie whole inside the file and be 2-aligned, as the TPAG
+// reader requires; otherwise the reader faults and null is returned.
+TPageEntry* TexturePageEntry_At(ChunkReader& record, uint32_t fileOffset);
 // The slot of each TXTR page, in page order (-1 for a page that is no texture).
 const std::vector<int32_t>& TexturePages_GetSlots();
 

@@ -134,6 +134,17 @@ public:
         return true;
     }
 
+    // Reads an int32 count; a negative one is a fault (what) and gives 0.
+    int32_t ReadCount(const char* what)
+    {
+        const int32_t count = ReadI32();
+        if (count < 0) {
+            Fail(what);
+            return 0;
+        }
+        return count;
+    }
+
     // Marks the data as bad at the cursor (first fault wins); what must be a
     // text that lives for the run.
     void Fail(const char* what) const { SetFault(what, m_pos); }

@@ -63,24 +63,6 @@ private:
     int32_t m_number;
 };
 
-// Walks list by position, running body on each element. An element that
-// the body removed, or that moved, is found again by pointer, so the walk
-// neither repeats nor skips an instance when the list changes under it.
-template <typename Body>
-void WalkInstances(const std::vector<CInstance*>& list, Body body)
-{
-    for (size_t i = 0; i < list.size();) {
-        CInstance* instance = list[i];
-        body(instance);
-        if (i < list.size() && list[i] == instance) {
-            ++i;
-            continue;
-        }
-        auto it = std::find(list.begin(), list.end(), instance);
-        if (it != list.end()) i = size_t(it - list.begin()) + 1;
-    }
-}
-
 } // namespace
 
 // ---- Lists ------------------------------------------------------------------------
@@ -226,7 +208,7 @@ void Perform_Event(int32_t type, int32_t subtype)
     for (size_t k = 0; k < row.size(); ++k) {
         const CObjectDef* def = Object_GetDef(row[k]);
         if (!def) continue;
-        WalkInstances(def->instances, [&](CInstance* instance) {
+        Instance_WalkList(def->instances, [&](CInstance* instance) {
             if (instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED)) return;
             if (instance->creationStamp > mark) return;
             PerformEvent(instance, instance, type, subtype);

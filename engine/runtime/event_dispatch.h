@@ -8,6 +8,7 @@
 // it runs wait for its next run. Lists hold indices only. Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -49,6 +50,24 @@ struct CollisionPair {
 const std::vector<CollisionPair>& Object_GetCollisionPairs();
 
 // ---- Running events ---------------------------------------------------------------
+
+// Walks list by position, running body on each element. An element that
+// the body removed, or that moved, is found again by pointer, so the walk
+// neither repeats nor skips an instance when the list changes under it.
+template <typename Body>
+void Instance_WalkList(const std::vector<CInstance*>& list, Body body)
+{
+    for (size_t i = 0; i < list.size();) {
+        CInstance* instance = list[i];
+        body(instance);
+        if (i < list.size() && list[i] == instance) {
+            ++i;
+            continue;
+        }
+        auto it = std::find(list.begin(), list.end(), instance);
+        if (it != list.end()) i = size_t(it - list.begin()) + 1;
+    }
+}
 
 // The public entry: PerformEventChecked under the instance's own object; a
 // script exception that leaves it goes to Exception_HandleUnhandled, which

@@ -36,24 +36,6 @@ bool Live(const CInstance* instance, uint64_t mark)
     return !(instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED)) && instance->creationStamp <= mark;
 }
 
-// Walks list by position, running body on each element. An element the
-// body removed, or that moved, is found again by pointer, so the walk
-// neither repeats nor skips an instance when the list changes under it.
-template <typename Body>
-void WalkInstances(const std::vector<CInstance*>& list, Body body)
-{
-    for (size_t i = 0; i < list.size();) {
-        CInstance* instance = list[i];
-        body(instance);
-        if (i < list.size() && list[i] == instance) {
-            ++i;
-            continue;
-        }
-        auto it = std::find(list.begin(), list.end(), instance);
-        if (it != list.end()) i = size_t(it - list.begin()) + 1;
-    }
-}
-
 // Every live instance (as of mark) of the objects of row (type, subtype),
 // objects ascending, each object's own list in order. The row is read again
 // for every object: an event may rebuild it.
@@ -65,7 +47,7 @@ void WalkRow(int32_t type, int32_t subtype, uint64_t mark, Body body)
         if (k >= row.size()) break;
         const CObjectDef* def = Object_GetDef(row[k]);
         if (!def) continue;
-        WalkInstances(def->instances, [&](CInstance* instance) {
+        Instance_WalkList(def->instances, [&](CInstance* instance) {
             if (Live(instance, mark)) body(instance);
         });
     }

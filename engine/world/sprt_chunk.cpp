@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/core/console.h"
+#include "engine/graphics/texture_chunks.h"
 #include "engine/graphics/texture_group.h"
 #include "engine/run/chunk_reader.h"
 #include "engine/run/gen8.h"
@@ -27,35 +28,11 @@ constexpr uint32_t kFirstVectorVersionWithEntries = 8;
 constexpr uint64_t kMaskByteLimit = 256ull << 20;
 
 // Reads a non-negative int32 count; a negative one faults the reader.
-int32_t ReadCount(ChunkReader& record, const char* what)
-{
-    const int32_t count = record.ReadI32();
-    if (count < 0) {
-        record.Fail(what);
-        return 0;
-    }
-    return count;
-}
-
-// The entry at a file offset (0: none). It must lie whole inside the file
-// and be 2-aligned, as the TPAG reader requires.
-TPageEntry* EntryAt(ChunkReader& record, uint32_t fileOffset)
-{
-    if (fileOffset == 0) return nullptr;
-    ChunkReader entry = record.At(fileOffset);
-    if (entry.Failed()) return nullptr;
-    if (entry.Remaining() < sizeof(TPageEntry) || fileOffset % 2 != 0) {
-        record.Fail("texture-page entry outside the file or misaligned");
-        return nullptr;
-    }
-    return reinterpret_cast<TPageEntry*>(entry.Data());
-}
-
 bool ReadEntries(ChunkReader& record, uint32_t count, std::vector<TPageEntry*>* entries)
 {
     if (!record.CheckCount(count, 4)) return false;
     entries->resize(count);
-    for (TPageEntry*& entry : *entries) entry = EntryAt(record, record.ReadU32());
+    for (TPageEntry*& entry : *entries) entry = TexturePageEntry_At(record, record.ReadU32());
     return !record.Failed();
 }
 
@@ -64,7 +41,7 @@ bool ReadEntries(ChunkReader& record, uint32_t count, std::vector<TPageEntry*>* 
 // mask n for frame n when there is one per frame, else mask 0 for all.
 void ReadMasks(ChunkReader& record, CSprite* sprite)
 {
-    const int32_t count = ReadCount(record, "negative sprite mask count");
+    const int32_t count = record.ReadCount("negative sprite mask count");
     sprite->maskCount = count;
     if (count == 0 || sprite->width <= 0 || sprite->height <= 0) return;
     const uint64_t rowBytes = (uint64_t(sprite->width) + 7) / 8;
@@ -184,7 +161,7 @@ bool CSprite::LoadFromChunk(ChunkReader& record)
     spriteKind = kind;
 
     if (kind == kKindBitmap) {
-        if (version2 && frameCount == 0) frameCount = ReadCount(record, "negative sprite frame count");
+        if (version2 && frameCount == 0) frameCount = record.ReadCount("negative sprite frame count");
         if (!ReadEntries(record, uint32_t(frameCount), &frameEntries)) return false;
         ReadMasks(record, this);
         cullRadius = CullRadius(width, height, originX, originY);

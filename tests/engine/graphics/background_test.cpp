@@ -18,23 +18,16 @@
 #include "engine/graphics/vertex_batch.h"
 #include "engine/run/chunk_reader.h"
 #include "tools/datafile/resource_chunks.h"
+#include "tests/engine/graphics/resource_chunk_loader.h"
 
 namespace {
-
-std::vector<uint8_t> RawPage()
-{
-    std::vector<uint8_t> blob(16 + 16, 0xFF);
-    const uint32_t header[4] = {0x20574152, 2, 2, 0}; // "RAW ", width, height, format
-    std::memcpy(blob.data(), header, sizeof header);
-    return blob;
-}
 
 // Entry 0: a 64 x 32 frame trimmed to 2 x 2; entry 1: 16 x 16.
 DataFileTextures Entries()
 {
     DataFileTextures textures;
     textures.entries = {{0, 0, 2, 2, 5, 6, 2, 2, 64, 32, 0}, {0, 0, 2, 2, 0, 0, 2, 2, 16, 16, 0}};
-    textures.pages = {{0, 0, RawPage()}};
+    textures.pages = {{0, 0, RawWhitePage2x2()}};
     return textures;
 }
 
@@ -84,19 +77,7 @@ protected:
     const char* Load(const std::vector<uint8_t>& file)
     {
         m_file = file;
-        ChunkFault fault;
-        for (size_t at = 8; at + 8 <= m_file.size();) {
-            uint32_t length = 0;
-            std::memcpy(&length, m_file.data() + at + 4, 4);
-            const std::string tag(reinterpret_cast<const char*>(m_file.data() + at), 4);
-            ChunkReader chunk(m_file.data(), m_file.size(), at + 8, length, tag.c_str(), &fault);
-            if (tag == "TPAG") TexturePageEntries_LoadChunk(chunk);
-            if (tag == "TXTR") TexturePages_LoadChunk(chunk);
-            if (tag == "BGND") Background_LoadChunk(chunk);
-            if (fault.what != nullptr) return fault.what;
-            at += 8 + length;
-        }
-        return nullptr;
+        return LoadResourceChunks(m_file);
     }
 
     std::vector<uint8_t> m_file;

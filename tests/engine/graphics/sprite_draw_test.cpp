@@ -26,6 +26,7 @@
 #include "engine/world/sprite_table.h"
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
 #include "tools/datafile/resource_chunks.h"
+#include "tests/engine/graphics/resource_chunk_loader.h"
 
 namespace {
 
@@ -127,18 +128,7 @@ protected:
         DataFile_AddTextureChunks(writer, textures);
         m_file = DataFile_FinishWithResources(writer, textures, resources);
 
-        ChunkFault fault;
-        for (size_t at = 8; at + 8 <= m_file.size();) {
-            uint32_t length = 0;
-            std::memcpy(&length, m_file.data() + at + 4, 4);
-            const std::string tag(reinterpret_cast<const char*>(m_file.data() + at), 4);
-            ChunkReader chunk(m_file.data(), m_file.size(), at + 8, length, tag.c_str(), &fault);
-            if (tag == "TPAG") TexturePageEntries_LoadChunk(chunk);
-            if (tag == "TXTR") TexturePages_LoadChunk(chunk);
-            if (tag == "SPRT") Sprite_LoadChunk(chunk);
-            at += 8 + length;
-        }
-        ASSERT_EQ(fault.what, nullptr);
+        ASSERT_EQ(LoadResourceChunks(m_file), nullptr);
         sprite = Sprite_Get(Sprite_FindByName("sFrames"));
         ASSERT_NE(sprite, nullptr);
         ASSERT_EQ(sprite->cullRadius, 3); // ceil(sqrt(2 * 2 + 1 * 1))

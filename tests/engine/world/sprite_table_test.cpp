@@ -19,24 +19,16 @@
 #include "engine/run/chunk_reader.h"
 #include "engine/run/gen8.h"
 #include "tools/datafile/resource_chunks.h"
+#include "tests/engine/graphics/resource_chunk_loader.h"
 
 namespace {
-
-// A 2 x 2 "RAW " page; its pixels do not matter here.
-std::vector<uint8_t> RawPage()
-{
-    std::vector<uint8_t> blob(16 + 16, 0xFF);
-    const uint32_t header[4] = {0x20574152, 2, 2, 0}; // "RAW ", width, height, format
-    std::memcpy(blob.data(), header, sizeof header);
-    return blob;
-}
 
 DataFileTextures ThreeEntries()
 {
     DataFileTextures textures;
     textures.entries = {{0, 0, 1, 1, 0, 0, 1, 1, 16, 8, 0}, {1, 0, 1, 1, 2, 3, 1, 1, 16, 8, 0},
                         {0, 1, 1, 1, 0, 0, 1, 1, 16, 8, 0}};
-    textures.pages = {{0, 0, RawPage()}};
+    textures.pages = {{0, 0, RawWhitePage2x2()}};
     return textures;
 }
 
@@ -100,19 +92,7 @@ protected:
     const char* Load(std::vector<uint8_t>& file)
     {
         m_file = file;
-        ChunkFault fault;
-        for (size_t at = 8; at + 8 <= m_file.size();) {
-            uint32_t length = 0;
-            std::memcpy(&length, m_file.data() + at + 4, 4);
-            const std::string tag(reinterpret_cast<const char*>(m_file.data() + at), 4);
-            ChunkReader chunk(m_file.data(), m_file.size(), at + 8, length, tag.c_str(), &fault);
-            if (tag == "TPAG") TexturePageEntries_LoadChunk(chunk);
-            if (tag == "TXTR") TexturePages_LoadChunk(chunk);
-            if (tag == "SPRT") Sprite_LoadChunk(chunk);
-            if (fault.what != nullptr) return fault.what;
-            at += 8 + length;
-        }
-        return nullptr;
+        return LoadResourceChunks(m_file);
     }
 
     std::vector<uint8_t> m_file; // the loaded block: entries and texts point into it

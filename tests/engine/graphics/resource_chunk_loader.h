@@ -1,0 +1,45 @@
+// Test support: loads the texture, sprite and background chunks of a
+// writer-built file the way the data-file loader would, in file order, and
+// a tiny "RAW " texture page for fixtures whose pixels do not matter. The
+// file's bytes must outlive what was loaded: entries and texts point into it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/background.h"
+#include "engine/graphics/texture_chunks.h"
+#include "engine/run/chunk_reader.h"
+#include "engine/world/sprite_table.h"
+
+// A 2 x 2 "RAW " page of opaque white.
+inline std::vector<uint8_t> RawWhitePage2x2()
+{
+    std::vector<uint8_t> blob(16 + 16, 0xFF);
+    const uint32_t header[4] = {0x20574152, 2, 2, 0}; // "RAW ", width, height, format
+    std::memcpy(blob.data(), header, sizeof header);
+    return blob;
+}
+
+// Runs the TPAG, TXTR, SPRT and BGND readers over file's chunks (TXTR
+// rewrites entries in place); the first
+// fault's text, null when none.
+inline const char* LoadResourceChunks(std::vector<uint8_t>& file)
+{
+    ChunkFault fault;
+    for (size_t at = 8; at + 8 <= file.size();) {
+        uint32_t length = 0;
+        std::memcpy(&length, file.data() + at + 4, 4);
+        const std::string tag(reinterpret_cast<const char*>(file.data() + at), 4);
+        ChunkReader chunk(file.data(), file.size(), at + 8, length, tag.c_str(), &fault);
+        if (tag == "TPAG") TexturePageEntries_LoadChunk(chunk);
+        if (tag == "TXTR") TexturePages_LoadChunk(chunk);
+        if (tag == "SPRT") Sprite_LoadChunk(chunk);
+        if (tag == "BGND") Background_LoadChunk(chunk);
+        if (fault.what != nullptr) return fault.what;
+        at += 8 + length;
+    }
+    return nullptr;
+}
