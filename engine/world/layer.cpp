@@ -95,13 +95,6 @@ LayerPools& Pools()
     return *pools;
 }
 
-using RoomLayerTable = std::unordered_map<const CRoom*, std::unique_ptr<RoomLayers>>;
-RoomLayerTable& RoomTable()
-{
-    static RoomLayerTable* table = new RoomLayerTable();
-    return *table;
-}
-
 template <typename Map> void EraseIf(Map& map, int32_t key, const void* value)
 {
     auto it = map.find(key);
@@ -386,16 +379,13 @@ RoomLayers::RoomLayers() = default;
 
 RoomLayers* Room_GetLayers(const CRoom* room)
 {
-    if (!room) return nullptr;
-    auto it = RoomTable().find(room);
-    return it == RoomTable().end() ? nullptr : it->second.get();
+    return room ? room->layers : nullptr;
 }
 
 RoomLayers& Room_Layers(CRoom* room)
 {
-    std::unique_ptr<RoomLayers>& slot = RoomTable()[room];
-    if (!slot) slot = std::make_unique<RoomLayers>();
-    return *slot;
+    if (!room->layers) room->layers = new RoomLayers();
+    return *room->layers;
 }
 
 CLayer* Room_FirstLayer(const CRoom* room)
@@ -986,9 +976,8 @@ void Room_CleanupLayerElements(CRoom* room)
 
 void Room_FreeLayers(CRoom* room)
 {
-    auto it = RoomTable().find(room);
-    if (it == RoomTable().end()) return;
-    RoomLayers& rl = *it->second;
+    if (!room->layers) return;
+    RoomLayers& rl = *room->layers;
     while (CLayer* layer = rl.first) {
         while (CLayerElement* e = layer->elements.first) {
             if (e->bound) Layer_UnbindElement(room, e);
@@ -998,7 +987,8 @@ void Room_FreeLayers(CRoom* room)
         UnlinkLayer(rl, layer);
         Layer_ReleaseRecord(layer);
     }
-    RoomTable().erase(it);
+    delete room->layers;
+    room->layers = nullptr;
 }
 
 // ---- Scripts ------------------------------------------------------------------

@@ -179,6 +179,7 @@ CRoom& CRoom::operator=(CRoom&& other) noexcept
     physicsGravityY = other.physicsGravityY;
     physicsPixelsToMetres = other.physicsPixelsToMetres;
     physicsWorld = std::exchange(other.physicsWorld, nullptr);
+    layers = std::exchange(other.layers, nullptr);
     stored = std::move(other.stored);
     ownsStoredData = std::exchange(other.ownsStoredData, false);
     tiles = std::move(other.tiles);

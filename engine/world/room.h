@@ -25,6 +25,7 @@ class CCode;
 class CInstance;
 class ChunkReader;
 class CPhysicsWorld;
+struct RoomLayers;
 
 // Instance flag bit the room keeps: set while the instance is linked in the
 // deactivated list rather than the active one.
@@ -165,6 +166,7 @@ struct CRoom : RoomSettings {
     int32_t physicsGravityY = 0;
     float physicsPixelsToMetres = 0.1f;
     CPhysicsWorld* physicsWorld = nullptr; // owned, through the hooks
+    RoomLayers* layers = nullptr;          // owned, through the layer hooks
 
     std::shared_ptr<const RoomStoredData> stored;
     bool ownsStoredData = false;
