@@ -705,6 +705,7 @@ void Layers_Install()
 {
     g_RoomHooks.layerAddInstance = AddInstanceHook;
     g_RoomHooks.layerRemoveInstance = RemoveInstanceHook;
+    g_RoomHooks.layerPlaceInstance = Layer_PlaceInstanceElement;
     g_RoomHooks.copyLayers = Room_CopyLayers;
     g_RoomHooks.freeLayers = Room_FreeLayers;
     g_RoomHooks.readLayers = ReadLayersHook;

@@ -457,6 +457,7 @@ void CRoom::MoveActivatedInstances()
         ListAppend(&deactivatedInstances, instance);
         Object_RemoveInstance(instance->objectDef, instance);
         instance->instanceFlags |= INSTFLAG_IN_DEACTIVATED_LIST;
+        if (g_RoomHooks.layerPlaceInstance) g_RoomHooks.layerPlaceInstance(this, instance);
     }
 }
 

@@ -199,6 +199,8 @@ struct RoomHooks {
     // take it off, copy a room's layers.
     void (*layerAddInstance)(CRoom* room, CInstance* instance) = nullptr;
     void (*layerRemoveInstance)(CRoom* room, CInstance* instance) = nullptr;
+    // A deactivated instance's element moves behind the active ones.
+    void (*layerPlaceInstance)(CRoom* room, CInstance* instance) = nullptr;
     void (*copyLayers)(CRoom* destination, const CRoom* source) = nullptr;
     void (*freeLayers)(CRoom* room) = nullptr;
     // The layer list and sequence list of a record (format level 2 and 3).

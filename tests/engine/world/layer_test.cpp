@@ -332,5 +332,29 @@ TEST_F(LayerTest, ScriptSettersCheckTheValueAndMethodsGetAProxy)
     EXPECT_EQ(layer->endScript.val, -1.0);
 }
 
+// The room's deactivation pass moves an instance's element behind the
+// active ones, and activation brings it back to the front.
+TEST_F(LayerTest, RoomDeactivationMovesTheElementBehindTheActiveOnes)
+{
+    CLayer* layer = Layer_New(m_room, 0, "Instances");
+    CInstance* a = Make(0);
+    Layer_RemoveInstance(m_room, a);
+    Layer_InsertInstance(m_room, layer, a);
+    CInstance* b = Make(0);
+    Layer_RemoveInstance(m_room, b);
+    Layer_InsertInstance(m_room, layer, b);
+    const std::string ia = "i" + std::to_string(a->id);
+    const std::string ib = "i" + std::to_string(b->id);
+    ASSERT_EQ(Elements(layer), (std::vector<std::string>{ib, ia}));
+
+    b->instanceFlags |= INSTFLAG_DEACTIVATED;
+    m_room->MoveActivatedInstances();
+    EXPECT_EQ(Elements(layer), (std::vector<std::string>{ia, ib + "-"}));
+
+    b->instanceFlags &= ~INSTFLAG_DEACTIVATED;
+    m_room->MoveActivatedInstances();
+    EXPECT_EQ(Elements(layer)[0], ib);
+}
+
 } // namespace
 } // namespace room_test
