@@ -18,6 +18,7 @@
 #include "tests/engine/core/script_test_support.h"
 #include "tests/engine/core/value_fixture.h"
 #include "tests/engine/object/gc_test_support.h"
+#include "tests/engine/core/typed_buffer.h"
 
 namespace value_test {
 namespace {
@@ -29,46 +30,6 @@ constexpr int32_t kGamma = VARIABLE_USER_BASE + 2;
 constexpr int32_t kProbeFunction = VARIABLE_USER_BASE + 3; // named like a built-in
 constexpr int32_t kProbeScript = VARIABLE_USER_BASE + 4;   // named like a script
 constexpr int32_t kGlobalCount = 5;
-
-// A buffer of typed items that keeps each number at its type's precision
-// and checks that every read asks for the type that was written.
-class TypedBuffer : public IBuffer {
-public:
-    struct Item {
-        int32_t type;
-        double number;
-        std::string text;
-    };
-    static constexpr int32_t kString = -1;
-
-    void Write(int32_t type, const RValue& value) override
-    {
-        const double n = RValue_ToReal(value);
-        items.push_back({type, type == eBuffer_S32 ? double(int32_t(n)) : n, {}});
-    }
-    void Read(int32_t type, RValue* out) override
-    {
-        RValue_Release(out);
-        out->kind = VALUE_REAL;
-        out->val = 0;
-        if (next >= items.size()) {
-            ADD_FAILURE() << "read past the end";
-            return;
-        }
-        const Item& item = items[next++];
-        EXPECT_EQ(item.type, type) << "item " << next - 1;
-        out->val = item.number;
-    }
-    void WriteString(const char* text) override { items.push_back({kString, 0, text ? text : ""}); }
-    char* ReadString() override
-    {
-        if (next >= items.size() || items[next].type != kString) return nullptr;
-        return String_Duplicate(items[next++].text.c_str());
-    }
-
-    std::vector<Item> items;
-    size_t next = 0;
-};
 
 void ProbeRoutine(RValue*, CInstance*, CInstance*, int32_t, RValue*) {}
 

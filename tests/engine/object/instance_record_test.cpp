@@ -11,55 +11,9 @@
 #include "engine/core/variable_names.h"
 #include "engine/object/instance.h"
 #include "engine/object/instance_test_support.h"
+#include "tests/engine/core/typed_buffer.h"
 
 namespace {
-
-// A buffer of typed items that keeps each number at its type's precision and
-// checks that every read asks for the type that was written.
-class TypedBuffer : public IBuffer {
-public:
-    struct Item {
-        int32_t type;
-        double number;
-        std::string text;
-    };
-    static constexpr int32_t kString = -1;
-
-    void Write(int32_t type, const RValue& value) override
-    {
-        const double n = RValue_ToReal(value);
-        double stored = n;
-        switch (type) {
-        case eBuffer_S32: stored = double(int32_t(n)); break;
-        case eBuffer_U32: stored = double(uint32_t(int64_t(n))); break;
-        case eBuffer_F32: stored = double(float(n)); break;
-        default: break;
-        }
-        items.push_back({type, stored, {}});
-    }
-    void Read(int32_t type, RValue* out) override
-    {
-        RValue_Release(out);
-        out->kind = VALUE_REAL;
-        out->val = 0;
-        if (next >= items.size()) {
-            ADD_FAILURE() << "read past the end";
-            return;
-        }
-        const Item& item = items[next++];
-        EXPECT_EQ(item.type, type) << "item " << next - 1;
-        out->val = item.number;
-    }
-    void WriteString(const char* text) override { items.push_back({kString, 0, text ? text : ""}); }
-    char* ReadString() override
-    {
-        if (next >= items.size() || items[next].type != kString) return nullptr;
-        return String_Duplicate(items[next++].text.c_str());
-    }
-
-    std::vector<Item> items;
-    size_t next = 0;
-};
 
 struct FieldCase {
     const char* name;

@@ -16,6 +16,7 @@
 #include "engine/world/layer.h"
 #include "engine/world/tilemap.h"
 #include "tests/engine/world/room_test_support.h"
+#include "tests/engine/core/typed_buffer.h"
 
 namespace room_test {
 namespace {
@@ -106,33 +107,6 @@ size_t LayerOfType(const std::vector<uint8_t>& b, const RoomLayout& layout, uint
     }
     return 0;
 }
-
-class TypedBuffer : public IBuffer {
-public:
-    struct Item {
-        int32_t type;
-        double number;
-        std::string text;
-    };
-    void Write(int32_t type, const RValue& value) override { items.push_back({type, value.val, {}}); }
-    void Read(int32_t type, RValue* out) override
-    {
-        RValue_Release(out);
-        out->kind = VALUE_REAL;
-        out->val = 0;
-        ASSERT_LT(next, items.size());
-        EXPECT_EQ(items[next].type, type) << "item " << next;
-        out->val = items[next++].number;
-    }
-    void WriteString(const char* text) override { items.push_back({-1, 0, text ? text : ""}); }
-    char* ReadString() override
-    {
-        if (next >= items.size() || items[next].type != -1) return nullptr;
-        return String_Duplicate(items[next++].text.c_str());
-    }
-    std::vector<Item> items;
-    size_t next = 0;
-};
 
 void NoRoutine(RValue*, CInstance*, CInstance*, int32_t, RValue*) {}
 
