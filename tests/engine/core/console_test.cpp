@@ -1,6 +1,7 @@
 #include "engine/core/console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -75,8 +76,9 @@ protected:
         for (const std::string& path : {m_outputPath, m_debugPath}) std::remove(path.c_str());
     }
 
-    std::string m_outputPath = ::testing::TempDir() + "console_test_output.txt";
-    std::string m_debugPath = ::testing::TempDir() + "console_test_debugoutput.txt";
+    // One pair of files per process: ctest runs these tests side by side.
+    std::string m_outputPath = ::testing::TempDir() + "console_test_output_" + std::to_string(getpid()) + ".txt";
+    std::string m_debugPath = ::testing::TempDir() + "console_test_debugoutput_" + std::to_string(getpid()) + ".txt";
 };
 
 TEST_F(TConsoleTest, BothConsolesWriteToStandardOutput)

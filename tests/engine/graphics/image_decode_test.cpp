@@ -1,6 +1,7 @@
 #include "engine/graphics/image_decode.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -210,7 +211,7 @@ TEST_F(ImageDecodeTest, BrokenPngsFailWithoutReadingPastTheData)
 
 TEST_F(ImageDecodeTest, NotAPngIsReportedOnTheDebugConsole)
 {
-    const std::string path = testing::TempDir() + "image_decode_console.txt";
+    const std::string path = testing::TempDir() + "image_decode_console_" + std::to_string(getpid()) + ".txt";
     std::remove(path.c_str());
     ASSERT_TRUE(g_ErrorConsole.SetOutputFile(path.c_str()));
     const uint8_t text[] = "GIF89a not a png";
