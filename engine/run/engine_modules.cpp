@@ -4,10 +4,13 @@
 #include "engine/core/engine_variable_services.h"
 #include "engine/core/instance_variables.h"
 #include "engine/core/math_builtins.h"
+#include "engine/graphics/application_surface_builtins.h"
+#include "engine/graphics/background.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/surface.h"
+#include "engine/graphics/texture_chunks.h"
 #include "engine/object/gc_collector.h"
 #include "engine/object/instance_services.h"
 #include "engine/object/runtime_hooks.h"
@@ -16,6 +19,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/game_file.h"
 #include "engine/run/gen8.h"
+#include "engine/run/graphics_startup.h"
 #include "engine/run/start.h"
 #include "engine/run/startup_services.h"
 #include "engine/run/step.h"
@@ -27,8 +31,10 @@
 #include "engine/runtime/step_phases.h"
 #include "engine/world/collision_queries.h"
 #include "engine/world/game_clock.h"
+#include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
+#include "engine/world/sprite_table.h"
 
 namespace {
 
@@ -107,6 +113,19 @@ void InstallCameras()
     g_RoomSwitchHooks.cameraRoomStart = Camera_RoomStart;
 }
 
+// The resources drawing reads (texture pages, sprites, backgrounds), the
+// rooms' layers, the application-surface built-ins, and the window, device,
+// scene and draw pipeline of graphics start-up.
+void InstallGraphics()
+{
+    TextureChunks_Register();
+    Sprite_Install();
+    Background_Register();
+    Layers_Install();
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, AppSurface_RegisterFunctions);
+    GraphicsStartup_Install();
+}
+
 // The step's event phases, the animation advance and motion. Timeline
 // moments are looked up in the timeline table.
 void InstallEventPhases()
@@ -165,6 +184,7 @@ void EngineModules_Install()
     InstallCollector();
     InstallCameras();
     InstallEventPhases();
+    InstallGraphics();
     InstallValueBuiltins();
     InstallGameClock();
     InstallEngineVariables();

@@ -1,8 +1,8 @@
 // End to end: a writer-built game run through Start_Run with every module
-// installed by start-up (no -headless, no graphics device): the first room's
-// start order, the step phases of each frame, a room_goto during the first
-// room's Create, game end from a Step event and a restart that keeps the
-// globals. Each compiled row records its name and self; the game ends itself
+// installed by start-up (no -headless: with the game window and device): the
+// first room's start order, the step phases of each frame, a room_goto during
+// the first room's Create, game end from a Step event and a restart that keeps
+// the globals. Each compiled row records its name and self; the game ends itself
 // from its Step event, so no run can loop for ever.
 #include <gtest/gtest.h>
 
@@ -29,9 +29,11 @@
 #include "engine/run/start.h"
 #include "engine/run/startup_services.h"
 #include "engine/run/step.h"
+#include "engine/runtime/instance_commands.h"
 #include "engine/runtime/room_change.h"
 #include "engine/runtime/room_switch.h"
 #include "engine/world/room.h"
+#include "tests/gl_leak_check.h"
 #include "tools/datafile/datafile_writer.h"
 
 namespace engine_run_test {
@@ -89,6 +91,8 @@ class EngineRunTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // Runs without -headless open the game's window and GL device.
+        Test_MarkGlDriverStarted();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         folder = std::filesystem::temp_directory_path() / ("engine_run_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
@@ -103,6 +107,7 @@ protected:
         m_frame = g_FrameLoopHooks;
         m_room = g_RoomHooks;
         m_switch = g_RoomSwitchHooks;
+        m_commands = g_RoomCommandHooks;
         m_variables = g_EngineVariableServices;
         m_instanceVariables = g_InstanceVariableServices;
         m_instance = g_InstanceServices;
@@ -115,6 +120,7 @@ protected:
         g_FrameLoopHooks = m_frame;
         g_RoomHooks = m_room;
         g_RoomSwitchHooks = m_switch;
+        g_RoomCommandHooks = m_commands;
         g_EngineVariableServices = m_variables;
         g_InstanceVariableServices = m_instanceVariables;
         g_InstanceServices = m_instance;
@@ -190,6 +196,7 @@ private:
     FrameLoopHooks m_frame;
     RoomHooks m_room;
     RoomSwitchHooks m_switch;
+    RoomCommandHooks m_commands;
     EngineVariableServices m_variables;
     InstanceVariableServices m_instanceVariables;
     InstanceServices m_instance;

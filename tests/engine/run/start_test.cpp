@@ -12,9 +12,15 @@
 #include "engine/core/function_table.h"
 #include "engine/core/timing.h"
 #include "engine/run/command_line.h"
+#include "engine/run/frame_loop.h"
 #include "engine/run/game_file.h"
 #include "engine/run/gen8.h"
 #include "engine/run/startup_services.h"
+#include "engine/run/step.h"
+#include "engine/runtime/instance_commands.h"
+#include "engine/runtime/room_switch.h"
+#include "engine/world/room.h"
+#include "tests/gl_leak_check.h"
 #include "tools/datafile/datafile_writer.h"
 
 namespace start_test {
@@ -96,6 +102,8 @@ class StartTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // Runs without -headless open the game's window and GL device.
+        Test_MarkGlDriverStarted();
         folder = std::filesystem::temp_directory_path() / ("start_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         info = CompiledCode_MakeInfo(g_StartRows, DKL_USER_VARIABLE_COUNT, g_StartVariables, g_StartBuiltins);
@@ -103,10 +111,21 @@ protected:
         InitDKLFunctions_AddGroup(DKLFunctionGroup::Math, RegisterBuiltins);
         g_Ran.clear();
         savedServices = g_StartupServices;
+        // Runs install every module's hooks; later tests expect their own.
+        savedStep = g_StepHooks;
+        savedFrame = g_FrameLoopHooks;
+        savedRoom = g_RoomHooks;
+        savedSwitch = g_RoomSwitchHooks;
+        savedCommands = g_RoomCommandHooks;
     }
     void TearDown() override
     {
         g_StartupServices = savedServices;
+        g_StepHooks = savedStep;
+        g_FrameLoopHooks = savedFrame;
+        g_RoomHooks = savedRoom;
+        g_RoomSwitchHooks = savedSwitch;
+        g_RoomCommandHooks = savedCommands;
         CompiledCode_SetInfo(nullptr);
         InitDKLFunctions_TestReset();
         Chunk_TestResetRegistrations();
@@ -134,6 +153,11 @@ protected:
     std::filesystem::path folder;
     CompiledCodeInfo info;
     StartupServices savedServices;
+    StepHooks savedStep;
+    FrameLoopHooks savedFrame;
+    RoomHooks savedRoom;
+    RoomSwitchHooks savedSwitch;
+    RoomCommandHooks savedCommands;
 };
 
 } // namespace start_test

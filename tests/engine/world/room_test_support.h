@@ -107,6 +107,11 @@ protected:
         m_savedCommandHooks = g_RoomCommandHooks;
         m_savedFrameHooks = g_FrameLoopHooks;
         m_savedStepHooks = g_StepHooks;
+        // Only the modules installed below (and by each test): a run before
+        // this one in the process leaves every module's room hooks set.
+        g_RoomHooks = RoomHooks{};
+        g_RoomSwitchHooks = RoomSwitchHooks{};
+        g_RoomCommandHooks = RoomCommandHooks{};
         m_savedRoom = g_RunRoom;
         g_RunRoom = nullptr;
         ResetLoader();
