@@ -46,6 +46,19 @@ void CreateGameWindow()
     Window_Create(g_RunState.headerWindowWidth, g_RunState.headerWindowHeight);
 }
 
+// With a device the present owns the display timing: the refresh rate, the
+// vsync flag, the timing mode and the vertical-blank watchdog with its
+// fallback to sleep timing. The frame loop takes a copy before each frame's
+// pacing and leaves the watching to the present.
+void ReadDisplayTiming(FrameLoopState* state)
+{
+    state->refreshRate = GR_D3D_GetRefreshRate();
+    state->vsync = GR_D3D_GetVSync();
+    state->sleepTimingChosen = g_Pacing.sleepTiming;
+    state->sleepTimingForced = g_Pacing.vblankFallback;
+    state->presentWatchesVsync = true;
+}
+
 // Device objects first (surfaces, shaders, the display with its device),
 // then the backend itself; the window goes in a later step.
 void ShutdownGraphics()
@@ -55,6 +68,7 @@ void ShutdownGraphics()
     Shader_FreeAll();
     if (GR_GetBackend() == g_Backend.get()) GR_SetBackend(nullptr);
     g_Backend.reset();
+    if (g_FrameLoopHooks.readDisplayTiming == ReadDisplayTiming) g_FrameLoopHooks.readDisplayTiming = nullptr;
 }
 
 // ---- Frame loop --------------------------------------------------------------
@@ -181,7 +195,7 @@ bool Game_InitGraphics()
     const int32_t height = window.window ? window.clientHeight : g_RunState.headerWindowHeight;
     const uint32_t flags = g_GameHeader.infoFlags;
     if (!GR_D3D_Init(window.window, width, height, flags)) return false;
-    g_FrameLoop.vsync = (flags & HEADER_INFO_VSYNC) != 0;
+    g_FrameLoopHooks.readDisplayTiming = ReadDisplayTiming;
     AppSurface_RequestSize(width, height);
     return true;
 }

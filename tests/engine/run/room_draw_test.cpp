@@ -58,6 +58,7 @@ struct Seen {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     uint64_t presents = 0;
+    bool loopTimingFromPresent = false;
     bool windowShown = false;
     // At the first instance's Create, in the room start.
     bool created = false, deviceAtCreate = false, windowAtCreate = false;
@@ -71,6 +72,9 @@ DKL_FUNCTION(CountStepsThenRead)
     GR_D3D_GetDisplaySize(g_Seen.width, g_Seen.height);
     g_Seen.pixels = GR_D3D_ReadScreenPixels(0, 0, g_Seen.width, g_Seen.height);
     g_Seen.presents = g_PresentTestCounters.presents;
+    // The frame loop paces from the present's timing and leaves it the watchdog.
+    g_Seen.loopTimingFromPresent = g_FrameLoop.presentWatchesVsync && g_FrameLoop.vsync == GR_D3D_GetVSync() &&
+                                   g_FrameLoop.refreshRate == double(GR_D3D_GetRefreshRate());
     g_Seen.windowShown = g_GameWindow.window && (SDL_GetWindowFlags(g_GameWindow.window) & SDL_WINDOW_SHOWN);
     Command_GameEnd();
     return result;
@@ -296,6 +300,7 @@ TEST_F(RoomDrawTest, ThreeFramesShowTheBackgroundTheTileAndBothSpritesAtTheirOri
     EXPECT_EQ(g_Seen.width, kRoomWidth);
     EXPECT_EQ(g_Seen.height, kRoomHeight);
     EXPECT_EQ(g_Seen.presents, uint64_t(kReadAtStep - 1));
+    EXPECT_TRUE(g_Seen.loopTimingFromPresent);
     EXPECT_TRUE(g_Seen.windowShown);
     EXPECT_EQ(Picture(g_Seen.pixels, kRoomWidth), Picture(Expected(), kRoomWidth));
     // Shutdown released the device and the window.
