@@ -35,6 +35,7 @@
 #include "engine/world/room.h"
 #include "tests/gl_leak_check.h"
 #include "tools/datafile/datafile_writer.h"
+#include "tests/engine/run/engine_hooks_snapshot.h"
 
 namespace engine_run_test {
 namespace {
@@ -102,29 +103,11 @@ protected:
         Recorded().clear();
         g_Action = EndAfterThreeSteps;
         g_Steps = 0;
-        m_startup = g_StartupServices;
-        m_step = g_StepHooks;
-        m_frame = g_FrameLoopHooks;
-        m_room = g_RoomHooks;
-        m_switch = g_RoomSwitchHooks;
-        m_commands = g_RoomCommandHooks;
-        m_variables = g_EngineVariableServices;
-        m_instanceVariables = g_InstanceVariableServices;
-        m_instance = g_InstanceServices;
-        m_engine = g_EngineServices;
+        m_hooks = EngineHooksSnapshot();
     }
     void TearDown() override
     {
-        g_StartupServices = m_startup;
-        g_StepHooks = m_step;
-        g_FrameLoopHooks = m_frame;
-        g_RoomHooks = m_room;
-        g_RoomSwitchHooks = m_switch;
-        g_RoomCommandHooks = m_commands;
-        g_EngineVariableServices = m_variables;
-        g_InstanceVariableServices = m_instanceVariables;
-        g_InstanceServices = m_instance;
-        g_EngineServices = m_engine;
+        m_hooks.Restore();
         g_CameraManager.Clear();
         CompiledCode_SetInfo(nullptr);
         InitDKLFunctions_TestReset();
@@ -191,16 +174,7 @@ protected:
     CompiledCodeInfo m_info;
 
 private:
-    StartupServices m_startup;
-    StepHooks m_step;
-    FrameLoopHooks m_frame;
-    RoomHooks m_room;
-    RoomSwitchHooks m_switch;
-    RoomCommandHooks m_commands;
-    EngineVariableServices m_variables;
-    InstanceVariableServices m_instanceVariables;
-    InstanceServices m_instance;
-    EngineServices m_engine;
+    EngineHooksSnapshot m_hooks;
 };
 
 const std::vector<std::string> kFirstRoomStart = {

@@ -44,6 +44,7 @@
 #include "engine/runtime/room_switch.h"
 #include "engine/world/room.h"
 #include "tools/datafile/resource_chunks.h"
+#include "tests/engine/run/engine_hooks_snapshot.h"
 
 namespace room_draw_test {
 namespace {
@@ -155,34 +156,12 @@ protected:
         CompiledCode_SetInfo(&m_info);
         g_Seen = Seen{};
         g_PresentTestCounters = PresentTestCounters{};
-        m_startup = g_StartupServices;
-        m_step = g_StepHooks;
-        m_frame = g_FrameLoopHooks;
-        m_room = g_RoomHooks;
-        m_switch = g_RoomSwitchHooks;
-        m_commands = g_RoomCommandHooks;
-        m_variables = g_EngineVariableServices;
-        m_instanceVariables = g_InstanceVariableServices;
-        m_instance = g_InstanceServices;
-        m_engine = g_EngineServices;
-        m_options = g_OptionHooks;
-        m_io = g_IOHooks;
+        m_hooks = EngineHooksSnapshot();
     }
 
     void TearDown() override
     {
-        g_StartupServices = m_startup;
-        g_StepHooks = m_step;
-        g_FrameLoopHooks = m_frame;
-        g_RoomHooks = m_room;
-        g_RoomSwitchHooks = m_switch;
-        g_RoomCommandHooks = m_commands;
-        g_EngineVariableServices = m_variables;
-        g_InstanceVariableServices = m_instanceVariables;
-        g_InstanceServices = m_instance;
-        g_EngineServices = m_engine;
-        g_OptionHooks = m_options;
-        g_IOHooks = m_io;
+        m_hooks.Restore();
         DrawPipeline_TestReset();
         g_CameraManager.Clear();
         CompiledCode_SetInfo(nullptr);
@@ -277,18 +256,7 @@ protected:
     CompiledCodeInfo m_info;
 
 private:
-    StartupServices m_startup;
-    StepHooks m_step;
-    FrameLoopHooks m_frame;
-    RoomHooks m_room;
-    RoomSwitchHooks m_switch;
-    RoomCommandHooks m_commands;
-    EngineVariableServices m_variables;
-    InstanceVariableServices m_instanceVariables;
-    InstanceServices m_instance;
-    EngineServices m_engine;
-    OptionHooks m_options;
-    IOHooks m_io;
+    EngineHooksSnapshot m_hooks;
 };
 
 TEST_F(RoomDrawTest, ThreeFramesShowTheBackgroundTheTileAndBothSpritesAtTheirOrigins)

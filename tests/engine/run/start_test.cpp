@@ -22,6 +22,7 @@
 #include "engine/world/room.h"
 #include "tests/gl_leak_check.h"
 #include "tools/datafile/datafile_writer.h"
+#include "tests/engine/run/engine_hooks_snapshot.h"
 
 namespace start_test {
 
@@ -110,22 +111,12 @@ protected:
         CompiledCode_SetInfo(&info);
         InitDKLFunctions_AddGroup(DKLFunctionGroup::Math, RegisterBuiltins);
         g_Ran.clear();
-        savedServices = g_StartupServices;
         // Runs install every module's hooks; later tests expect their own.
-        savedStep = g_StepHooks;
-        savedFrame = g_FrameLoopHooks;
-        savedRoom = g_RoomHooks;
-        savedSwitch = g_RoomSwitchHooks;
-        savedCommands = g_RoomCommandHooks;
+        saved = EngineHooksSnapshot();
     }
     void TearDown() override
     {
-        g_StartupServices = savedServices;
-        g_StepHooks = savedStep;
-        g_FrameLoopHooks = savedFrame;
-        g_RoomHooks = savedRoom;
-        g_RoomSwitchHooks = savedSwitch;
-        g_RoomCommandHooks = savedCommands;
+        saved.Restore();
         CompiledCode_SetInfo(nullptr);
         InitDKLFunctions_TestReset();
         Chunk_TestResetRegistrations();
@@ -152,12 +143,7 @@ protected:
 
     std::filesystem::path folder;
     CompiledCodeInfo info;
-    StartupServices savedServices;
-    StepHooks savedStep;
-    FrameLoopHooks savedFrame;
-    RoomHooks savedRoom;
-    RoomSwitchHooks savedSwitch;
-    RoomCommandHooks savedCommands;
+    EngineHooksSnapshot saved;
 };
 
 } // namespace start_test
@@ -272,7 +258,7 @@ TEST_F(StartTest, FailingStepsStopTheRun)
     };
     const std::string game = WriteGame("data.win", {});
     for (const Case& c : cases) {
-        g_StartupServices = savedServices;
+        g_StartupServices = saved.startup;
         g_StartupServices.prepare[int32_t(c.step)] = [] { return false; };
         std::string out, err;
         EXPECT_EQ(RunGame({"-game", game}, &out, &err), c.exitCode) << c.label;
@@ -280,7 +266,7 @@ TEST_F(StartTest, FailingStepsStopTheRun)
         EXPECT_EQ(out.find("Run_Start") == std::string::npos, c.exitCode == 1) << c.label;
     }
     // Graphics that cannot start: no game, a normal shutdown.
-    g_StartupServices = savedServices;
+    g_StartupServices = saved.startup;
     g_StartupServices.initGraphics = [] { return false; };
     std::string out;
     EXPECT_EQ(RunGame({"-game", game}, &out), 0);

@@ -1,0 +1,49 @@
+// Test support: a copy of every hook table that a run of the engine
+// (Start_Run) fills as it installs its modules. Tests that run the engine
+// take one in SetUp and put it back in TearDown, so later tests in the same
+// process see the hooks they set themselves.
+#pragma once
+
+#include "engine/core/engine_services.h"
+#include "engine/core/engine_variable_services.h"
+#include "engine/core/instance_variables.h"
+#include "engine/io/input_latch.h"
+#include "engine/object/instance_services.h"
+#include "engine/run/frame_loop.h"
+#include "engine/run/game_options.h"
+#include "engine/run/startup_services.h"
+#include "engine/run/step.h"
+#include "engine/runtime/instance_commands.h"
+#include "engine/runtime/room_switch.h"
+#include "engine/world/room.h"
+
+struct EngineHooksSnapshot {
+    StartupServices startup = g_StartupServices;
+    StepHooks step = g_StepHooks;
+    FrameLoopHooks frame = g_FrameLoopHooks;
+    RoomHooks room = g_RoomHooks;
+    RoomSwitchHooks roomSwitch = g_RoomSwitchHooks;
+    RoomCommandHooks commands = g_RoomCommandHooks;
+    EngineVariableServices variables = g_EngineVariableServices;
+    InstanceVariableServices instanceVariables = g_InstanceVariableServices;
+    InstanceServices instance = g_InstanceServices;
+    EngineServices engine = g_EngineServices;
+    OptionHooks options = g_OptionHooks;
+    IOHooks io = g_IOHooks;
+
+    void Restore() const
+    {
+        g_StartupServices = startup;
+        g_StepHooks = step;
+        g_FrameLoopHooks = frame;
+        g_RoomHooks = room;
+        g_RoomSwitchHooks = roomSwitch;
+        g_RoomCommandHooks = commands;
+        g_EngineVariableServices = variables;
+        g_InstanceVariableServices = instanceVariables;
+        g_InstanceServices = instance;
+        g_EngineServices = engine;
+        g_OptionHooks = options;
+        g_IOHooks = io;
+    }
+};
