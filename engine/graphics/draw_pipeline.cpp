@@ -128,17 +128,56 @@ void DrawInstancesByDepth(const DrawRoomState& room, bool layerElement)
     ForEachInstanceByDepth(room, [layerElement](CInstance* instance) { Draw_Instance(instance, layerElement); });
 }
 
+bool AnyObjectHasEvent(int32_t subtype)
+{
+    const DrawPipelineHooks& h = g_DrawPipelineHooks;
+    return !h.anyObjectHasEvent || h.anyObjectHasEvent(EVENT_DRAW, subtype);
+}
+
+// A room with layers before any layer script made the layer-script instance:
+// when the objects that have the event have no live instance, nothing runs;
+// when they have exactly one (one object with one instance, whatever other
+// objects without instances have the event), that instance's event runs
+// inside its own layer alone. True when the event was handled here, false
+// when the layers must be walked.
+bool SingleInstanceShortcut(int32_t subtype, bool setDepth)
+{
+    const DrawPipelineHooks& h = g_DrawPipelineHooks;
+    if (!h.eventInstances || !h.beginInstanceLayer) return false;
+    DrawEventInstances found;
+    h.eventInstances(EVENT_DRAW, subtype, &found);
+    if (found.live <= 0 || !found.first) return true;
+    if (found.live != 1) return false;
+    CInstance* instance = found.first;
+    float depth = 0.0f;
+    const int32_t layer = h.beginInstanceLayer(instance, subtype, &depth);
+    if (layer < 0) return true; // a missing or invisible layer: nothing at all
+    // The begin script may have deactivated or hidden it: then only the
+    // layer's scripts and shader run.
+    if (Draw_IsDrawable(instance)) {
+        if (setDepth) GR_SetDepth(depth);
+        Draw_InstanceEvent(instance, subtype);
+    }
+    if (h.endInstanceLayer) h.endInstanceLayer(layer, subtype);
+    return true;
+}
+
 bool RunEventWalk(const DrawRect& view, int32_t subtype, bool setDepth, bool clearRequest)
 {
     SetViewRect(view);
     g_PendingClear = {clearRequest, false};
     DrawRoomState room;
     const DrawPipelineHooks& h = g_DrawPipelineHooks;
-    if (CurrentRoom(&room) && (!h.anyObjectHasEvent || h.anyObjectHasEvent(EVENT_DRAW, subtype))) {
-        if (room.hasLayers && h.layerDrawEvent)
-            h.layerDrawEvent(subtype, setDepth);
-        else
+    const bool haveRoom = CurrentRoom(&room);
+    if (haveRoom && (!room.hasLayers || !h.layerDrawEvent)) {
+        if (AnyObjectHasEvent(subtype))
             ForEachInstanceByDepth(room, [subtype](CInstance* instance) { Draw_InstanceEvent(instance, subtype); });
+    } else if (haveRoom && h.layerScriptInstanceExists && h.layerScriptInstanceExists()) {
+        // Layer scripts have run: every visible layer's begin and end
+        // scripts run for the event even when no object has it.
+        h.layerDrawEvent(subtype, setDepth);
+    } else if (haveRoom && AnyObjectHasEvent(subtype) && !SingleInstanceShortcut(subtype, setDepth)) {
+        h.layerDrawEvent(subtype, setDepth);
     }
     const bool cleared = g_PendingClear.done;
     g_PendingClear = {};
@@ -661,6 +700,16 @@ void DrawPipeline_Install()
 void DrawPipeline_TestReset()
 {
     g_DrawPipelineHooks = DrawPipelineHooks{};
+    // What DrawPipeline_Install pointed at this module goes back to unset,
+    // so that later users of the surfaces and the quad emitters see their
+    // own defaults (the graphics layer's view area, not a stale frame view).
+    SurfaceServices& surfaces = g_SurfaceServices;
+    if (surfaces.setDefaultViewRect == Camera_SetDefaultViewRect) surfaces.setDefaultViewRect = nullptr;
+    if (surfaces.drawingGUI == Draw_InGUIPass) surfaces.drawingGUI = nullptr;
+    if (surfaces.setupGUI == Draw_SetupGUI) surfaces.setupGUI = nullptr;
+    QuadDrawServices& quads = g_QuadDrawServices;
+    if (quads.depth == GR_GetDepth) quads.depth = nullptr;
+    if (quads.viewRectangle == ViewRectangleForQuads) quads.viewRectangle = nullptr;
     g_GuiSettings = GuiSettings{};
     g_DrawFrame = DrawFrameState{};
     g_PendingClear = {};

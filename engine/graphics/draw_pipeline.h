@@ -49,6 +49,13 @@ struct DrawRoomState {
     InstanceList* instances = nullptr; // active instances, ascending depth
 };
 
+// The live (not destroyed) instances of the objects that have a draw event,
+// for the single-instance shortcut of Draw_PerformEvent.
+struct DrawEventInstances {
+    int32_t live = 0;           // how many (counting may stop at 2)
+    CInstance* first = nullptr; // one of them; null when live is 0
+};
+
 struct DrawPipelineHooks {
     // The running room; false (or unset) without one.
     bool (*room)(DrawRoomState* out) = nullptr;
@@ -68,6 +75,20 @@ struct DrawPipelineHooks {
     // Draw_InstanceEvent for the instance elements at the head of its list,
     // end script and shader reset. Unset: the instances in depth order.
     void (*layerDrawEvent)(int32_t subtype, bool setDepth) = nullptr;
+    // The shared layer-script instance exists (Layer_HasScriptInstance).
+    // While it does not, a draw event in a room with layers takes the
+    // single-instance shortcut. Unset: it does not exist.
+    bool (*layerScriptInstanceExists)() = nullptr;
+    // Fills out for event (type, subtype). Unset: no shortcut, the layers
+    // are always walked.
+    void (*eventInstances)(int32_t type, int32_t subtype, DrawEventInstances* out) = nullptr;
+    // The instance's layer, when it exists and is visible: sets its shader,
+    // runs its begin script (as event 8, subtype) and answers its id with its
+    // draw depth in *depth; else -1 with nothing run. Unset: no shortcut.
+    int32_t (*beginInstanceLayer)(CInstance* instance, int32_t subtype, float* depth) = nullptr;
+    // The end script and shader reset of a layer begun above; nothing when
+    // the layer has gone meanwhile. Unset: nothing.
+    void (*endInstanceLayer)(int32_t layerId, int32_t subtype) = nullptr;
     // Object_GetEventList (8, subtype) is not empty. Unset: every event is
     // looked for instance by instance.
     bool (*anyObjectHasEvent)(int32_t type, int32_t subtype) = nullptr;

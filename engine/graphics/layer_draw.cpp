@@ -261,6 +261,28 @@ void Draw_LayerDrawEvent(int32_t subtype, bool setDepth)
     }
 }
 
+int32_t Draw_BeginInstanceLayer(CInstance* instance, int32_t subtype, float* depth)
+{
+    CLayer* layer = g_RunRoom ? Layer_FindByID(g_RunRoom, instance->layerId) : nullptr;
+    if (!layer || !layer->visible) return -1;
+    const int32_t id = layer->id;
+    *depth = LayerDepth(layer);
+    if (layer->shader >= 0) SetShader(layer->shader);
+    Layer_RunScript(id, layer->beginScript, EVENT_DRAW, subtype);
+    // The script may have moved or destroyed the layer.
+    if (const CLayer* after = g_RunRoom ? Layer_FindByID(g_RunRoom, id) : nullptr) *depth = LayerDepth(after);
+    return id;
+}
+
+void Draw_EndInstanceLayer(int32_t layerId, int32_t subtype)
+{
+    CLayer* layer = g_RunRoom ? Layer_FindByID(g_RunRoom, layerId) : nullptr;
+    if (!layer) return;
+    const bool shaderSet = layer->shader >= 0; // the script may destroy the layer
+    Layer_RunScript(layerId, layer->endScript, EVENT_DRAW, subtype);
+    if (shaderSet) SetShader(-1);
+}
+
 void Draw_LegacyRoom(const DrawRect& view)
 {
     CRoom* room = g_RunRoom;
@@ -326,14 +348,26 @@ void Draw_BackgroundElement(const DrawRect& view, const CLayer* layer, const CLa
     }
     const float x = layer ? layer->xOffset : 0.0f;
     const float y = layer ? layer->yOffset : 0.0f;
-    const int32_t originX = sprite->originX, originY = sprite->originY;
-    sprite->originX = 0;
-    sprite->originY = 0;
+    // The origin comes back also when the draw raises (a nine-slice sprite).
+    struct OriginAtZero {
+        CSprite* sprite;
+        int32_t x, y;
+        explicit OriginAtZero(CSprite* s) : sprite(s), x(s->originX), y(s->originY)
+        {
+            sprite->originX = 0;
+            sprite->originY = 0;
+        }
+        ~OriginAtZero()
+        {
+            sprite->originX = x;
+            sprite->originY = y;
+        }
+        OriginAtZero(const OriginAtZero&) = delete;
+        OriginAtZero& operator=(const OriginAtZero&) = delete;
+    } origin(sprite);
     sprite->DrawTiled(bg->imageIndex, x, y, xscale, yscale, bg->htiled, bg->vtiled, float(view.left),
                       float(view.top), float(view.right - view.left), float(view.bottom - view.top),
                       Rgb(uint32_t(bg->blend)), bg->alpha);
-    sprite->originX = originX;
-    sprite->originY = originY;
 }
 
 void Draw_TileElement(const DrawRect& view, const CLayer* layer, const CLayerTileElement* element)

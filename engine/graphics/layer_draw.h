@@ -13,6 +13,7 @@
 #include "engine/graphics/draw_pipeline.h"
 
 class CBackground;
+class CInstance;
 struct RValue;
 struct CLayer;
 struct CLayerBackgroundElement;
@@ -34,6 +35,14 @@ void Draw_LayerDrawEvent(int32_t subtype, bool setDepth);
 // Rooms without layers: instances, tiles and particle systems merged by
 // depth, greatest first.
 void Draw_LegacyRoom(const DrawRect& view);
+
+// The single-instance draw event: the layer of the instance (in the running
+// room) with its shader and begin script; answers the layer id, or -1 when
+// the layer is missing or invisible (nothing ran). depth receives the
+// layer's draw depth, read again after the script. Draw_EndInstanceLayer
+// runs the end script and resets the shader.
+int32_t Draw_BeginInstanceLayer(CInstance* instance, int32_t subtype, float* depth);
+void Draw_EndInstanceLayer(int32_t layerId, int32_t subtype);
 
 // Automatically drawn particle systems, for the legacy order. Unset: none.
 struct LayerDrawHooks {

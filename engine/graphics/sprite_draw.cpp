@@ -20,6 +20,30 @@ constexpr int32_t kKindBitmap = 0;
 constexpr int32_t kKindVector = 1;
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 constexpr uint32_t kWhite = 0xFFFFFF;
+// Profiler markers: kind 6 (drawing), id 15 for the transform draws, 16 for
+// the unscaled ones.
+constexpr int32_t kProfileKindDraw = 6;
+constexpr int32_t kProfileIdDraw = 15;
+constexpr int32_t kProfileIdDrawSimple = 16;
+
+// The profiler marker around one draw, closed on every return (culled too).
+class ProfilerSpan {
+public:
+    explicit ProfilerSpan(int32_t id)
+        : m_on(g_InstanceServices.profilerPush != nullptr && g_InstanceServices.profilerPop != nullptr)
+    {
+        if (m_on) g_InstanceServices.profilerPush(kProfileKindDraw, id);
+    }
+    ~ProfilerSpan()
+    {
+        if (m_on) g_InstanceServices.profilerPop();
+    }
+    ProfilerSpan(const ProfilerSpan&) = delete;
+    ProfilerSpan& operator=(const ProfilerSpan&) = delete;
+
+private:
+    bool m_on;
+};
 
 // whole (an integer value) wrapped into [0, count).
 int32_t WrapWhole(double whole, int32_t count)
@@ -99,6 +123,7 @@ int32_t SpriteDraw_WrapFrame(float frame, int32_t count)
 bool CSprite::Draw(float frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) const
 {
+    const ProfilerSpan span(kProfileIdDraw);
     if (Refused(*this, frame)) return false;
     const int32_t index = SpriteDraw_WrapFrame(frame, frameCount);
     if (Culled(*this, x, y, ScaledRadius(*this, xscale, yscale), true)) return false;
@@ -109,6 +134,7 @@ bool CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
 
 bool CSprite::DrawSimple(float frame, float x, float y) const
 {
+    const ProfilerSpan span(kProfileIdDrawSimple);
     if (Refused(*this, frame)) return false;
     const int32_t index = SpriteDraw_WrapFrame(frame, frameCount);
     if (Culled(*this, x, y, float(cullRadius), false)) return false;
@@ -177,6 +203,7 @@ bool CSprite::DrawTiled(float frame, float x, float y, float xscale, float yscal
 
 bool CSprite::DrawInstance(const CInstance* instance) const
 {
+    const ProfilerSpan span(kProfileIdDraw);
     if (frameCount <= 0) return false;
     // The instance's index is truncated toward zero, then wrapped.
     const float whole = std::isfinite(instance->imageIndex) ? std::trunc(instance->imageIndex) : 0.0f;
@@ -193,6 +220,7 @@ bool CSprite::DrawInstance(const CInstance* instance) const
 
 bool CSprite::DrawInstanceSimple(const CInstance* instance) const
 {
+    const ProfilerSpan span(kProfileIdDrawSimple);
     if (frameCount <= 0) return false;
     const float whole = std::isfinite(instance->imageIndex) ? std::trunc(instance->imageIndex) : 0.0f;
     const int32_t index = SpriteDraw_WrapFrame(whole, frameCount);

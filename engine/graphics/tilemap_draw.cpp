@@ -3,6 +3,7 @@
 // background's general draw.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/graphics/background.h"
 #include "engine/graphics/graphics_layer.h"
@@ -58,7 +59,9 @@ uint32_t EntryOf(const TileSource& src, uint32_t word, int32_t frame)
 {
     const uint32_t index = word & TILE_INDEX_MASK;
     if (index == 0) return 0;
-    return src.set->GetTileId(int32_t(index) * src.framesPerTile + frame);
+    // 64-bit: frames per tile comes from the data unbounded when there are no tiles.
+    const int64_t at = int64_t(index) * src.framesPerTile + frame;
+    return at <= INT32_MAX ? src.set->GetTileId(int32_t(at)) : 0;
 }
 
 // Six vertices of one cell at (x, y).
@@ -104,25 +107,32 @@ void DrawTileGeneral(const TileSource& src, uint32_t word, uint32_t entry, float
                     (flip ? -1.0f : 1.0f) / ky, rotate ? -90.0f : 0.0f, WHITE, WHITE, WHITE, WHITE, 1.0f);
 }
 
-// Integer cell range [first, end) of one axis that can meet [low, high].
+// Integer cell range [first, end) of one axis that can meet [low, high]
+// (truncating divisions). In doubles: a position from the data may be
+// beyond any integer type; one that is not finite shows nothing.
 void VisibleRange(int32_t low, int32_t high, float position, int32_t tile, int32_t count, int32_t* first,
                   int32_t* end)
 {
-    const int64_t origin = int64_t(std::trunc(double(position)));
-    *first = int32_t(std::max<int64_t>(0, (int64_t(low) - origin) / tile));
-    *end = int32_t(std::min<int64_t>(count, (int64_t(high) + tile - origin) / tile));
+    *first = *end = 0;
+    if (!std::isfinite(position)) return;
+    const double origin = std::trunc(double(position));
+    *first = int32_t(std::clamp(std::trunc((double(low) - origin) / tile), 0.0, double(count)));
+    *end = int32_t(std::clamp(std::trunc((double(high) + tile - origin) / tile), 0.0, double(count)));
 }
 
 void DrawCells(const DrawRect& view, const CLayerTilemapElement* map, const TileSource& src, float x, float y)
 {
     const int32_t tw = src.set->tileWidth, th = src.set->tileHeight;
-    const int32_t frame = std::max(int32_t(map->frame), 0) % src.framesPerTile;
+    // The counter comes from room data too: wrapped as a double, so that a
+    // huge or NaN value is no out-of-range conversion (negative shows 0).
+    const double counter = std::isfinite(map->frame) && map->frame > 0.0f ? std::trunc(double(map->frame)) : 0.0;
+    const int32_t frame = int32_t(std::fmod(counter, double(src.framesPerTile)));
     if (!src.info.fast) {
         for (int32_t cy = 0; cy < map->height; ++cy) {
             for (int32_t cx = 0; cx < map->width; ++cx) {
                 const uint32_t word = Tilemap_DrawnCell(map, cx, cy);
                 const uint32_t entry = EntryOf(src, word, frame);
-                if (entry != 0) DrawTileGeneral(src, word, entry, float(cx * tw) + x, float(cy * th) + y);
+                if (entry != 0) DrawTileGeneral(src, word, entry, float(cx) * float(tw) + x, float(cy) * float(th) + y);
             }
         }
         return;
@@ -148,7 +158,7 @@ void DrawCells(const DrawRect& view, const CLayerTilemapElement* map, const Tile
                 out = static_cast<VertexTextured*>(
                     GR_Batch_AllocVerts(PR_TRIANGLELIST, src.texture, VF_TEXTURED, room * 6));
             }
-            WriteTile(out, src, word, entry, x + float(cx * tw), y + float(cy * th), z);
+            WriteTile(out, src, word, entry, x + float(cx) * float(tw), y + float(cy) * float(th), z);
             out += 6;
             --room;
         }

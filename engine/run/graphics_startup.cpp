@@ -6,8 +6,10 @@
 #include "engine/graphics/background.h"
 #include "engine/graphics/draw_pipeline.h"
 #include "engine/graphics/gpu_backend.h"
+#include "engine/graphics/graphics_backend.h"
 #include "engine/graphics/graphics_layer.h"
 #include "engine/graphics/layer_draw.h"
+#include "engine/graphics/legacy_background_draw.h"
 #include "engine/graphics/present.h"
 #include "engine/graphics/shader_manager.h"
 #include "engine/graphics/surface.h"
@@ -137,6 +139,21 @@ void DrawCursorSprite(int32_t index, int32_t frame, float x, float y)
     g_SurfaceState.viewCulling = culling;
 }
 
+// The single-instance shortcut of a draw event: the live instances of the
+// objects that have it, and the begin and end of one instance's layer.
+void EventInstances(int32_t type, int32_t subtype, DrawEventInstances* out)
+{
+    for (int32_t index : Object_GetEventList(type, subtype)) {
+        const CObjectDef* def = Object_GetDef(index);
+        if (!def) continue;
+        for (CInstance* instance : def->instances) {
+            if (instance->instanceFlags & INSTFLAG_DESTROYED) continue;
+            if (!out->first) out->first = instance;
+            if (++out->live > 1) return;
+        }
+    }
+}
+
 int32_t StepCount() { return int32_t(g_RunState.stepCount); }
 
 void MouseWindowPosition(int32_t* x, int32_t* y)
@@ -168,6 +185,11 @@ void InstallDrawPipeline()
     h.drawLayers = Draw_Layers;
     h.layerDrawEvent = Draw_LayerDrawEvent;
     h.drawLegacyRoom = Draw_LegacyRoom;
+    h.drawLegacyBackground = Draw_LegacyBackground;
+    h.layerScriptInstanceExists = Layer_HasScriptInstance;
+    h.eventInstances = EventInstances;
+    h.beginInstanceLayer = Draw_BeginInstanceLayer;
+    h.endInstanceLayer = Draw_EndInstanceLayer;
     h.objectHasEvent = ObjectHasEvent;
     h.anyObjectHasEvent = AnyObjectHasEvent;
     h.performEvent = PerformDrawEvent;

@@ -53,7 +53,7 @@ void ReadMasks(ChunkReader& record, CSprite* sprite)
     const uint64_t frameBytes = uint64_t(sprite->width) * uint64_t(sprite->height);
     const uint64_t frames = uint64_t(sprite->frameCount);
     if (frames == 0) return;
-    if (frameBytes * frames > kMaskByteLimit) {
+    if (frameBytes > kMaskByteLimit / frames) {
         g_ErrorConsole.Output("Sprite %s: collision masks too large, tested as solid\n",
                               sprite->name ? sprite->name : "");
         return;
@@ -142,7 +142,8 @@ bool CSprite::LoadFromChunk(ChunkReader& record)
     uint32_t sequenceOffset = 0;
     uint32_t nineSliceOffset = 0;
     int32_t kind = kKindBitmap;
-    if (frameField == kVersionedLayout) {
+    const bool versioned = frameField == kVersionedLayout;
+    if (versioned) {
         const int32_t layout = record.ReadI32();
         kind = record.ReadI32();
         if (version2) {
@@ -160,11 +161,12 @@ bool CSprite::LoadFromChunk(ChunkReader& record)
     if (record.Failed()) return false;
     spriteKind = kind;
 
+    cullRadius = CullRadius(width, height, originX, originY);
     if (kind == kKindBitmap) {
-        if (version2 && frameCount == 0) frameCount = record.ReadCount("negative sprite frame count");
+        // Only the versioned layout has a count here; the legacy one had it at 56.
+        if (versioned && version2) frameCount = record.ReadCount("negative sprite frame count");
         if (!ReadEntries(record, uint32_t(frameCount), &frameEntries)) return false;
         ReadMasks(record, this);
-        cullRadius = CullRadius(width, height, originX, originY);
     } else if (kind == kKindVector) {
         // The vector shape data that follows is not read: vector sprites
         // draw nothing here.

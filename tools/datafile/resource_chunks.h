@@ -108,7 +108,6 @@ inline void SpriteRecord(Chunk& c, const DataFileSprite& s, bool version2, size_
     size_t nineSliceField = SIZE_MAX;
     if (s.legacy) {
         c.U32(uint32_t(s.frames.size()));
-        if (version2 && s.frames.empty()) c.U32(0); // read again when the count was 0
     } else {
         c.U32(uint32_t(-1));
         c.U32(uint32_t(s.layoutVersion));

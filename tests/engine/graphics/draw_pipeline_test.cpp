@@ -3,8 +3,9 @@
 // the window, the unbalanced surface stack, the letterbox rows of a keep-
 // aspect copy, two views drawing the room into their ports (legacy and
 // camera mode), drawing straight into the window with the application
-// surface disabled, the legacy instance walk, and the GUI matrices. Pixels
-// are read back from the screen render target (0xAABBGGRR).
+// surface disabled, the legacy instance walk, the single-instance shortcut
+// of a draw event, and the GUI matrices. Pixels are read back from the
+// screen render target (0xAABBGGRR).
 #include "engine/graphics/draw_pipeline.h"
 
 #include "tests/engine/graphics/game_window_fixture.h"
@@ -403,6 +404,128 @@ TEST_F(DrawPipelineTest, LegacyWalkRunsDrawableInstancesDeepestFirst)
         Room_RemoveActiveInstance(&scene.instances, instance);
         delete instance;
     }
+}
+
+namespace {
+
+// What the single-instance shortcut's hooks answer and what they saw.
+struct ShortcutScene {
+    bool anyObjectHasEvent = true;
+    bool layerScriptInstance = false;
+    std::vector<CInstance*> live; // the live instances of the objects that have the event
+    int32_t layer = 7;            // -1: the instance's layer is missing or invisible
+    float layerDepth = 300.0f;
+    std::vector<std::string>* log = nullptr;
+};
+ShortcutScene* g_shortcut = nullptr;
+
+void InstallShortcutHooks(ShortcutScene* scene)
+{
+    g_shortcut = scene;
+    DrawPipelineHooks& h = g_DrawPipelineHooks;
+    h.anyObjectHasEvent = [](int32_t, int32_t) { return g_shortcut->anyObjectHasEvent; };
+    h.layerScriptInstanceExists = [] { return g_shortcut->layerScriptInstance; };
+    h.eventInstances = [](int32_t, int32_t, DrawEventInstances* out) {
+        out->live = int32_t(g_shortcut->live.size());
+        out->first = g_shortcut->live.empty() ? nullptr : g_shortcut->live.front();
+    };
+    h.beginInstanceLayer = [](CInstance*, int32_t, float* depth) {
+        if (g_shortcut->layer < 0) return -1;
+        g_shortcut->log->push_back("begin layer " + std::to_string(g_shortcut->layer));
+        *depth = g_shortcut->layerDepth;
+        return g_shortcut->layer;
+    };
+    h.endInstanceLayer = [](int32_t layer, int32_t) {
+        g_shortcut->log->push_back("end layer " + std::to_string(layer));
+    };
+    h.layerDrawEvent = [](int32_t, bool setDepth) {
+        g_shortcut->log->push_back(setDepth ? "walk" : "walk without depth");
+    };
+    h.objectHasEvent = [](CInstance*, int32_t, int32_t) { return true; };
+    h.performEvent = [](CInstance* instance, int32_t, int32_t subtype) {
+        const float depth = GR_GetDepth();
+        g_shortcut->log->push_back(Name(subtype) + " " + std::to_string(instance->id) + " at " +
+                                   std::to_string(int(depth)));
+    };
+}
+
+} // namespace
+
+TEST_F(DrawPipelineTest, OneLiveInstanceRunsItsDrawEventInsideItsLayerAlone)
+{
+    Open(8, 8);
+    ASSERT_FALSE(HasFatalFailure());
+    Game_Version2Flag = true; // the draw depth is kept (legacy 2-D keeps 0)
+    CInstance visible(0, 0, 100001, -1, false), second(0, 0, 100002, -1, false);
+    CInstance deactivated(0, 0, 100003, -1, false), hidden(0, 0, 100004, -1, false);
+    visible.instanceFlags = second.instanceFlags = INSTFLAG_VISIBLE;
+    deactivated.instanceFlags = INSTFLAG_VISIBLE | INSTFLAG_DEACTIVATED;
+    hidden.instanceFlags = 0;
+    struct Case {
+        const char* name;
+        int32_t subtype;
+        bool anyObjectHasEvent, layerScriptInstance;
+        std::vector<CInstance*> live;
+        int32_t layer;
+        std::vector<std::string> expected; // the draw depth starts at -5
+    };
+    const Case cases[] = {
+        {"one instance: its layer's begin, depth and event, then its end", DRAW_SUBTYPE_GUI, true, false, {&visible}, 7,
+         {"begin layer 7", "Draw GUI 100001 at 300", "end layer 7"}},
+        {"no live instance: nothing", DRAW_SUBTYPE_GUI, true, false, {}, 7, {}},
+        {"two live instances: the layers are walked", DRAW_SUBTYPE_GUI, true, false, {&visible, &second}, 7, {"walk"}},
+        {"missing or invisible layer: nothing at all", DRAW_SUBTYPE_GUI, true, false, {&visible}, -1, {}},
+        {"deactivated instance: the layer's scripts only", DRAW_SUBTYPE_GUI, true, false, {&deactivated}, 7,
+         {"begin layer 7", "end layer 7"}},
+        {"invisible instance: the layer's scripts only", DRAW_SUBTYPE_GUI, true, false, {&hidden}, 7,
+         {"begin layer 7", "end layer 7"}},
+        {"a layer script made its instance: the layers are walked", DRAW_SUBTYPE_GUI, true, true, {&visible}, 7,
+         {"walk"}},
+        {"layer scripts ran and no object has the event: still walked", DRAW_SUBTYPE_GUI, false, true, {}, 7,
+         {"walk"}},
+        {"no object has the event, no layer script: nothing", DRAW_SUBTYPE_GUI, false, false, {&visible}, 7, {}},
+        {"Pre Draw never sets the depth", DRAW_SUBTYPE_PRE, true, false, {&visible}, 7,
+         {"begin layer 7", "Pre Draw 100001 at -5", "end layer 7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShortcutScene shortcut{c.anyObjectHasEvent, c.layerScriptInstance, c.live, c.layer, 300.0f, &scene.log};
+        InstallShortcutHooks(&shortcut);
+        scene.log.clear();
+        GR_SetDepth(-5.0f);
+        if (c.subtype == DRAW_SUBTYPE_PRE)
+            Draw_PerformPreDraw({0, 0, 8, 8}, false);
+        else
+            Draw_PerformEvent({0, 0, 8, 8}, c.subtype);
+        EXPECT_EQ(scene.log, c.expected);
+    }
+    g_shortcut = nullptr;
+}
+
+TEST_F(DrawPipelineTest, ThePreDrawClearComesJustBeforeTheSingleInstancesEvent)
+{
+    Open(8, 8);
+    ASSERT_FALSE(HasFatalFailure());
+    CInstance instance(0, 0, 100001, -1, false);
+    instance.instanceFlags = INSTFLAG_VISIBLE;
+    ShortcutScene shortcut{true, false, {&instance}, 7, 300.0f, &scene.log};
+    InstallShortcutHooks(&shortcut);
+    g_DrawPipelineHooks.performEvent = [](CInstance*, int32_t, int32_t) {
+        g_shortcut->log->push_back(WindowCentre() == kBlue ? "event after the clear" : "event before the clear");
+    };
+    EXPECT_TRUE(GR_BeginScene());
+    EXPECT_TRUE(Draw_PerformPreDraw({0, 0, 8, 8}, true));
+    GR_D3D_EndFrame();
+    EXPECT_EQ(scene.log, (std::vector<std::string>{"begin layer 7", "event after the clear", "end layer 7"}));
+
+    // The layer missing: nothing ran, so nothing was cleared either.
+    shortcut.layer = -1;
+    scene.log.clear();
+    EXPECT_TRUE(GR_BeginScene());
+    EXPECT_FALSE(Draw_PerformPreDraw({0, 0, 8, 8}, true));
+    GR_D3D_EndFrame();
+    EXPECT_TRUE(scene.log.empty());
+    g_shortcut = nullptr;
 }
 
 TEST(AppSurfaceScreenRect, BoxesTheSurfaceAspectInsideTheDisplay)

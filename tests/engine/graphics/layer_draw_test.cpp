@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/error.h"
 #include "engine/graphics/background.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/surface.h"
@@ -501,6 +503,48 @@ TEST_F(LayerDrawTest, BackgroundElementsStretchOverTheRoomOrFillTheTarget)
         EXPECT_EQ(std::memcmp(&after, &before[n], sizeof after), 0) << "matrix " << n;
     }
     EXPECT_EQ(g_RenderStateManager.GetRenderState(RS_CULLMODE), g_RenderStateDefaults[RS_CULLMODE]);
+}
+
+// Tile-set sizes come from the data: a frame-table position or a cell
+// position past 2^31 must not overflow (the sanitizer build aborts on it).
+TEST_F(LayerDrawTest, TileSetSizesFromTheDataDoNotOverflow)
+{
+    CBackground* set = Background_Get(kTrimmedSet);
+    ASSERT_NE(set, nullptr);
+    const int32_t tileCount = set->tileCount, framesPerTile = set->framesPerTile, tileWidth = set->tileWidth;
+    // With no tiles the frames per tile are not bounded by the file.
+    set->tileCount = 0;
+    set->framesPerTile = INT32_MAX;
+    EXPECT_FALSE(Draw_Tile(set, 2, 0, 0, 0, 0));
+    set->tileCount = tileCount;
+    set->framesPerTile = framesPerTile;
+    // Cell 2048 of 2^20-pixel tiles starts at x = 2^31.
+    set->tileWidth = 1 << 20;
+    std::vector<uint32_t> row(2049, 0);
+    row[2048] = 2;
+    Clear();
+    DrawMap(kTrimmedSet, {row}, 0, 0, 0, kWholeTarget);
+    set->tileWidth = tileWidth;
+    EXPECT_EQ(Drawn(), Picture({}));
+}
+
+TEST_F(LayerDrawTest, ABackgroundSpriteGetsItsOriginBackWhenTheTiledDrawRaises)
+{
+    // Nine-slice drawing on: the tiled draw is a script error, and the
+    // origin zeroed for it must not stay zero.
+    CSprite* sprite = Sprite_Get(SpriteIndex("sRed"));
+    ASSERT_NE(sprite, nullptr);
+    sprite->nineSlice = std::make_shared<CNineSliceData>();
+    sprite->nineSlice->enabled = true;
+    CLayerBackgroundElement element;
+    LayerBackgroundRecord record;
+    record.spriteIndex = SpriteIndex("sRed");
+    element.background = &record;
+    CLayer layer;
+    EXPECT_THROW(Draw_BackgroundElement(kWholeTarget, &layer, &element), QXDKLException);
+    element.background = nullptr;
+    sprite->nineSlice = nullptr;
+    EXPECT_EQ((std::vector<int32_t>{sprite->originX, sprite->originY}), (std::vector<int32_t>{1, 1}));
 }
 
 TEST_F(LayerDrawTest, TileElementsCullAgainstTheViewRectangle)

@@ -258,4 +258,30 @@ TEST_F(SpriteDrawPixelTest, TheCullRadiusDecidesWhatIsDrawn)
     EXPECT_TRUE(sprite->Draw(0, -100, 4, 1, 1, 0, 0xFFFFFF, 1));
 }
 
+// Profiler markers: kind 6, id 15 around the transform draws and 16 around
+// the unscaled ones, closed on every return, a culled draw included.
+std::vector<std::string> g_profilerCalls;
+
+TEST_F(SpriteDrawPixelTest, ProfilerMarkersCloseAroundDrawnAndCulledDraws)
+{
+    const auto savedPush = g_InstanceServices.profilerPush;
+    const auto savedPop = g_InstanceServices.profilerPop;
+    g_profilerCalls.clear();
+    g_InstanceServices.profilerPush = [](int32_t kind, int32_t id) {
+        g_profilerCalls.push_back(std::to_string(kind) + "/" + std::to_string(id));
+    };
+    g_InstanceServices.profilerPop = [] { g_profilerCalls.push_back("pop"); };
+    CInstance instance(-100, 4, 100000, 0, false); // outside the view
+    const bool drawn[] = {sprite->Draw(0, 4, 4, 1, 1, 0, 0xFFFFFF, 1), sprite->Draw(0, -100, 4, 1, 1, 0, 0xFFFFFF, 1),
+                          sprite->DrawSimple(0, 4, 4), sprite->DrawSimple(0, -100, 4),
+                          sprite->DrawInstance(&instance), sprite->DrawInstanceSimple(&instance),
+                          sprite->DrawPart(0, 0, 0, 2, 2, 4, 4, 1, 1, 0xFFFFFF, 1)};
+    g_InstanceServices.profilerPush = savedPush;
+    g_InstanceServices.profilerPop = savedPop;
+    EXPECT_EQ(std::vector<bool>(std::begin(drawn), std::end(drawn)),
+              (std::vector<bool>{true, false, true, false, false, false, true}));
+    EXPECT_EQ(g_profilerCalls, (std::vector<std::string>{"6/15", "pop", "6/15", "pop", "6/16", "pop", "6/16", "pop",
+                                                          "6/15", "pop", "6/16", "pop"}));
+}
+
 } // namespace

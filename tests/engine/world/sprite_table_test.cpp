@@ -225,6 +225,34 @@ TEST_F(SpriteTableTest, LayoutAndHeaderVersionsDecideTheFieldsRead)
     }
 }
 
+// A legacy record has its only frame count at 56: with no frames, what
+// follows it is the mask count, under either header version. The cull
+// radius is derived for every kind.
+TEST_F(SpriteTableTest, LegacyRecordsWithoutFramesAndVectorRecordsReadTheirOwnFields)
+{
+    for (int32_t major : {1, 2}) {
+        SCOPED_TRACE(major);
+        g_GameHeader.majorVersion = major;
+        DataFileSprite empty{.name = "sEmpty", .width = 4, .height = 1, .legacy = true};
+        empty.masks = {DataFile_PackMask(4, {"#..."}), DataFile_PackMask(4, {".#.."})};
+        DataFileSprite vector{.name = "sVector", .width = 4, .height = 4, .originX = 1, .originY = 1, .kind = 1};
+        DataFileResources resources;
+        resources.version2 = major >= 2;
+        resources.sprites = {empty, vector};
+        std::vector<uint8_t> file = Build(resources);
+        ASSERT_EQ(Load(file), nullptr);
+        const CSprite* s = Sprite_Get(0);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->frameCount, 0);
+        EXPECT_TRUE(s->frameEntries.empty());
+        EXPECT_EQ(s->maskCount, 2);
+        const CSprite* v = Sprite_Get(1);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->spriteKind, 1);
+        EXPECT_EQ(v->cullRadius, 5); // ceil(sqrt(3 * 3 + 3 * 3))
+    }
+}
+
 TEST_F(SpriteTableTest, DamagedRecordsAreRefusedWithoutReadingOutsideTheFile)
 {
     // A versioned layout-3 record: frame count at 84, entries from 88, then
