@@ -15,10 +15,12 @@ constinit RandomState g_random{};
 uint32_t Random_Seed(uint32_t seed)
 {
     g_random.seed = seed;
+    // Each step feeds its 16-bit result, not the full 32-bit product, into
+    // the next one.
     uint32_t v = seed;
     for (uint32_t& word : g_random.words) {
-        v = v * 214013u + 2531011u;
-        word = v >> 16;
+        v = (v * 214013u + 2531011u) >> 16;
+        word = v;
     }
     g_random.index = 0;
     return seed;

@@ -7,9 +7,10 @@
 
 #include <cstdint>
 
-// Stores the seed and refills the state from it: v = v * 214013 + 2531011
-// (mod 2^32) from v = seed, each word the top 16 bits of the next v; the
-// index becomes 0. Returns the seed.
+// Stores the seed and refills the state from it: v = (v * 214013 + 2531011
+// mod 2^32) >> 16 from v = seed, each word the next v (so every step after
+// the first starts from a 16-bit value); the index becomes 0. Returns the
+// seed.
 uint32_t Random_Seed(uint32_t seed);
 // The last seed given.
 uint32_t Random_GetSeed();

@@ -174,10 +174,10 @@ struct ArrayPair {
 };
 
 // path holds the pairs being compared further up: meeting one again (arrays
-// that contain themselves) adds nothing new, so it counts as equal.
+// that contain themselves) adds nothing new, so it counts as equal. An array
+// is compared with itself element by element too: one holding NaN is unequal.
 bool ArraysEqual(const RefDynamicArrayOfRValue* a, const RefDynamicArrayOfRValue* b, std::vector<ArrayPair>& path)
 {
-    if (a == b) return true;
     if (a->length != b->length) return false;
     for (const ArrayPair& pair : path) {
         if (pair.a == a && pair.b == b) return true;

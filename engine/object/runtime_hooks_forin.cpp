@@ -153,6 +153,9 @@ void F_JS_ForInIterator(RValue* result, CInstance*, CInstance*, int32_t argc, RV
         object = subject;
         failed = 0;
     }
+    // 2: the conversion ran script code that threw; that exception travels
+    // on and no TypeError is added to it.
+    if (failed == 2) return;
     if (failed != 0) {
         RuntimeHooks_ThrowTypeError("Cannot convert argument of for-in loop to an object");
         return;

@@ -85,17 +85,22 @@ bool IsMatrix(const RValue& value)
 }
 
 // Reads argument 0 as a real with errors silenced: a value that is no number
-// reads as 0, and neither the silencing flag nor the raised mark changes.
+// reads as 0, and neither the silencing flag nor the raised mark changes,
+// also when an object's conversion unwinds with an exception.
 double RealQuietly(int32_t argc, const RValue* args)
 {
     if (argc < 1) return 0.0;
-    const bool silenced = g_ErrorState.silenced;
-    const bool raised = g_ErrorState.raised;
-    g_ErrorState.silenced = true;
-    const double value = QXGR(args, 0);
-    g_ErrorState.silenced = silenced;
-    g_ErrorState.raised = raised;
-    return value;
+    struct Quiet {
+        bool silenced = g_ErrorState.silenced;
+        bool raised = g_ErrorState.raised;
+        Quiet() { g_ErrorState.silenced = true; }
+        ~Quiet()
+        {
+            g_ErrorState.silenced = silenced;
+            g_ErrorState.raised = raised;
+        }
+    } quiet;
+    return QXGR(args, 0);
 }
 
 // ---- method ------------------------------------------------------------------

@@ -733,6 +733,10 @@ void Layer_RemoveElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
     RoomLayers& rl = Room_Layers(room);
     EraseIf(rl.elementIds, element->id, element);
     if (rl.cachedElement == element) rl.cachedElement = nullptr;
+    // Unlinked before any script runs (a sequence's Clean Up, the Destroy
+    // event): a layer destroyed by that script must not find and release
+    // this element a second time.
+    if (element->layer) UnlinkElement(element->layer, element);
     CInstance* held = HeldInstance(element);
     Layer_UnbindElement(room, element);
     if (element->kind == LAYER_ELEMENT_INSTANCE) {
@@ -746,8 +750,6 @@ void Layer_RemoveElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
             }
         }
     }
-    // The destroy events may have moved it; unlink from where it stands now.
-    if (element->layer) UnlinkElement(element->layer, element);
     Layer_ReleaseElement(element);
 }
 
@@ -756,8 +758,14 @@ void Layer_DestroyElement(CRoom* room, int32_t elementId, bool destroyEmptyDynam
     CLayer* layer = nullptr;
     CLayerElement* element = Layer_FindElement(room, elementId, &layer);
     if (!element || !layer) return;
+    // The Destroy event may destroy the layer (its record may even hold a
+    // new layer by now): look it up again by id.
+    const int32_t layerId = layer->id;
     Layer_RemoveElement(room, layer, element, destroyInstance);
-    if (destroyEmptyDynamicLayer && layer->dynamic && layer->elements.count == 0) Layer_Destroy(room, layer->id);
+    layer = Layer_FindByID(room, layerId);
+    if (destroyEmptyDynamicLayer && layer && layer->dynamic && layer->elements.count == 0) {
+        Layer_Destroy(room, layerId);
+    }
 }
 
 void Layer_BindElement(CRoom* room, CLayer* layer, CLayerElement* element)
@@ -791,6 +799,9 @@ void Layer_BindElement(CRoom* room, CLayer* layer, CLayerElement* element)
 void Layer_UnbindElement(CRoom* room, CLayerElement* element)
 {
     if (!room || !element || !element->bound) return;
+    // Cleared first: the Clean Up a release runs may remove the element,
+    // whose removal must not release it a second time.
+    element->bound = 0;
     switch (element->kind) {
     case LAYER_ELEMENT_INSTANCE: {
         auto* e = static_cast<CLayerInstanceElement*>(element);
@@ -808,7 +819,6 @@ void Layer_UnbindElement(CRoom* room, CLayerElement* element)
     }
     default: break;
     }
-    element->bound = 0;
 }
 
 // ---- Instances on layers --------------------------------------------------------
@@ -940,16 +950,30 @@ void Layer_SortDeactivatedLast(CLayer* layer)
 
 // ---- Rooms --------------------------------------------------------------------
 
+namespace {
+
+// The ids of the room's elements, layers in list order from the front-most,
+// each layer's elements in list order. Binding and unbinding can run scripts
+// (a sequence's instances, its Clean Up) that destroy elements or whole
+// layers, so those walks go by id, not by link.
+std::vector<int32_t> ElementIdsInOrder(const RoomLayers& rl)
+{
+    std::vector<int32_t> ids;
+    for (const CLayer* layer = rl.last; layer; layer = layer->prev) {
+        for (const CLayerElement* e = layer->elements.first; e; e = e->next) ids.push_back(e->id);
+    }
+    return ids;
+}
+
+} // namespace
+
 void Room_BindLayers(CRoom* room)
 {
     RoomLayers* rl = Room_GetLayers(room);
     if (rl) {
-        for (CLayer* layer = rl->last; layer; layer = layer->prev) {
-            CLayerElement* next = nullptr;
-            for (CLayerElement* e = layer->elements.first; e; e = next) {
-                next = e->next;
-                Layer_BindElement(room, layer, e);
-            }
+        for (int32_t id : ElementIdsInOrder(*rl)) {
+            CLayer* layer = nullptr;
+            if (CLayerElement* e = Layer_FindElement(room, id, &layer)) Layer_BindElement(room, layer, e);
         }
     }
     for (InstanceList* list : {&room->activeInstances, &room->deactivatedInstances}) {
@@ -967,9 +991,7 @@ void Room_BindLayers(CRoom* room)
 void Room_CleanupLayerElements(CRoom* room)
 {
     if (RoomLayers* rl = Room_GetLayers(room)) {
-        for (CLayer* layer = rl->last; layer; layer = layer->prev) {
-            for (CLayerElement* e = layer->elements.first; e; e = e->next) Layer_UnbindElement(room, e);
-        }
+        for (int32_t id : ElementIdsInOrder(*rl)) Layer_UnbindElement(room, Layer_FindElement(room, id, nullptr));
     }
     Layer_ReleaseScriptInstance();
 }
@@ -978,13 +1000,21 @@ void Room_FreeLayers(CRoom* room)
 {
     if (!room->layers) return;
     RoomLayers& rl = *room->layers;
+    // Each layer and element leaves the lists and maps before an unbind can
+    // run a script, so that script finds neither.
     while (CLayer* layer = rl.first) {
+        UnlinkLayer(rl, layer);
+        EraseIf(rl.layerIds, layer->id, layer);
         while (CLayerElement* e = layer->elements.first) {
-            if (e->bound) Layer_UnbindElement(room, e);
             UnlinkElement(layer, e);
+            EraseIf(rl.elementIds, e->id, e);
+            if (e->kind == LAYER_ELEMENT_INSTANCE) {
+                EraseIf(rl.instanceElements, static_cast<CLayerInstanceElement*>(e)->instanceId, e);
+            }
+            if (rl.cachedElement == e) rl.cachedElement = nullptr;
+            if (e->bound) Layer_UnbindElement(room, e);
             Layer_ReleaseElement(e);
         }
-        UnlinkLayer(rl, layer);
         Layer_ReleaseRecord(layer);
     }
     delete room->layers;

@@ -75,6 +75,8 @@ bool Tilemap_CellAtPixel(const CLayerTilemapElement* map, const TileSetInfo& set
     const float top = map->y + (map->layer ? map->layer->yOffset : 0.0f);
     const float rx = x - left;
     const float ry = y - top;
+    // A NaN has no cell (and no int32 value).
+    if (std::isnan(rx) || std::isnan(ry)) return false;
     // Single precision throughout, the reciprocal included.
     const float cx = std::floor(rx * (1.0f / float(set.tileWidth)));
     const float cy = std::floor(ry * (1.0f / float(set.tileHeight)));
@@ -82,7 +84,7 @@ bool Tilemap_CellAtPixel(const CLayerTilemapElement* map, const TileSetInfo& set
     *row = int32_t(std::clamp(cy, -2147483648.0f, 2147483520.0f));
     const float right = float(set.tileWidth) * float(map->width);
     const float bottom = float(set.tileHeight) * float(map->height);
-    return !(rx < 0.0f || rx >= right || ry < 0.0f || ry >= bottom || std::isnan(rx) || std::isnan(ry));
+    return !(rx < 0.0f || rx >= right || ry < 0.0f || ry >= bottom);
 }
 
 void Tilemap_AdvanceFrame(CLayerTilemapElement* map, const TileSetInfo& set, double gameSpeed)

@@ -26,9 +26,11 @@ TEST(RandomTest, SeedFillsTheStateFromTheLinearSequence)
         uint32_t seed;
         uint32_t first, second, last; // words 0, 1 and 15
     } cases[] = {
-        {0, 38, 7719, 15921},
-        {1, 41, 51235, 33259},
-        {0xFFFFFFFFu, 35, 29739, 64119},
+        // Word 1 is (38 * 214013 + 2531011) >> 16 = 162 for seed 0: the
+        // 16-bit word, not the full product, feeds the next step.
+        {0, 38, 162, 2886},
+        {1, 41, 172, 63400},
+        {0xFFFFFFFFu, 35, 152, 23583},
     };
     for (const auto& c : cases) {
         Random_Next(); // the index must be reset by the seeding
@@ -44,6 +46,9 @@ TEST(RandomTest, SeedFillsTheStateFromTheLinearSequence)
 
 TEST(RandomTest, SameSeedSameDrawsOtherSeedOtherDraws)
 {
+    // The first draws after seed 0, worked out by hand from the WELL512a
+    // steps and the seeding formula.
+    EXPECT_EQ(Draws(0, 4), (std::vector<uint32_t>{0xCF0C5FECu, 0xE6E40FCEu, 0x4D8D590Eu, 0xEE447205u}));
     const std::vector<uint32_t> first = Draws(42, 64);
     EXPECT_EQ(Draws(42, 64), first);
     EXPECT_NE(Draws(43, 64), first);

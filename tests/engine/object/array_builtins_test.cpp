@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -275,7 +276,9 @@ TEST_F(ArrayBuiltinsTest, Copy)
 
 TEST_F(ArrayBuiltinsTest, Equals)
 {
+    const RValue holdsNan = Arr({1, R(std::nan(""))});
     RunCases({
+        {"one array holding NaN against itself", F_ArrayEquals, {holdsNan, holdsNan}, "[1,nan]", "false", ""},
         {"nested reals within epsilon", F_ArrayEquals, {Arr({1, Arr({2})}), Arr({1, Arr({R(2.000001)})})},
          "[1,[2]]", "true", ""},
         {"nested reals beyond epsilon", F_ArrayEquals, {Arr({1, Arr({2})}), Arr({1, Arr({R(2.001)})})}, "[1,[2]]",

@@ -539,6 +539,11 @@ TEST_F(RuntimeHooksTest, ForInEdgeCases)
     EXPECT_EQ(MessageOf([] { Call(F_JS_ForInIteratorDelete, {RValue(1)}); }), imbalance);
     EXPECT_EQ(MessageOf([] { Call(F_JS_ForInIterator, {RValue(5)}); }),
               "Cannot convert argument of for-in loop to an object");
+    // A conversion that answers "exception pending" lets that exception
+    // travel: no TypeError of the hook's own, and no iterator.
+    g_RuntimeHookServices.toObject = [](RValue*, const RValue&) -> int32_t { return 2; };
+    EXPECT_EQ(MessageOf([] { EXPECT_EQ(Call(F_JS_ForInIterator, {RValue(5)}).Kind(), VALUE_UNDEFINED); }),
+              "<nothing raised>");
 }
 
 TEST_F(RuntimeHooksTest, UnhandledHandlerIsARootWhileSet)

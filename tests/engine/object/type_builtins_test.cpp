@@ -8,6 +8,7 @@
 
 #include "array_builtins_test_support.h"
 #include "engine/core/compiled_code.h"
+#include "engine/core/conversions.h"
 #include "engine/core/global_scope.h"
 #include "engine/core/math_builtins.h"
 #include "engine/core/script.h"
@@ -145,6 +146,17 @@ TEST(TypeBuiltinsTest, NanAndInfinity)
             EXPECT_FALSE(g_ErrorState.raised);
         }
     }
+    g_ErrorState.silenced = false;
+
+    // An object whose number conversion unwinds (a report is thrown even
+    // while errors are silenced) must not leave errors silenced behind it.
+    const ToNumberRoutine savedToNumber = g_ToNumberRoutine;
+    g_ToNumberRoutine = [](RValue*, const RValue&, bool) -> int32_t { Error_Report("valueOf failed"); };
+    for (const BuiltinRoutine routine : {F_IsNan, F_IsInfinity}) {
+        EXPECT_EQ(Raised([&] { CallText(routine, {ObjectValue(NewPlain())}); }), "valueOf failed");
+        EXPECT_FALSE(g_ErrorState.silenced);
+    }
+    g_ToNumberRoutine = savedToNumber;
     g_ErrorState.silenced = false;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,113 @@ TEST_F(LayerTest, DestroyingALayerDestroysItsInstancesWithTheirEvents)
     ASSERT_FALSE(Log().empty());
     EXPECT_EQ(Log()[0].row, kDestroyRow);
     EXPECT_EQ(Log()[0].self, a->id);
+}
+
+// A Destroy event that destroys the element's own layer and makes a new
+// dynamic layer (which takes the freed record): the element goes back to its
+// pool once, and the new layer is not taken for the emptied one.
+struct LayerScriptState {
+    CRoom* room = nullptr;
+    int32_t doomed = -1;
+    int32_t made = -1;
+};
+LayerScriptState g_LayerScript;
+
+TEST_F(LayerTest, ADestroyEventThatDestroysTheLayerLeavesPoolsAndNewLayersIntact)
+{
+    Run_StartGame();
+    CRoom* room = g_RunRoom;
+    ASSERT_NE(room, nullptr);
+    CLayer* layer = Layer_NewForDepth(room, 7);
+    CInstance* a = room->CreateInstanceAtDepth(0, 0, 0, 0);
+    Layer_RemoveInstance(room, a);
+    Layer_InsertInstance(room, layer, a);
+    const int32_t elementId = Room_GetLayers(room)->instanceElements.at(a->id)->id;
+    g_LayerScript = {room, layer->id, -1};
+    OnRun() = [](CInstance*, int32_t row) {
+        if (row != kDestroyRow) return;
+        Layer_Destroy(g_LayerScript.room, g_LayerScript.doomed);
+        g_LayerScript.made = Layer_NewForDepth(g_LayerScript.room, 3)->id;
+    };
+    Layer_DestroyElement(room, elementId, true, true);
+    OnRun() = nullptr;
+    EXPECT_TRUE(a->instanceFlags & INSTFLAG_DESTROYED);
+    EXPECT_EQ(Layer_FindByID(room, g_LayerScript.doomed), nullptr);
+    ASSERT_NE(g_LayerScript.made, -1);
+    EXPECT_NE(Layer_FindByID(room, g_LayerScript.made), nullptr);
+    CLayerElement* one = Layer_NewElement(LAYER_ELEMENT_INSTANCE);
+    CLayerElement* two = Layer_NewElement(LAYER_ELEMENT_INSTANCE);
+    EXPECT_NE(one, two);
+    Layer_ReleaseElement(one);
+    if (two != one) Layer_ReleaseElement(two);
+}
+
+// Unbinding at room end may run a script (a sequence's Clean Up) that
+// destroys its own element: the walk goes on with the next element, and no
+// element is unbound twice.
+struct UnbindScriptState {
+    int32_t selfDestroy = -1;
+    std::vector<int32_t> unbound;
+};
+UnbindScriptState g_Unbind;
+
+TEST_F(LayerTest, RoomEndUnbindsEveryElementWhenAnUnbindDestroysItsElement)
+{
+    g_LayerHooks.createSequenceInstance = [](CRoom*, CLayerSequenceElement*) { return true; };
+    g_LayerHooks.destroySequenceInstance = [](CRoom* room, CLayerSequenceElement* element) {
+        g_Unbind.unbound.push_back(element->id);
+        if (element->id != g_Unbind.selfDestroy) return;
+        g_Unbind.selfDestroy = -1;
+        Layer_DestroyElement(room, element->id, false, false);
+    };
+    CLayer* front = Layer_New(m_room, 0, "front");
+    CLayer* back = Layer_New(m_room, 10, "back");
+    auto add = [&](CLayer* layer) {
+        return Layer_AddElement(m_room, layer, Layer_NewElement(LAYER_ELEMENT_SEQUENCE), true);
+    };
+    const int32_t f1 = add(front);
+    const int32_t f0 = add(front); // listed first
+    const int32_t b1 = add(back);
+    const int32_t b0 = add(back);
+    g_Unbind = {f0, {}};
+    Room_CleanupLayerElements(m_room);
+    // Layers from the front-most, each list in order.
+    EXPECT_EQ(g_Unbind.unbound, (std::vector<int32_t>{f0, f1, b0, b1}));
+    EXPECT_EQ(Layer_FindElement(m_room, f0, nullptr), nullptr);
+    EXPECT_EQ(front->elements.count, 1);
+    for (int32_t id : {f1, b0, b1}) EXPECT_EQ(Layer_FindElement(m_room, id, nullptr)->bound, 0);
+    EXPECT_TRUE(Room_GetLayers(m_room)->sequenceElements.empty());
+}
+
+// Releasing a room whose elements are still bound: an unbind script that
+// destroys the layer being released finds nothing, and every record goes
+// back to its pool once.
+int32_t g_LayerToDestroy = -1;
+
+TEST_F(LayerTest, FreeingARoomIsSafeFromScriptsRunByItsUnbinds)
+{
+    g_LayerHooks.createSequenceInstance = [](CRoom*, CLayerSequenceElement*) { return true; };
+    g_LayerHooks.destroySequenceInstance = [](CRoom* room, CLayerSequenceElement*) {
+        Layer_Destroy(room, g_LayerToDestroy);
+    };
+    CLayer* back = Layer_New(m_room, 10, "back");
+    Layer_New(m_room, 0, "front");
+    Layer_AddElement(m_room, back, Layer_NewElement(LAYER_ELEMENT_SEQUENCE), true);
+    Layer_AddElement(m_room, back, Layer_NewElement(LAYER_ELEMENT_SPRITE), true);
+    g_LayerToDestroy = back->id;
+    Room_FreeLayers(m_room);
+    EXPECT_EQ(Room_GetLayers(m_room), nullptr);
+    // A record released twice would come out of its pool again and again.
+    std::set<CLayer*> layers;
+    std::set<CLayerElement*> elements;
+    for (int32_t i = 0; i < 100; ++i) {
+        layers.insert(Layer_TakeRecord());
+        elements.insert(Layer_NewSequenceElement());
+    }
+    EXPECT_EQ(layers.size(), 100u);
+    EXPECT_EQ(elements.size(), 100u);
+    for (CLayer* layer : layers) Layer_ReleaseRecord(layer);
+    for (CLayerElement* element : elements) Layer_ReleaseElement(element);
 }
 
 TEST_F(LayerTest, NewLayerIdsFollowTheHighestLoadedIdAndNeverRepeat)

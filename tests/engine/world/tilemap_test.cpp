@@ -3,6 +3,7 @@
 // grid's edges with the layer offsets, and the frame counter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -105,6 +106,8 @@ TEST(TilemapTest, PixelToCellUsesTheLayerOffsetAndExcludesTheRightEdge)
         {16.0f, -5.0f, true, 0, 0},   {79.0f, 18.9f, true, 3, 2},    {80.0f, 0.0f, false, 4, 0},
         {15.9f, 0.0f, false, -1, 0},  {20.0f, 19.0f, false, 0, 3},   {31.99f, 2.99f, true, 0, 0},
         {32.0f, 3.0f, true, 1, 1},    {1000.0f, 1000.0f, false, 61, 125},
+        // Not a number: no cell at all.
+        {std::nanf(""), std::nanf(""), false, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
