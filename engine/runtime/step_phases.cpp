@@ -6,6 +6,7 @@
 #include <mutex>
 #include <span>
 
+#include "engine/core/conversions.h"
 #include "engine/core/instance_variables.h"
 #include "engine/core/mutex.h"
 #include "engine/ds/ds_map.h"
@@ -110,10 +111,10 @@ void SetCorners(ViewRect* r, const double (&x)[4], const double (&y)[4])
     }
     const auto [minX, maxX] = std::minmax({x[0], x[1], x[2], x[3]});
     const auto [minY, maxY] = std::minmax({y[0], y[1], y[2], y[3]});
-    r->left = int32_t(minX);
-    r->right = int32_t(maxX);
-    r->top = int32_t(minY);
-    r->bottom = int32_t(maxY);
+    r->left = Real_TruncateToInt32(minX);
+    r->right = Real_TruncateToInt32(maxX);
+    r->top = Real_TruncateToInt32(minY);
+    r->bottom = Real_TruncateToInt32(maxY);
 }
 
 // Point strictly on the far side of edge i from the rectangle's centre.
@@ -201,10 +202,12 @@ ViewRect LegacyRect(const RoomView& view)
 {
     ViewRect r;
     if (view.angle <= kRotatedAngle) {
-        r.left = int32_t(std::lrint(view.xview));
-        r.top = int32_t(std::lrint(view.yview));
-        r.right = int32_t(std::lrint(view.xview + view.wview));
-        r.bottom = int32_t(std::lrint(view.yview + view.hview));
+        // Nearest integer (ties to even, as the rounding mode is the default);
+        // NaN and values beyond int32 give its most negative value.
+        r.left = Real_TruncateToInt32(std::nearbyint(double(view.xview)));
+        r.top = Real_TruncateToInt32(std::nearbyint(double(view.yview)));
+        r.right = Real_TruncateToInt32(std::nearbyint(double(view.xview + view.wview)));
+        r.bottom = Real_TruncateToInt32(std::nearbyint(double(view.yview + view.hview)));
         return r;
     }
     const double cx = double(view.xview) + double(view.wview) / 2.0;
