@@ -139,7 +139,7 @@ private:
 };
 
 // Stable merge sort of index permutation order[] by values[].
-void MergeSort(std::vector<int32_t>& order, const std::vector<RValue>& values, const SortOrder& sort)
+void MergeSort(std::vector<int32_t>& order, const RValue* values, const SortOrder& sort)
 {
     const size_t n = order.size();
     std::vector<int32_t> scratch(n);
@@ -600,17 +600,28 @@ void F_ArraySort(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
         return;
     }
     // Sorted from a counted snapshot: the comparator may change or resize
-    // the array meanwhile without touching what is being sorted.
+    // the array meanwhile without touching what is being sorted. The
+    // snapshot is an array of its own on the GC context stack, so a
+    // collection inside the comparator keeps what only the snapshot holds.
     const int32_t length = array->length;
-    std::vector<RValue> values(array->items, array->items + length);
+    RValue held;
+    held.pArray = Array_New();
+    held.kind = VALUE_ARRAY;
+    RefDynamicArrayOfRValue* snapshot = held.pArray;
+    GCContext_Push(snapshot);
+    struct PopOnExit {
+        ~PopOnExit() { GCContext_Pop(1); }
+    } pop;
+    if (length > 0) Array_Grow(snapshot, length);
+    for (int32_t i = 0; i < length; ++i) snapshot->items[i] = array->items[i];
     std::vector<int32_t> permutation(size_t(length), 0);
     for (int32_t i = 0; i < length; ++i) permutation[size_t(i)] = i;
-    MergeSort(permutation, values, sort);
+    MergeSort(permutation, snapshot->items, sort);
     // A comparator that changed the array's length or made it immutable
     // keeps its changes; the sorted order is not written over them.
     if (array->length != length || (array->arrayFlags & ARRAY_FLAG_IMMUTABLE)) return;
     GCContext_Push(array);
-    for (int32_t i = 0; i < length; ++i) array->items[i] = values[size_t(permutation[size_t(i)])];
+    for (int32_t i = 0; i < length; ++i) array->items[i] = snapshot->items[permutation[size_t(i)]];
     GCContext_Pop(1);
 }
 

@@ -444,6 +444,52 @@ TEST_F(WeakRefBuiltinsTest, Errors)
               "array passed to weak_ref_any_alive is invalid");
 }
 
+namespace {
+
+RValue* g_collectingArray = nullptr;
+std::vector<RValue>* g_collectingWeak = nullptr;
+int g_collectingCalls = 0;
+
+// Empties the array being sorted and runs a collection on its first call;
+// then the elements, which only the sort still holds, must all be alive.
+void EmptiesAndCollects(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    if (g_collectingCalls++ == 0) {
+        std::vector<RValue> resize = {*g_collectingArray, RValue(0)};
+        Call(F_ArrayResize, resize);
+        GC_CollectAll();
+    }
+    for (const RValue& weak : *g_collectingWeak) EXPECT_EQ(CallText(F_WeakRefAlive, {weak}), "true");
+    *result = Kind(VALUE_REAL, 0);
+}
+
+} // namespace
+
+// A collection inside the comparator frees nothing the sort still compares.
+TEST_F(WeakRefBuiltinsTest, SortKeepsItsElementsAliveThroughACollection)
+{
+    RValue sorted = NewArray(4);
+    GC_RegisterRoot(sorted.pArray);
+    std::vector<RValue> weak;
+    for (int32_t i = 0; i < 4; ++i) {
+        QXObjectBase* element = NewStruct();
+        sorted.pArray->items[i] = ObjectValue(element);
+        weak.push_back(Create(element));
+    }
+    RValue comparator;
+    Method_CreateNative(&comparator, EmptiesAndCollects);
+    GC_RegisterRoot(comparator.pObj);
+    g_collectingArray = &sorted;
+    g_collectingWeak = &weak;
+    g_collectingCalls = 0;
+    std::vector<RValue> args = {sorted, comparator};
+    Call(F_ArraySort, args);
+    g_collectingArray = nullptr;
+    g_collectingWeak = nullptr;
+    EXPECT_GT(g_collectingCalls, 1);
+    EXPECT_EQ(sorted.pArray->length, 0); // the comparator's resize stands
+}
+
 // Function_Math_Init enters every value built-in in the table's order:
 // type tests and arrays, random, numbers, texts, vectors, weak references.
 TEST(ValueBuiltinsRegistration, MathInitRegistersEveryGroupInTableOrder)
