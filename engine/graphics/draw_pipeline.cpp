@@ -11,6 +11,7 @@
 #include "engine/graphics/application_surface.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/display.h"
+#include "engine/graphics/draw_state.h"
 #include "engine/graphics/graphics_backend.h"
 #include "engine/graphics/graphics_layer.h"
 #include "engine/graphics/graphics_services.h"
@@ -693,6 +694,8 @@ void DrawPipeline_Install()
     g_SurfaceServices.drawingGUI = Draw_InGUIPass;
     g_SurfaceServices.setupGUI = Draw_SetupGUI;
     g_QuadDrawServices.depth = GR_GetDepth;
+    g_QuadDrawServices.drawAlpha = DrawState_GetAlpha;
+    g_QuadDrawServices.cornerIds = DrawState_CornerIds;
     g_QuadDrawServices.viewRectangle = ViewRectangleForQuads;
 }
 
@@ -709,6 +712,8 @@ void DrawPipeline_TestReset()
     if (surfaces.setupGUI == Draw_SetupGUI) surfaces.setupGUI = nullptr;
     QuadDrawServices& quads = g_QuadDrawServices;
     if (quads.depth == GR_GetDepth) quads.depth = nullptr;
+    if (quads.drawAlpha == DrawState_GetAlpha) quads.drawAlpha = nullptr;
+    if (quads.cornerIds == DrawState_CornerIds) quads.cornerIds = nullptr;
     if (quads.viewRectangle == ViewRectangleForQuads) quads.viewRectangle = nullptr;
     g_GuiSettings = GuiSettings{};
     g_DrawFrame = DrawFrameState{};
