@@ -319,6 +319,9 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
 bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool precise)
 {
     RefreshBox(this);
+    // A NaN end passes every comparison below and the clip spreads it: the
+    // segment would meet every box whose other coordinate range it reaches.
+    if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return false;
     if (std::min(x1, x2) >= After(bbox.right) || double(bbox.left) > std::max(x1, x2) ||
         std::min(y1, y2) >= After(bbox.bottom) || double(bbox.top) > std::max(y1, y2) ||
         (instanceFlags & INSTFLAG_DESTROYED)) {

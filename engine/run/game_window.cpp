@@ -220,11 +220,11 @@ void HandleWheel(const SDL_MouseWheelEvent& event)
 
 // Activation of the application: the keyboard state and the held keys are
 // dropped, so a key released while another window had the focus is not
-// held for ever.
+// held for ever. The mouse keeps its state: the click that activates the
+// window may arrive just before the focus does.
 void ActivateApp(bool active)
 {
     IO_ClearKeyboard();
-    IO_ClearMouseDevice(0);
     std::memset(g_GameWindow.keyState, 0, sizeof g_GameWindow.keyState);
     SetFocus(active);
 }

@@ -8,6 +8,7 @@
 #include "engine/runtime/event_dispatch.h"
 #include "engine/runtime/instance_commands.h"
 #include "engine/runtime/room_switch.h"
+#include "engine/runtime/step_phases.h"
 #include "engine/world/collision_queries.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/object_def.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr uint32_t kGone = INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED;
 // Initial room of the pair list; it doubles when full and keeps its storage.
 constexpr size_t kInitialPairCapacity = 32;
+// The profiler's engine phase "HandleCollision".
+constexpr int32_t kProfileIdHandleCollision = 0;
 
 int32_t g_PassNumber = 0;
 std::vector<CollisionEventPair> g_Pairs;
@@ -106,6 +109,7 @@ void RaisePair(CInstance* a, CInstance* b)
 
 void HandleCollision()
 {
+    const PhaseProfile profile(kProfileIdHandleCollision);
     if (g_Pairs.capacity() < kInitialPairCapacity) g_Pairs.reserve(kInitialPairCapacity);
     g_Pairs.clear();
     g_Reexamine.clear();
@@ -133,6 +137,7 @@ void CollisionTree_Install()
     g_InstanceServices.collisionRemove = CollisionTree_Remove;
     g_InstanceServices.collisionUpdate = CollisionTree_UpdateInstance;
     g_RoomHooks.collisionResetTree = Collision_ResetTreeForDeletion;
+    g_RoomHooks.collisionFreeRoom = Collision_FreeRoom;
     g_RoomSwitchHooks.collisionRebuildTree = [] { Collision_RebuildTree(true); };
     g_StepHooks.handleCollision = HandleCollision;
     g_CollisionCommandHooks.instanceDestroy = [](CInstance* instance) { Command_InstanceDestroy(instance); };

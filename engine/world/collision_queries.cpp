@@ -428,7 +428,10 @@ void Collision_SortByDistance(CollisionHits* hits, double x, double y)
     for (CInstance* i : *hits) {
         const double dx = double(i->x) - x;
         const double dy = double(i->y) - y;
-        keyed.emplace_back(dx * dx + dy * dy, i);
+        const double distance = dx * dx + dy * dy;
+        // A NaN key would break the sort's ordering (undefined behaviour);
+        // such an instance has no distance and goes last.
+        keyed.emplace_back(std::isnan(distance) ? INFINITY : distance, i);
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t k = 0; k < keyed.size(); ++k) (*hits)[k] = keyed[k].second;

@@ -70,7 +70,7 @@ void Command_PositionDestroy(float x, float y);
 void Command_PositionChange(float x, float y, int32_t object, bool runEvents);
 
 // Ascending squared distance of each instance's position from (x, y);
-// equal distances in no fixed order.
+// equal distances in no fixed order, a NaN distance last.
 void Collision_SortByDistance(CollisionHits* hits, double x, double y);
 
 // Registers every collision query built-in (the game group).

@@ -139,7 +139,13 @@ void Collision_EnsureTree(CInstance* instance)
 int32_t CollisionTree_Enqueue(CInstance* instance)
 {
     const uint32_t objectFlags = instance->objectDef ? instance->objectDef->flags : 0;
-    if (!(objectFlags & OBJDEF_TREE_FLAGS) && !(instance->instanceFlags & INSTFLAG_SOLID)) return 0;
+    // With the all-tracked switch on, every entry must follow its box, also
+    // for objects whose query flag a room start cleared or that came later:
+    // a stale entry misses its instance, and a search that meets one would
+    // refresh the box, and so change the tree, from inside the search.
+    if (!(objectFlags & OBJDEF_TREE_FLAGS) && !(instance->instanceFlags & INSTFLAG_SOLID) && !g_CollisionTrackAll) {
+        return 0;
+    }
     g_PendingLinkOffset = OffsetOf(instance, &instance->dirtyLink);
     PushFront(&Service().pending, &instance->dirtyLink);
     Collision_EnqueueChecked(instance);

@@ -168,8 +168,8 @@ bool Collision_Tracks(const CInstance* instance);
 // tree update, then Collision_EnqueueChecked.
 void Collision_EnsureTree(CInstance* instance);
 // The service behind the instances' Collision_Enqueue: nothing (0) unless
-// the object has a tree flag or the instance is solid; else pending list,
-// then Collision_EnqueueChecked (1).
+// the object has a tree flag, the instance is solid or the all-tracked
+// switch is on; else pending list, then Collision_EnqueueChecked (1).
 int32_t CollisionTree_Enqueue(CInstance* instance);
 // Onto the moved list when the object takes part in collision events.
 void Collision_EnqueueChecked(CInstance* instance);

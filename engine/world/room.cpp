@@ -247,7 +247,13 @@ void CRoom::Reset()
     FreeActiveInstances();
     FreeDeactivatedInstances();
     FreeOwned();
-    if (g_RoomHooks.collisionResetTree && this == g_RunRoom) g_RoomHooks.collisionResetTree();
+    if (this == g_RunRoom) {
+        if (g_RoomHooks.collisionFreeRoom) {
+            g_RoomHooks.collisionFreeRoom();
+        } else if (g_RoomHooks.collisionResetTree) {
+            g_RoomHooks.collisionResetTree();
+        }
+    }
     SetDefaults();
 }
 

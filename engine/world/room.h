@@ -207,6 +207,9 @@ struct RoomHooks {
     void (*readLayers)(CRoom* room, ChunkReader& chunk) = nullptr;
     // Collision tree: drop it whole.
     void (*collisionResetTree)() = nullptr;
+    // Freeing the running room: an empty tree, the query flags and the
+    // all-tracked switch cleared. Unset: collisionResetTree.
+    void (*collisionFreeRoom)() = nullptr;
     // Physics world of a room: made from the settings, cloned, freed.
     CPhysicsWorld* (*createPhysicsWorld)(CRoom* room) = nullptr;
     CPhysicsWorld* (*clonePhysicsWorld)(const CPhysicsWorld* world) = nullptr;

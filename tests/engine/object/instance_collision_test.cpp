@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,10 @@ TEST_F(CollisionTest, LineIsRejectedOrClippedAgainstTheBox)
         {"clipped below the box", 4, 29.5f, 10, 36, false},
         {"clipped into the box", 0, 45, 15, 29.5f, true},
         {"vertical through", 15, 0, 15, 100, true},
+        // A NaN end meets nothing, though the other coordinates cross the box.
+        {"NaN start x", std::numeric_limits<float>::quiet_NaN(), 25, 30, 25, false},
+        {"NaN end x", 0, 25, std::numeric_limits<float>::quiet_NaN(), 25, false},
+        {"NaN start y", 0, std::numeric_limits<float>::quiet_NaN(), 30, 25, false},
     };
     for (const ShapeCase& c : cases) {
         EXPECT_EQ(i->CollisionLine(c.x1, c.y1, c.x2, c.y2, false), c.expected) << c.name;

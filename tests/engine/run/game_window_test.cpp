@@ -285,6 +285,21 @@ TEST_F(GameWindowTest, FocusLossClearsHeldKeys)
     EXPECT_FALSE(IO_KeyDown('A'));
 }
 
+TEST_F(GameWindowTest, TheClickThatActivatesTheWindowIsKept)
+{
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    PumpAndStep();
+    // The press arrives before the focus: activation clears only the keyboard.
+    Button(true, SDL_BUTTON_LEFT, 5, 6);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PumpAndStep();
+    EXPECT_TRUE(Window_IsActive());
+    EXPECT_TRUE(IO_ButtonPressed(1, 0));
+    EXPECT_TRUE(IO_ButtonDown(1, 0));
+    Button(false, SDL_BUTTON_LEFT, 5, 6);
+    PumpAndStep();
+}
+
 TEST_F(GameWindowTest, ResizeReachesTheDisplaysRequestedSize)
 {
     g_GameWindow.ignoreNextSize = true;

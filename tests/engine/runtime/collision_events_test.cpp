@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/collision_events.h"
@@ -163,6 +164,25 @@ TEST_F(CollisionEventTest, AnimatedPreciseMasksAreExaminedAgainWithoutMoving)
     EXPECT_FALSE(Collision_IsMoved(plain));
     HandleCollision();
     EXPECT_TRUE(Collision_IsMoved(still));
+}
+
+TEST_F(CollisionEventTest, ThePhaseIsAProfilerSection)
+{
+    static std::vector<std::pair<int32_t, int32_t>> pushed;
+    static int32_t depth = 0;
+    pushed.clear();
+    depth = 0;
+    g_InstanceServices.profilerPush = [](int32_t kind, int32_t id) {
+        pushed.emplace_back(kind, id);
+        ++depth;
+    };
+    g_InstanceServices.profilerPop = [] { --depth; };
+    Place(0, 0.0f, 0.0f);
+    Place(1, 8.0f, 0.0f);
+    HandleCollision();
+    ASSERT_FALSE(pushed.empty());
+    EXPECT_EQ(pushed.front(), (std::pair<int32_t, int32_t>{6, 0})) << "engine phase \"HandleCollision\"";
+    EXPECT_EQ(depth, 0);
 }
 
 TEST_F(CollisionEventTest, InstallPutsThePhaseIntoTheStep)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,20 @@ TEST_F(CollisionQueryTest, OrderedListsStartWithTheNearest)
               (std::vector<int32_t>{c1->id}));
     EXPECT_EQ(ListIds("collision_circle_list", nullptr, {60, 8, 60, COLLISION_TARGET_ALL, 0, 0}),
               (std::vector<int32_t>{b1->id, a1->id}));
+}
+
+TEST_F(CollisionQueryTest, SortByDistancePutsInstancesWithoutADistanceLast)
+{
+    // Distances 300, NaN, 10, 200 from the origin: with NaN compared as a
+    // number the insertion order leaves 300 before 200.
+    CInstance* lost = Place(2, 0.0f, 0.0f);
+    lost->x = std::numeric_limits<float>::quiet_NaN();
+    a1->x = 10.0f;
+    b1->x = 200.0f;
+    c1->x = 300.0f;
+    CollisionHits hits = {c1, lost, a1, b1};
+    Collision_SortByDistance(&hits, 0.0, 0.0);
+    EXPECT_EQ(hits, (CollisionHits{a1, b1, c1, lost}));
 }
 
 TEST_F(CollisionQueryTest, ListsAppendToTheCallersList)

@@ -467,6 +467,39 @@ TEST_F(CollisionServiceTest, AQueryOnAllKeepsEveryObjectTrackedUntilTheRoomIsFre
     EXPECT_TRUE(Everything().empty());
 }
 
+TEST_F(CollisionServiceTest, AllTrackedEntriesFollowTheirBoxesAfterTheQueryFlagsWereReset)
+{
+    BoxDef(0);
+    CInstance* a = Place(0, 0.0f, 0.0f);
+    EXPECT_EQ(Collision_PrepareQuery(COLLISION_TARGET_ALL, nullptr), COLLISION_QUERY_TREE);
+    // A room start rebuilds with reset query flags; the switch stays on, so
+    // the plain object's instance is still held in the tree.
+    Collision_RebuildTree(true);
+    ASSERT_FALSE(Object_GetDef(0)->flags & OBJDEF_ANCESTOR_COLLISION);
+    ASSERT_TRUE(a->instanceFlags & INSTFLAG_IN_TREE);
+
+    a->SetPosition(500.0f, 0.0f);
+    EXPECT_EQ(Call("collision_rectangle", nullptr, {500, 0, 510, 10, COLLISION_TARGET_ALL, 0, 0}).val,
+              double(a->id));
+    EXPECT_TRUE(InTree({0, 0, 15, 15}).empty()) << "no entry is left at the old place";
+}
+
+// Freeing the running room leaves no tree, no query flags and no
+// all-tracked switch behind for the next room.
+TEST_F(CollisionServiceTest, FreeingTheRunningRoomClearsTheQueryTracking)
+{
+    BoxDef(0, -1, OBJDEF_ANCESTOR_COLLISION);
+    BoxDef(1);
+    Place(0, 0.0f, 0.0f);
+    Place(1, 50.0f, 0.0f);
+    EXPECT_EQ(Collision_PrepareQuery(COLLISION_TARGET_ALL, nullptr), COLLISION_QUERY_TREE);
+    ASSERT_TRUE(g_CollisionTrackAll);
+    m_room.Reset();
+    EXPECT_FALSE(g_CollisionTrackAll);
+    EXPECT_FALSE(Object_GetDef(0)->flags & OBJDEF_ANCESTOR_COLLISION);
+    EXPECT_TRUE(Everything().empty());
+}
+
 TEST_F(CollisionServiceTest, RebuildFillsTheTreeFromTheRoomAndResetsQueryFlags)
 {
     BoxDef(0, -1, OBJDEF_COLLISION);
