@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/conversions.h"
 #include "engine/core/engine_variable_services.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/error.h"
@@ -99,11 +100,51 @@ void SetViewRect(const DrawRect& view)
     GR_MarkCullRectDirty();
 }
 
+// Script-set views and GUI scales may give any real: NaN and values beyond
+// int32 become its most negative value instead of undefined behaviour.
+int32_t ToInt(double value) { return Real_TruncateToInt32(value); }
+
 // The area the camera or the view area left in the graphics layer.
 DrawRect ViewAreaRect()
 {
     const float* a = g_GraphicsLayer.viewArea;
-    return {int32_t(a[0]), int32_t(a[1]), int32_t(a[0] + a[2]), int32_t(a[1] + a[3])};
+    return {ToInt(a[0]), ToInt(a[1]), ToInt(double(a[0]) + a[2]), ToInt(double(a[1]) + a[3])};
+}
+
+// Records the area a 3-D camera was pointed at, with its culling bounds:
+// the rectangle grown by just under a pixel, or the box around it turned by
+// the angle (degrees).
+void RecordViewArea(float x, float y, float width, float height, float angle)
+{
+    GraphicsLayer& layer = g_GraphicsLayer;
+    const float area[5] = {x, y, width, height, angle};
+    std::copy(area, area + 5, layer.viewArea);
+    float* b = layer.viewBounds;
+    if (std::fabs(angle) < 0.001f) {
+        b[0] = x - 0.999f;
+        b[1] = y - 0.999f;
+        b[2] = x + width + 0.999f;
+        b[3] = y + height + 0.999f;
+    } else {
+        const double radians = double(angle * DEG_TO_RAD);
+        const float c = std::fabs(float(std::cos(radians))), s = std::fabs(float(std::sin(radians)));
+        const float m = c * width + s * height, k = s * width + c * height;
+        b[0] = x + (width - m) / 2.0f;
+        b[1] = y + (height - k) / 2.0f;
+        b[2] = x + (width + m) / 2.0f;
+        b[3] = y + (height + k) / 2.0f;
+    }
+    GR_MarkCullRectDirty();
+}
+
+// Pops the level the pipeline pushed, unless a draw event already unwound it
+// (freeing the surface being drawn into pops it, a display reset empties the
+// stack): another pop would take an outer level, or fail on an empty stack.
+// Levels a script left pushed above it are popped instead, as before, and
+// the frame's balance check reports them.
+void PopOwnTarget(int32_t depthAfterPush)
+{
+    if (g_SurfaceState.stackCount >= depthAfterPush) Surface_PopTarget();
 }
 
 void SetCurrentView(int32_t index)
@@ -233,14 +274,20 @@ void DrawViews(const DrawRoomState& room)
         SetCurrentView(i);
         const float savedScaleX = g_DrawFrame.portScaleX, savedScaleY = g_DrawFrame.portScaleY;
         bool pushed = false;
+        int32_t depthAfterPush = 0;
         if (view.surfaceId >= 0 && Surface_Exists(view.surfaceId)) {
             FlushBatch();
             if (CameraMode()) g_CameraManager.SetActiveCamera(view.camera);
             pushed = Surface_PushTarget(0, view.surfaceId);
+            depthAfterPush = g_SurfaceState.stackCount;
         }
-        if (!pushed) {
-            GR_SetViewport(int32_t(float(view.xport) * savedScaleX), int32_t(float(view.yport) * savedScaleY),
-                           int32_t(float(view.wport) * savedScaleX), int32_t(float(view.hport) * savedScaleY));
+        if (pushed) {
+            // The push sets this only when the target changes: not for the
+            // surface that is already the target (the application surface).
+            GR_SetViewport(0, 0, Surface_GetWidth(view.surfaceId), Surface_GetHeight(view.surfaceId));
+        } else {
+            GR_SetViewport(ToInt(double(view.xport) * savedScaleX), ToInt(double(view.yport) * savedScaleY),
+                           ToInt(double(view.wport) * savedScaleX), ToInt(double(view.hport) * savedScaleY));
         }
         if (CameraMode()) {
             if (CCamera* camera = g_CameraManager.SetActiveCamera(view.camera)) {
@@ -252,7 +299,7 @@ void DrawViews(const DrawRoomState& room)
             GR_SetViewArea(view.xview, view.yview, view.wview, view.hview, view.angle);
         }
         Draw_View(ViewAreaRect());
-        if (pushed) Surface_PopTarget();
+        if (pushed) PopOwnTarget(depthAfterPush);
         g_DrawFrame.portScaleX = savedScaleX;
         g_DrawFrame.portScaleY = savedScaleY;
         if (CameraMode()) {
@@ -418,7 +465,8 @@ void Draw_UpdateCameras()
             FollowLegacyView(view, settings);
         }
     }
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    // 64-bit: script-set ports may reach the ends of int32.
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
     bool any = false;
     for (int32_t i = 0; i < DRAW_VIEW_COUNT; ++i) {
         const RoomView& view = settings.views[i];
@@ -427,9 +475,9 @@ void Draw_UpdateCameras()
         if (h.setViewMapping)
             h.setViewMapping(i, view.xview, view.yview, view.wview, view.hview, float(view.xport), float(view.yport),
                              float(view.wport), float(view.hport), view.angle, view.surfaceId, view.camera);
-        const int32_t r = view.xport + view.wport, b = view.yport + view.hport;
-        left = any ? std::min(left, view.xport) : view.xport;
-        top = any ? std::min(top, view.yport) : view.yport;
+        const int64_t r = int64_t(view.xport) + view.wport, b = int64_t(view.yport) + view.hport;
+        left = any ? std::min<int64_t>(left, view.xport) : view.xport;
+        top = any ? std::min<int64_t>(top, view.yport) : view.yport;
         right = any ? std::max(right, r) : r;
         bottom = any ? std::max(bottom, b) : b;
         any = true;
@@ -472,14 +520,8 @@ void Camera_SetViewRect(float x, float y, float width, float height, float angle
     camera->Build3DView(x + width / 2.0f, y + height / 2.0f);
     camera->Apply();
     // The 3-D camera's applied area is the room; the graphics layer keeps
-    // the rectangle asked for.
-    float* area = g_GraphicsLayer.viewArea;
-    area[0] = x;
-    area[1] = y;
-    area[2] = width;
-    area[3] = height;
-    area[4] = angle;
-    GR_MarkCullRectDirty();
+    // the rectangle asked for, and culls against it.
+    RecordViewArea(x, y, width, height, angle);
 }
 
 void Camera_SetDefaultViewRect(float x, float y, float width, float height, float angle)
@@ -556,8 +598,9 @@ void Draw_SetGUIView()
     GR_SetMatrix(MATRIX_VIEW, view);
     std::copy(inverse.m, inverse.m + 16, g_DrawFrame.guiInverse);
     const float hw = float(dw) / 2.0f, hh = float(dh) / 2.0f;
-    SetViewRect({int32_t(std::floor((-hw - ox) / sx)), int32_t(std::floor((-hh - oy) / sy)),
-                 int32_t(std::ceil((hw - ox) / sx)), int32_t(std::ceil((hh - oy) / sy))});
+    // A maximise scale of 0 gives infinite edges: ToInt keeps them defined.
+    SetViewRect({ToInt(std::floor((-hw - ox) / sx)), ToInt(std::floor((-hh - oy) / sy)),
+                 ToInt(std::ceil((hw - ox) / sx)), ToInt(std::ceil((hh - oy) / sy))});
 }
 
 void Draw_SetupGUI()
@@ -609,6 +652,7 @@ void Run_Draw()
 
     const int32_t app = Surface_GetApplicationSurface();
     const bool pushed = inUse && app >= 0 && Surface_Exists(app) && Surface_PushTarget(0, app);
+    const int32_t depthAfterPush = g_SurfaceState.stackCount;
 
     Draw_UpdateCameras();
     const float portScaleX = f.portScaleX, portScaleY = f.portScaleY;
@@ -622,7 +666,7 @@ void Run_Draw()
 
     if (pushed) {
         const int64_t start = NowMicros();
-        Surface_PopTarget();
+        PopOwnTarget(depthAfterPush);
         f.clearResolveTime += NowMicros() - start;
     }
 
@@ -672,19 +716,19 @@ void Window_ResizeForRoom()
     DrawRoomState room;
     if (!CurrentRoom(&room)) return;
     const RoomSettings& settings = *room.settings;
-    int32_t width = settings.width, height = settings.height;
+    int64_t wanted[2] = {settings.width, settings.height};
     if (settings.viewsEnabled) {
-        width = height = 8;
+        wanted[0] = wanted[1] = 8;
         for (const RoomView& view : settings.views) {
             if (!view.visible) continue;
-            width = std::max(width, view.xport + view.wport);
-            height = std::max(height, view.yport + view.hport);
+            wanted[0] = std::max(wanted[0], int64_t(view.xport) + view.wport);
+            wanted[1] = std::max(wanted[1], int64_t(view.yport) + view.hport);
         }
     }
     int fw = 0, fh = 0;
     GR_D3D_GetFrameBufferSize(fw, fh);
-    width = std::min(width, fw);
-    height = std::min(height, fh);
+    const int32_t width = int32_t(std::min<int64_t>(wanted[0], fw));
+    const int32_t height = int32_t(std::min<int64_t>(wanted[1], fh));
     if (width != g_Display.windowedWidth || height != g_Display.windowedHeight) GR_SetScreenSize(width, height);
 }
 

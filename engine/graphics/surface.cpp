@@ -247,6 +247,9 @@ void Surface_Free(int32_t id, bool force)
     FlushBatch();
     CSurface* surface = Surface_ReleaseTexture(id);
     if (!surface) return;
+    // A texture still bound on a lower level of the device stack was refused
+    // (and raised): the record keeps it so that a later free can release it.
+    if (Texture_Exists(surface->textureSlot)) return;
     Table().Remove(id);
     delete surface;
 }
@@ -457,7 +460,11 @@ std::vector<uint32_t> Surface_ReadPixels(int32_t id, int32_t x, int32_t y, int32
 std::vector<uint32_t> Surface_GrabBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     CTexture* texture = TextureOf(id);
-    if (!GR_HasDevice() || !texture || width <= 0 || height <= 0) return {};
+    // No bitmap can be larger than the largest texture side; a larger block
+    // would only be an allocation the script asked for and nothing can use.
+    if (!GR_HasDevice() || !texture || width <= 0 || height <= 0 || width > TEXTURE_MAX_UPLOAD_SIDE ||
+        height > TEXTURE_MAX_UPLOAD_SIDE)
+        return {};
     FlushBatch();
     const bool inside = x >= 0 && y >= 0 && int64_t(x) + width <= texture->width &&
                         int64_t(y) + height <= texture->height;

@@ -90,7 +90,8 @@ int32_t Surface_GetWidth(int32_t id);
 int32_t Surface_GetHeight(int32_t id);
 int32_t Surface_GetTexture(int32_t id);
 // Flushes, releases the texture, deletes the record; the application
-// surface only with force.
+// surface only with force. A texture still bound on a lower device level
+// cannot be freed: the record then stays.
 void Surface_Free(int32_t id, bool force);
 // Pops the stack when the surface is a current target, frees its texture
 // slot; the record (null when none) stays.
@@ -126,7 +127,8 @@ bool Surface_PopTarget();
 // surface or texture, or when nothing of the rectangle lies inside.
 std::vector<uint32_t> Surface_ReadPixels(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
 // As Surface_ReadPixels, but a rectangle reaching outside is reported on the
-// debug console first; empty only without a device, surface or texture.
+// debug console first; empty only without a device, surface or texture, or
+// for a side beyond TEXTURE_MAX_UPLOAD_SIDE.
 std::vector<uint32_t> Surface_GrabBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
 // surface_copy_part: the source rectangle drawn unscaled and unblended, in
 // white, at (x, y) of the destination. Raises "Trying to use non-existing

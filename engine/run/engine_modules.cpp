@@ -9,7 +9,6 @@
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
-#include "engine/graphics/surface.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/object/gc_collector.h"
 #include "engine/object/instance_services.h"
@@ -104,7 +103,6 @@ void InstallCollector()
 void InstallCameras()
 {
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Graphics_RegisterFunctions);
-    InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Surface_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Camera_RegisterFunctions);
     g_RoomHooks.createViewCamera = Camera_CreateForRoomView;
     g_RoomHooks.duplicateCamera = Camera_CloneForRoom;

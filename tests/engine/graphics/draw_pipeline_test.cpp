@@ -2,10 +2,12 @@
 // order of the draw events around the application surface and its copy into
 // the window, the unbalanced surface stack, the letterbox rows of a keep-
 // aspect copy, two views drawing the room into their ports (legacy and
-// camera mode), drawing straight into the window with the application
-// surface disabled, the legacy instance walk, the single-instance shortcut
-// of a draw event, and the GUI matrices. Pixels are read back from the
-// screen render target (0xAABBGGRR).
+// camera mode), a view into the surface that is already the target, a view
+// whose surface is freed while it draws, drawing straight into the window
+// with the application surface disabled and its size when enabled again, the
+// legacy instance walk, the single-instance shortcut of a draw event, the
+// GUI matrices and a 3-D camera's culling bounds. Pixels are read back from
+// the screen render target (0xAABBGGRR).
 #include "engine/graphics/draw_pipeline.h"
 
 #include "tests/engine/graphics/game_window_fixture.h"
@@ -15,8 +17,11 @@
 #include "engine/core/engine_variable_services.h"
 #include "engine/graphics/application_surface.h"
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/display.h"
 #include "engine/graphics/draw_state.h"
+#include "engine/graphics/graphics_layer.h"
 #include "engine/graphics/graphics_services.h"
+#include "engine/graphics/matrix.h"
 #include "engine/graphics/surface.h"
 #include "engine/object/instance.h"
 #include "engine/object/instance_list.h"
@@ -334,6 +339,126 @@ TEST_F(DrawPipelineTest, TwoVisibleViewsDrawTheRoomIntoTheirPorts)
     }
 }
 
+TEST_F(DrawPipelineTest, AViewIntoTheSurfaceAlreadyTargetedDrawsOverTheWholeSurface)
+{
+    // A 16 x 8 room: view 0 shows its left half in the left port; view 1
+    // draws the whole room into the application surface itself, which is
+    // already the target, so its push changes nothing and the viewport must
+    // still become the whole surface.
+    Open(16, 8);
+    ASSERT_FALSE(HasFatalFailure());
+    Frame(); // makes the application surface
+    const int32_t app = Surface_GetApplicationSurface();
+    ASSERT_TRUE(Surface_Exists(app));
+    scene.settings.viewsEnabled = true;
+    RoomView& left = scene.settings.views[0];
+    left.visible = true;
+    left.wview = left.hview = 8;
+    left.wport = left.hport = 8;
+    RoomView& whole = scene.settings.views[1];
+    whole.visible = true;
+    whole.wview = 16;
+    whole.hview = 8;
+    whole.xport = 8;
+    whole.wport = whole.hport = 8;
+    whole.surfaceId = app;
+    const std::vector<uint32_t> pixels = Frame();
+    EXPECT_EQ(Picture(pixels, 16), Picture(Expected(16, 8, kBlack, {{0, 0, 4, 4}}, kGreen), 16))
+        << "the room's 4 x 4 square unsqueezed";
+    EXPECT_EQ(g_SurfaceState.stackCount, 0);
+}
+
+TEST_F(DrawPipelineTest, FreeingTheViewsOwnSurfaceInItsDrawLeavesTheFrameBalanced)
+{
+    // View 0 draws into a surface that its Draw End frees (which pops it);
+    // the pipeline must not pop again and take the application surface.
+    Open(16, 8);
+    ASSERT_FALSE(HasFatalFailure());
+    Frame();
+    static int32_t target;
+    target = Surface_Create(8, 8, -1);
+    ASSERT_GE(target, 0);
+    scene.settings.viewsEnabled = true;
+    for (int i = 0; i < 2; ++i) {
+        RoomView& v = scene.settings.views[i];
+        v.visible = true;
+        v.wview = v.hview = 8;
+        v.xport = 8 * i;
+        v.wport = v.hport = 8;
+    }
+    scene.settings.views[0].surfaceId = target;
+    g_DrawPipelineHooks.layerDrawEvent = [](int32_t subtype, bool) {
+        std::string line = Name(subtype) + " -> " + Target();
+        if (subtype == DRAW_SUBTYPE_BEGIN || subtype == DRAW_SUBTYPE_END)
+            line += " (view " + std::to_string(g_DrawFrame.currentView) + ")";
+        g_scene->log.push_back(line);
+        if (subtype == DRAW_SUBTYPE_END && g_DrawFrame.currentView == 0) Surface_Free(target, false);
+    };
+    scene.log.clear();
+    EXPECT_TRUE(GR_BeginScene());
+    EXPECT_EQ(object_cleanup::RaisedBy([] { Run_Draw(); }), "<nothing raised>");
+    GR_D3D_EndFrame();
+    const std::string surface = "surface " + std::to_string(target);
+    const std::vector<std::string> expected = {
+        "Pre Draw -> window",
+        "Draw Begin -> " + surface + " (view 0)",
+        "layers -> " + surface,
+        "Draw End -> " + surface + " (view 0)",
+        "Draw Begin -> app (view 1)",
+        "layers -> app",
+        "Draw End -> app (view 1)",
+        "Post Draw -> window",
+        "Draw GUI Begin -> window",
+        "Draw GUI -> window",
+        "Draw GUI End -> window",
+    };
+    EXPECT_EQ(scene.log, expected);
+    EXPECT_FALSE(Surface_Exists(target));
+    EXPECT_EQ(g_SurfaceState.stackCount, 0);
+}
+
+TEST_F(DrawPipelineTest, PortsAtTheEndsOfInt32GiveAFinitePortScale)
+{
+    Open(8, 8);
+    ASSERT_FALSE(HasFatalFailure());
+    Frame();
+    scene.settings.viewsEnabled = true;
+    RoomView& v = scene.settings.views[0];
+    v.visible = true;
+    v.xport = v.yport = 2147483647 - 4;
+    v.wport = v.hport = 8; // right and bottom edges past int32
+    Draw_UpdateCameras();
+    EXPECT_FLOAT_EQ(g_DrawFrame.portScaleX, 1.0f);
+    EXPECT_FLOAT_EQ(g_DrawFrame.portScaleY, 1.0f);
+}
+
+TEST_F(DrawPipelineTest, A3DCameraPointedAtARectangleCullsAgainstIt)
+{
+    Open(8, 8);
+    ASSERT_FALSE(HasFatalFailure());
+    Game_Version2Flag = true;
+    CCamera* camera = g_CameraManager.CreateCamera();
+    Matrix perspective;
+    Matrix_BuildPerspective(perspective, 1.0f, -0.5f, 1.0f, 32000.0f);
+    camera->SetProjMat(perspective);
+    ASSERT_FALSE(camera->Is2D());
+    const struct {
+        const char* name;
+        float angle;
+        std::array<float, 4> bounds; // left, top, right, bottom
+    } cases[] = {
+        {"unturned: just under a pixel around it", 0.0f, {9.001f, 19.001f, 110.999f, 70.999f}},
+        {"turned a quarter: the box around it", 90.0f, {35.0f, -5.0f, 85.0f, 95.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera_SetViewRect(10.0f, 20.0f, 100.0f, 50.0f, c.angle, camera);
+        const float* area = g_GraphicsLayer.viewArea;
+        EXPECT_EQ(std::vector<float>(area, area + 5), (std::vector<float>{10.0f, 20.0f, 100.0f, 50.0f, c.angle}));
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(g_GraphicsLayer.viewBounds[k], c.bounds[size_t(k)], 1e-3) << k;
+    }
+}
+
 TEST_F(DrawPipelineTest, DisabledApplicationSurfaceDrawsStraightIntoTheWindow)
 {
     Open(8, 8);
@@ -357,6 +482,32 @@ TEST_F(DrawPipelineTest, DisabledApplicationSurfaceDrawsStraightIntoTheWindow)
     ASSERT_TRUE(Surface_Exists(again));
     EXPECT_EQ(Surface_GetWidth(again), 8);
     EXPECT_EQ(Surface_GetHeight(again), 8);
+}
+
+TEST_F(DrawPipelineTest, ReEnabledApplicationSurfaceComesBackAtItsOwnSizeNotTheDisplays)
+{
+    // A 4 x 4 application surface in an 8 x 8 window.
+    Open(8, 8);
+    ASSERT_FALSE(HasFatalFailure());
+    AppSurface_RequestSize(4, 4);
+    Frame();
+    ASSERT_EQ(AppSurface_GetWidth(), 4);
+
+    AppSurface_SetEnabled(false);
+    Frame();
+    EXPECT_EQ(uint32_t(Surface_GetApplicationSurface()), 0xFEEEDEADu);
+    EXPECT_EQ(std::vector<int32_t>({AppSurface_GetWidth(), AppSurface_GetHeight()}), std::vector<int32_t>({8, 8}))
+        << "disabled, its size is the display's";
+
+    g_Display.windowedWidth = g_Display.windowedHeight = 0;
+    AppSurface_SetEnabled(true);
+    Frame();
+    const int32_t again = Surface_GetApplicationSurface();
+    ASSERT_TRUE(Surface_Exists(again));
+    EXPECT_EQ(std::vector<int32_t>({Surface_Get(again)->width, Surface_Get(again)->height}),
+              std::vector<int32_t>({4, 4}));
+    EXPECT_EQ(std::vector<int32_t>({g_Display.windowedWidth, g_Display.windowedHeight}), std::vector<int32_t>({4, 4}))
+        << "the windowed size follows a new application surface";
 }
 
 TEST_F(DrawPipelineTest, LegacyWalkRunsDrawableInstancesDeepestFirst)

@@ -3,7 +3,8 @@
 // device stack, set_target_ext, the view set-up saved and restored by a
 // push (legacy and camera mode), pixels read back from cleared and drawn
 // surfaces, unblended copies against blended drawing, grabs outside the
-// bounds, multi-target clears, and freeing everything with the stack in use.
+// bounds, multi-target clears, freeing everything with the stack in use, and
+// the direct sprite entries drawn into a surface.
 #include "engine/graphics/surface.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,10 @@
 #include "engine/graphics/draw_state.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
+#include "engine/graphics/texture_group.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/textured_quad.h"
+#include "engine/object/instance.h"
 #include "tests/engine/core/object_cleanup.h"
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
 
@@ -471,6 +474,38 @@ TEST_F(SurfaceTest, GrabOutsideTheBoundsZeroesTheOutside)
     EXPECT_EQ(Picture(pixels, 4), Picture(expected, 4));
     EXPECT_EQ(Surface_GrabBitmap(id, 20, 20, 2, 1), std::vector<uint32_t>(2, 0u)) << "wholly outside: zeroed";
     EXPECT_TRUE(Surface_GrabBitmap(99, 0, 0, 2, 2).empty());
+
+    // Sides past the largest texture give no block at all.
+    const struct {
+        int32_t width, height;
+        size_t size;
+    } sides[] = {{TEXTURE_MAX_UPLOAD_SIDE, 1, size_t(TEXTURE_MAX_UPLOAD_SIDE)},
+                 {TEXTURE_MAX_UPLOAD_SIDE + 1, 1, 0},
+                 {1, TEXTURE_MAX_UPLOAD_SIDE + 1, 0},
+                 {1 << 30, 1 << 30, 0}};
+    for (const auto& c : sides)
+        EXPECT_EQ(Surface_GrabBitmap(id, 0, 0, c.width, c.height).size(), c.size) << c.width << " x " << c.height;
+}
+
+TEST_F(SurfaceTest, ForceFreeingASurfaceBoundBelowKeepsItsTexture)
+{
+    const int32_t app = Create(2, 2);
+    const int32_t other = Create(2, 2);
+    Surface_SetApplicationSurface(app);
+    const int32_t slot = Surface_GetTexture(app);
+    ASSERT_TRUE(SetTarget(app));
+    ASSERT_TRUE(SetTarget(other));
+    // Bound on the level below: the texture cannot go, so neither does the record.
+    g_ErrorState.silenced = true;
+    Surface_Free(app, true);
+    g_ErrorState.silenced = false;
+    EXPECT_TRUE(Texture_Exists(slot));
+    EXPECT_TRUE(Surface_Exists(app)) << "a record dropped here would leak its texture";
+    ASSERT_TRUE(ResetTarget());
+    ASSERT_TRUE(ResetTarget());
+    Surface_Free(app, true);
+    EXPECT_FALSE(Surface_Exists(app));
+    EXPECT_FALSE(Texture_Exists(slot));
 }
 
 TEST_F(SurfaceTest, PartialClearsReachEveryBoundTarget)
@@ -505,4 +540,78 @@ TEST_F(SurfaceTest, ReleasingEverySurfaceUnwindsTheStack)
     EXPECT_EQ(Texture_GetTargetLevel(), 0);
     EXPECT_EQ(Surface_GetApplicationSurface(), APPLICATION_SURFACE_NONE);
     EXPECT_EQ(Create(2, 2), 2) << "the id counter runs on";
+}
+
+TEST_F(SurfaceTest, DirectSpriteEntriesTruncateTheImageIndex)
+{
+    // Four 1 x 1 frames: red, green, blue, white.
+    const uint32_t texels[4] = {kRed, kGreen, kBlue, kWhite};
+    const int32_t slot = Texture_AddFromPixels(4, 1, texels, sizeof texels);
+    TPageEntry entries[4];
+    for (int16_t k = 0; k < 4; ++k) entries[k] = {k, 0, 1, 1, 0, 0, 1, 1, 1, 1, int16_t(slot)};
+    CSprite sprite{.width = 1, .height = 1, .frameCount = 4};
+    sprite.frameEntries = {&entries[0], &entries[1], &entries[2], &entries[3]};
+    constexpr int32_t kSprite = 0;
+    Sprite_Set(kSprite, &sprite);
+    g_SurfaceState.viewCulling = false;
+    auto* self = new CInstance(0, 0, 987901, 0, false);
+    const int32_t target = Create(1, 1);
+
+    const struct {
+        const char* name;
+        float imageIndex;
+        int32_t subimage;
+        uint32_t expected;
+    } cases[] = {
+        {"-1 takes image index 2.7 as frame 2", 2.7f, -1, kBlue},
+        {"a subimage of 0 or more is used as it is", 2.7f, 1, kGreen},
+        {"image index -0.5 truncates to frame 0, not floor's -1 (the last)", -0.5f, -1, kRed},
+    };
+    using Draw = void (*)(CInstance*, int32_t, int32_t);
+    const struct {
+        const char* entry;
+        Draw draw;
+    } entryPoints[] = {
+        {"Direct_draw_sprite", [](CInstance* s, int32_t sp, int32_t sub) { Direct_draw_sprite(s, sp, sub, 0, 0); }},
+        {"Direct_draw_sprite_ext",
+         [](CInstance* s, int32_t sp, int32_t sub) { Direct_draw_sprite_ext(s, sp, sub, 0, 0, 1, 1, 0, -1, 1); }},
+        {"Direct_draw_sprite_part",
+         [](CInstance* s, int32_t sp, int32_t sub) { Direct_draw_sprite_part(s, sp, sub, 0, 0, 1, 1, 0, 0); }},
+    };
+    for (const auto& e : entryPoints) {
+        for (const auto& c : cases) {
+            self->imageIndex = c.imageIndex;
+            Fill(target, kBlack);
+            ASSERT_TRUE(SetTarget(target));
+            e.draw(self, kSprite, c.subimage);
+            ASSERT_TRUE(ResetTarget());
+            EXPECT_EQ(SurfacePixels(target), std::vector<uint32_t>{c.expected}) << e.entry << ": " << c.name;
+        }
+    }
+
+    // The part entry draws at the current draw alpha.
+    DrawState_SetAlpha(0.0f);
+    Fill(target, kBlack);
+    ASSERT_TRUE(SetTarget(target));
+    Direct_draw_sprite_part(self, kSprite, 0, 0, 0, 1, 1, 0, 0);
+    ASSERT_TRUE(ResetTarget());
+    EXPECT_EQ(SurfacePixels(target), std::vector<uint32_t>{kBlack});
+
+    // The table forms' argument check floors instead.
+    self->imageIndex = -0.5f;
+    int32_t spriteArg = -1, subimage = 0;
+    const RValue args[2] = {Real(kSprite), Real(-1)};
+    EXPECT_TRUE(Graphics_GetSpriteArgs(self, args, &spriteArg, &subimage));
+    EXPECT_EQ(spriteArg, kSprite);
+    EXPECT_EQ(subimage, -1);
+
+    const RValue missingArgs[2] = {Real(42), Real(0)};
+    EXPECT_EQ(RaisedBy([&] { Graphics_GetSpriteArgs(self, missingArgs, &spriteArg, &subimage); }),
+              "Trying to draw non-existing sprite.");
+    for (const auto& e : entryPoints)
+        EXPECT_EQ(RaisedBy([&] { e.draw(self, 42, 0); }), "Unable to render sprite 42\n") << e.entry;
+
+    Sprite_Set(kSprite, nullptr);
+    g_SurfaceState.viewCulling = true;
+    Texture_FreeSlot(slot);
 }

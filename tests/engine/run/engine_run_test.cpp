@@ -10,9 +10,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/function_table.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variable_services.h"
@@ -214,6 +216,29 @@ TEST_F(EngineRunTest, FirstRoomStartsThenThreeFramesOfStepPhasesThenGameEndExits
     EXPECT_NE(out.find("Entering main loop."), std::string::npos);
     EXPECT_FALSE(g_RunState.running);
     EXPECT_EQ(g_RunRoom, nullptr);
+}
+
+// Start-up registers every built-in group once: while the game runs, no
+// name stands twice in the table.
+TEST_F(EngineRunTest, StartUpRegistersEveryBuiltinOnce)
+{
+    static std::vector<std::string> twice;
+    static std::set<std::string> names;
+    twice.clear();
+    names.clear();
+    g_Action = [](CInstance* self, int32_t row) {
+        if (names.empty()) {
+            for (int32_t i = 0; i < g_FunctionTable.count; ++i) {
+                const char* name = g_FunctionTable.entries[i].name;
+                if (name && !names.insert(name).second) twice.push_back(name);
+            }
+        }
+        EndAfterThreeSteps(self, row);
+    };
+    EXPECT_EQ(RunGame(WriteGame()), 0);
+    EXPECT_EQ(twice, std::vector<std::string>{});
+    for (const char* name : {"array_sort", "string_copy", "surface_create", "collision_rectangle", "gc_collect"})
+        EXPECT_EQ(names.count(name), 1u) << name;
 }
 
 TEST_F(EngineRunTest, RoomGotoInTheFirstCreateFinishesTheRoomStartAndSwitchesBeforeTheFirstStep)
