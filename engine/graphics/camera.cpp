@@ -63,36 +63,6 @@ Vector3 UpVector(float angle)
     return {Sin32(a), Cos32(a), 0.0f};
 }
 
-// The view bounds of the graphics layer for an area turned by angle degrees
-// (the same rule as the legacy view set-up).
-void SetViewArea(float x, float y, float w, float h, float angle)
-{
-    GraphicsLayer& layer = g_GraphicsLayer;
-    layer.viewArea[0] = x;
-    layer.viewArea[1] = y;
-    layer.viewArea[2] = w;
-    layer.viewArea[3] = h;
-    layer.viewArea[4] = angle;
-    float* b = layer.viewBounds;
-    if (std::fabs(angle) < 0.001f) {
-        b[0] = x - 0.999f;
-        b[1] = y - 0.999f;
-        b[2] = x + w + 0.999f;
-        b[3] = y + h + 0.999f;
-    } else {
-        const float radians = angle * DEG_TO_RAD;
-        const float c = std::fabs(Cos32(radians));
-        const float s = std::fabs(Sin32(radians));
-        const float m = c * w + s * h;
-        const float k = s * w + c * h;
-        b[0] = x + (w - m) / 2.0f;
-        b[1] = y + (h - k) / 2.0f;
-        b[2] = x + (w + m) / 2.0f;
-        b[3] = y + (h + k) / 2.0f;
-    }
-    GR_MarkCullRectDirty();
-}
-
 // (px, py, 0, 1) x m without the division by w.
 Vector3 MapPoint(const Matrix& m, float px, float py)
 {
@@ -391,7 +361,7 @@ void CCamera::Apply()
         height = room ? static_cast<float>(room->height) : 1.0f;
         angle = 0.0f;
     }
-    SetViewArea(x, y, width, height, angle);
+    GR_RecordViewArea(x, y, width, height, angle);
 
     const Matrix projection = GetDeviceProjMat();
     GR_SetMatrices(nullptr, &m_view, &projection);

@@ -111,32 +111,6 @@ DrawRect ViewAreaRect()
     return {ToInt(a[0]), ToInt(a[1]), ToInt(double(a[0]) + a[2]), ToInt(double(a[1]) + a[3])};
 }
 
-// Records the area a 3-D camera was pointed at, with its culling bounds:
-// the rectangle grown by just under a pixel, or the box around it turned by
-// the angle (degrees).
-void RecordViewArea(float x, float y, float width, float height, float angle)
-{
-    GraphicsLayer& layer = g_GraphicsLayer;
-    const float area[5] = {x, y, width, height, angle};
-    std::copy(area, area + 5, layer.viewArea);
-    float* b = layer.viewBounds;
-    if (std::fabs(angle) < 0.001f) {
-        b[0] = x - 0.999f;
-        b[1] = y - 0.999f;
-        b[2] = x + width + 0.999f;
-        b[3] = y + height + 0.999f;
-    } else {
-        const double radians = double(angle * DEG_TO_RAD);
-        const float c = std::fabs(float(std::cos(radians))), s = std::fabs(float(std::sin(radians)));
-        const float m = c * width + s * height, k = s * width + c * height;
-        b[0] = x + (width - m) / 2.0f;
-        b[1] = y + (height - k) / 2.0f;
-        b[2] = x + (width + m) / 2.0f;
-        b[3] = y + (height + k) / 2.0f;
-    }
-    GR_MarkCullRectDirty();
-}
-
 // Pops the level the pipeline pushed, unless a draw event already unwound it
 // (freeing the surface being drawn into pops it, a display reset empties the
 // stack): another pop would take an outer level, or fail on an empty stack.
@@ -521,7 +495,7 @@ void Camera_SetViewRect(float x, float y, float width, float height, float angle
     camera->Apply();
     // The 3-D camera's applied area is the room; the graphics layer keeps
     // the rectangle asked for, and culls against it.
-    RecordViewArea(x, y, width, height, angle);
+    GR_RecordViewArea(x, y, width, height, angle);
 }
 
 void Camera_SetDefaultViewRect(float x, float y, float width, float height, float angle)

@@ -326,7 +326,7 @@ void GR_SetViewport(int x, int y, int width, int height)
     StoreAndSetViewport(backend, x, y, width, height);
 }
 
-void GR_SetViewArea(float x, float y, float width, float height, float angle)
+void GR_RecordViewArea(float x, float y, float width, float height, float angle)
 {
     GraphicsLayer& layer = g_GraphicsLayer;
     layer.viewArea[0] = x;
@@ -335,6 +335,13 @@ void GR_SetViewArea(float x, float y, float width, float height, float angle)
     layer.viewArea[3] = height;
     layer.viewArea[4] = angle;
     ComputeViewBounds(x, y, width, height, angle);
+    GR_MarkCullRectDirty();
+}
+
+void GR_SetViewArea(float x, float y, float width, float height, float angle)
+{
+    GraphicsLayer& layer = g_GraphicsLayer;
+    GR_RecordViewArea(x, y, width, height, angle);
 
     const float cx = x + width / 2.0f;
     const float cy = y + height / 2.0f;

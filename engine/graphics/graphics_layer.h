@@ -79,6 +79,10 @@ void GR_GetScreenSize(int& width, int& height);
 void GR_SetViewport(int x, int y, int width, int height);
 // The 2-D (or 3-D) view looking at a rectangle of the room, turned by angle
 // degrees: view bounds, view and projection matrices.
+// Records the view area (x, y, width, height, angle in degrees) and its
+// culling bounds, the extremes of the area turned about its centre, and
+// marks the culling rectangle stale; the matrices are left alone.
+void GR_RecordViewArea(float x, float y, float width, float height, float angle);
 void GR_SetViewArea(float x, float y, float width, float height, float angle);
 void GR_ApplyPendingWindowSize();
 // The 32-bit pixel at (x, y) of the screen render target; 0 when none.
