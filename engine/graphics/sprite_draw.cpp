@@ -26,25 +26,6 @@ constexpr int32_t kProfileKindDraw = 6;
 constexpr int32_t kProfileIdDraw = 15;
 constexpr int32_t kProfileIdDrawSimple = 16;
 
-// The profiler marker around one draw, closed on every return (culled too).
-class ProfilerSpan {
-public:
-    explicit ProfilerSpan(int32_t id)
-        : m_on(g_InstanceServices.profilerPush != nullptr && g_InstanceServices.profilerPop != nullptr)
-    {
-        if (m_on) g_InstanceServices.profilerPush(kProfileKindDraw, id);
-    }
-    ~ProfilerSpan()
-    {
-        if (m_on) g_InstanceServices.profilerPop();
-    }
-    ProfilerSpan(const ProfilerSpan&) = delete;
-    ProfilerSpan& operator=(const ProfilerSpan&) = delete;
-
-private:
-    bool m_on;
-};
-
 // whole (an integer value) wrapped into [0, count).
 int32_t WrapWhole(double whole, int32_t count)
 {
@@ -123,7 +104,7 @@ int32_t SpriteDraw_WrapFrame(float frame, int32_t count)
 bool CSprite::Draw(float frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) const
 {
-    const ProfilerSpan span(kProfileIdDraw);
+    const ProfilerScope span(kProfileKindDraw, kProfileIdDraw); // culled draws too
     if (Refused(*this, frame)) return false;
     const int32_t index = SpriteDraw_WrapFrame(frame, frameCount);
     if (Culled(*this, x, y, ScaledRadius(*this, xscale, yscale), true)) return false;
@@ -134,7 +115,7 @@ bool CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
 
 bool CSprite::DrawSimple(float frame, float x, float y) const
 {
-    const ProfilerSpan span(kProfileIdDrawSimple);
+    const ProfilerScope span(kProfileKindDraw, kProfileIdDrawSimple);
     if (Refused(*this, frame)) return false;
     const int32_t index = SpriteDraw_WrapFrame(frame, frameCount);
     if (Culled(*this, x, y, float(cullRadius), false)) return false;
@@ -203,7 +184,7 @@ bool CSprite::DrawTiled(float frame, float x, float y, float xscale, float yscal
 
 bool CSprite::DrawInstance(const CInstance* instance) const
 {
-    const ProfilerSpan span(kProfileIdDraw);
+    const ProfilerScope span(kProfileKindDraw, kProfileIdDraw); // culled draws too
     if (frameCount <= 0) return false;
     // The instance's index is truncated toward zero, then wrapped.
     const float whole = std::isfinite(instance->imageIndex) ? std::trunc(instance->imageIndex) : 0.0f;
@@ -220,7 +201,7 @@ bool CSprite::DrawInstance(const CInstance* instance) const
 
 bool CSprite::DrawInstanceSimple(const CInstance* instance) const
 {
-    const ProfilerSpan span(kProfileIdDrawSimple);
+    const ProfilerScope span(kProfileKindDraw, kProfileIdDrawSimple);
     if (frameCount <= 0) return false;
     const float whole = std::isfinite(instance->imageIndex) ? std::trunc(instance->imageIndex) : 0.0f;
     const int32_t index = SpriteDraw_WrapFrame(whole, frameCount);

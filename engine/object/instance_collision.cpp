@@ -119,24 +119,6 @@ bool BoxesOverlap(const BoundingBox& a, const BoundingBox& b)
            b.bottom >= a.top;
 }
 
-class ProfilerSpan {
-public:
-    ProfilerSpan(int32_t kind, int32_t id)
-        : m_on(g_InstanceServices.profilerPush != nullptr && g_InstanceServices.profilerPop != nullptr)
-    {
-        if (m_on) g_InstanceServices.profilerPush(kind, id);
-    }
-    ~ProfilerSpan()
-    {
-        if (m_on) g_InstanceServices.profilerPop();
-    }
-    ProfilerSpan(const ProfilerSpan&) = delete;
-    ProfilerSpan& operator=(const ProfilerSpan&) = delete;
-
-private:
-    bool m_on;
-};
-
 } // namespace
 
 int32_t Collision_Round(double value)
@@ -365,7 +347,7 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
 
 bool CInstance::Collision(CInstance* other, bool precise, bool updateBoxes)
 {
-    const ProfilerSpan span(kProfileKindObject, kProfileIdCollision);
+    const ProfilerScope span(kProfileKindObject, kProfileIdCollision);
     if (!other || other == this) return false;
     if ((instanceFlags | other->instanceFlags) & INSTFLAG_DESTROYED) return false;
     if (GetSkeleton() && maskIndex < 0) return CollisionSkeleton(this, other, precise);

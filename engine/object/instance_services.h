@@ -341,3 +341,23 @@ struct InstanceServices {
     void (*addBuiltinAccessors)(CInstance* instance) = nullptr;
 };
 extern InstanceServices g_InstanceServices;
+
+// The profiler's section (kind, id) around a scope, closed on every exit;
+// nothing while the profiler hooks are unset.
+class ProfilerScope {
+public:
+    ProfilerScope(int32_t kind, int32_t id)
+        : m_on(g_InstanceServices.profilerPush != nullptr && g_InstanceServices.profilerPop != nullptr)
+    {
+        if (m_on) g_InstanceServices.profilerPush(kind, id);
+    }
+    ~ProfilerScope()
+    {
+        if (m_on) g_InstanceServices.profilerPop();
+    }
+    ProfilerScope(const ProfilerScope&) = delete;
+    ProfilerScope& operator=(const ProfilerScope&) = delete;
+
+private:
+    bool m_on;
+};

@@ -22,7 +22,6 @@ AsyncHooks g_AsyncHooks;
 
 namespace {
 
-constexpr int32_t kProfileKindEngine = 6;
 constexpr int32_t kProfileIdStep = 4;
 constexpr int32_t kProfileIdAlarm = 8;
 constexpr int32_t kProfileIdOther = 10;
@@ -371,19 +370,6 @@ public:
 };
 
 } // namespace
-
-// ---- Profiling --------------------------------------------------------------------
-
-PhaseProfile::PhaseProfile(int32_t id)
-    : m_on(g_InstanceServices.profilerPush != nullptr && g_InstanceServices.profilerPop != nullptr)
-{
-    if (m_on) g_InstanceServices.profilerPush(kProfileKindEngine, id);
-}
-
-PhaseProfile::~PhaseProfile()
-{
-    if (m_on) g_InstanceServices.profilerPop();
-}
 
 // ---- Handlers -----------------------------------------------------------------------
 

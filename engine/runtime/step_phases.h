@@ -15,20 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/object/instance_services.h"
+
 class Mutex;
 struct CRoom;
 
 // The profiler's engine section (kind 6) around a handler; nothing while the
 // profiler hooks are unset.
-class PhaseProfile {
+class PhaseProfile : public ProfilerScope {
 public:
-    explicit PhaseProfile(int32_t id);
-    ~PhaseProfile();
-    PhaseProfile(const PhaseProfile&) = delete;
-    PhaseProfile& operator=(const PhaseProfile&) = delete;
-
-private:
-    bool m_on;
+    static constexpr int32_t kKindEngine = 6;
+    explicit PhaseProfile(int32_t id) : ProfilerScope(kKindEngine, id) {}
 };
 
 // ---- Handlers -------------------------------------------------------------------
