@@ -110,7 +110,7 @@ void InstallRecordingHooks()
     g_FrameDiagnostics.debugBarEnd = [] { g_Bars.push_back("/"); };
 }
 
-// One whole frame of a game with no room, as the Part orders it.
+// One whole frame of a game with no room, in the loop's order.
 const std::vector<std::string> kFullFrame = {
     "audio", "beginScene",
     "renderStates", "saveLoad", "input",
