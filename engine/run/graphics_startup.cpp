@@ -212,9 +212,11 @@ bool Game_InitGraphics()
     if (!g_Backend) g_Backend = std::make_unique<GpuGraphicsBackend>();
     GR_SetBackend(g_Backend.get());
     const GameWindowState& window = g_GameWindow;
+    // The game's own size, also when the window was fitted to a smaller
+    // screen: the swap chain and the application surface start at it.
     // Without a window the device still starts; nothing is shown.
-    const int32_t width = window.window ? window.clientWidth : g_RunState.headerWindowWidth;
-    const int32_t height = window.window ? window.clientHeight : g_RunState.headerWindowHeight;
+    const int32_t width = g_RunState.headerWindowWidth;
+    const int32_t height = g_RunState.headerWindowHeight;
     const uint32_t flags = g_GameHeader.infoFlags;
     if (!GR_D3D_Init(window.window, width, height, flags)) return false;
     g_FrameLoopHooks.readDisplayTiming = ReadDisplayTiming;
