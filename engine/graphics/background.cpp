@@ -193,3 +193,15 @@ void Background_Shutdown()
     t.backgrounds.shrink_to_fit();
     t.names.shrink_to_fit();
 }
+
+bool Background_GetTileSetInfo(int32_t index, TileSetInfo* out)
+{
+    const CBackground* background = Background_Get(index);
+    if (!background) return false;
+    out->tileWidth = background->tileWidth;
+    out->tileHeight = background->tileHeight;
+    out->tileCount = background->tileCount;
+    out->framesPerTile = background->framesPerTile;
+    out->frameLength = background->frameLength;
+    return true;
+}

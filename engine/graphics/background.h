@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/run/game_file.h"
+#include "engine/world/tilemap.h"
 
 class ChunkReader;
 struct TPageEntry;
@@ -87,10 +88,15 @@ void Background_FreeAll();
 // Program end: every texture slot, then the backgrounds and their names.
 void Background_Shutdown();
 
-// Plugs the reader into the chunk pass; inline so that the renderer's
-// library needs nothing of the loader's.
+// The tilemap code's view of tile set index; false when index names no
+// background.
+bool Background_GetTileSetInfo(int32_t index, TileSetInfo* out);
+
+// Plugs the reader into the chunk pass and the tile sets into the tilemap
+// code; inline so that the renderer's library needs nothing of the loader's.
 inline void Background_Register()
 {
     Chunk_RegisterStage(ChunkStage::Reset, Background_FreeAll);
     Chunk_RegisterHandler("BGND", ChunkPass::Process, Background_LoadChunk);
+    g_TilemapHooks.getTileSet = Background_GetTileSetInfo;
 }

@@ -33,6 +33,7 @@
 #include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
+#include "engine/world/tilemap.h"
 #include "engine/world/sprite_table.h"
 
 namespace {
@@ -147,13 +148,14 @@ void InstallGameClock()
 }
 
 // The value built-ins (type tests, arrays, random, numbers, texts, vectors,
-// weak references), the runtime hooks of compiled code and the collision
-// query built-ins.
-void InstallValueBuiltins()
+// weak references), the runtime hooks of compiled code, the collision
+// query built-ins and the tilemap and tile built-ins.
+void InstallBuiltinGroups()
 {
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Math, Function_Math_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, JS_InitRuntimeFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Game, Collision_InitFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Tilemap_RegisterFunctions);
 }
 
 void InstallEngineVariables()
@@ -183,7 +185,7 @@ void EngineModules_Install()
     InstallCameras();
     InstallEventPhases();
     InstallGraphics();
-    InstallValueBuiltins();
+    InstallBuiltinGroups();
     InstallGameClock();
     InstallEngineVariables();
     InstallStepPrologue();

@@ -51,6 +51,19 @@ inline uint32_t Tile_Masked(uint32_t word, const CLayerTilemapElement* map)
 
 // ---- Tilemap elements ----------------------------------------------------------
 
+// The largest grid a script may make or resize to: 2^26 cells (256 MiB of
+// words). Bigger asks are refused with a runtime error instead of failing
+// the allocation.
+constexpr int64_t TILEMAP_MAX_CELLS = int64_t(1) << 26;
+// False when width x height (each taken as at least minimum) is above
+// TILEMAP_MAX_CELLS.
+inline bool Tilemap_SizeAllowed(int32_t width, int32_t height, int32_t minimum)
+{
+    const int64_t w = width < minimum ? minimum : width;
+    const int64_t h = height < minimum ? minimum : height;
+    return w * h <= TILEMAP_MAX_CELLS;
+}
+
 // A tilemap element with its cells all 0 (owned); not on a layer.
 CLayerTilemapElement* Tilemap_New(int32_t tileSet, float x, float y, int32_t width, int32_t height);
 // Sizes below 1 become 1; the kept corner (min of old and new in each
@@ -72,3 +85,8 @@ bool Tilemap_CellAtPixel(const CLayerTilemapElement* map, const TileSetInfo& set
 // Adds one step of animation at gameSpeed steps per second and wraps at the
 // tile set's frames per tile.
 void Tilemap_AdvanceFrame(CLayerTilemapElement* map, const TileSetInfo& set, double gameSpeed);
+
+// ---- Built-ins -------------------------------------------------------------------
+
+// Registers the tile-word, tilemap and layer tile built-ins (tilemap_builtins.cpp).
+void Tilemap_RegisterFunctions();

@@ -109,6 +109,13 @@ TEST_F(BackgroundTest, RecordsGiveBackgroundsAndTileSets)
     std::vector<uint32_t> ids;
     for (int32_t i = -1; i <= 6; ++i) ids.push_back(ground->GetTileId(i));
     EXPECT_EQ(ids, (std::vector<uint32_t>{0, 0, 0, 1, 4, 2, 5, 0}));
+    // What the tilemap code reads of it.
+    TileSetInfo info;
+    ASSERT_TRUE(Background_GetTileSetInfo(2, &info));
+    EXPECT_EQ((std::vector<int64_t>{info.tileWidth, info.tileHeight, info.tileCount, info.framesPerTile,
+                                    info.frameLength}),
+              (std::vector<int64_t>{8, 4, 3, 2, 0x100000010ll}));
+    EXPECT_FALSE(Background_GetTileSetInfo(1, &info));
 
     // An empty index, lookups by exact name.
     EXPECT_FALSE(Background_Exists(1));

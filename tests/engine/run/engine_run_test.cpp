@@ -237,7 +237,8 @@ TEST_F(EngineRunTest, StartUpRegistersEveryBuiltinOnce)
     };
     EXPECT_EQ(RunGame(WriteGame()), 0);
     EXPECT_EQ(twice, std::vector<std::string>{});
-    for (const char* name : {"array_sort", "string_copy", "surface_create", "collision_rectangle", "gc_collect"})
+    for (const char* name :
+         {"array_sort", "string_copy", "surface_create", "collision_rectangle", "gc_collect", "tilemap_get"})
         EXPECT_EQ(names.count(name), 1u) << name;
 }
 
