@@ -11,7 +11,7 @@
 #include <cstdint>
 
 class CInstance;
-class CLayer;
+struct CLayer;
 class QXObjectBase;
 struct CRoom;
 
