@@ -9,6 +9,7 @@
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
+#include "engine/graphics/layer_draw_builtins.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/object/gc_collector.h"
 #include "engine/object/instance_services.h"
@@ -149,12 +150,15 @@ void InstallGameClock()
 
 // The value built-ins (type tests, arrays, random, numbers, texts, vectors,
 // weak references), the runtime hooks of compiled code, the collision
-// query built-ins and the tilemap and tile built-ins.
+// query built-ins, and the layer, element, tilemap and tile built-ins.
 void InstallBuiltinGroups()
 {
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Math, Function_Math_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, JS_InitRuntimeFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Game, Collision_InitFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Layer_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerElement_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerDraw_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Tilemap_RegisterFunctions);
 }
 

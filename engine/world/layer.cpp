@@ -796,6 +796,20 @@ void Layer_BindElement(CRoom* room, CLayer* layer, CLayerElement* element)
     }
 }
 
+void Layer_MoveElement(CRoom* room, CLayerElement* element, CLayer* to)
+{
+    if (!room || !element || !to || element->layer == to) return;
+    if (element->layer) UnlinkElement(element->layer, element);
+    CInstance* held = HeldInstance(element);
+    if (held) {
+        held->layerId = to->id;
+        held->instanceFlags |= INSTFLAG_ON_LAYER;
+    }
+    // Re-entering the maps is harmless: they already hold the element.
+    Layer_InsertElement(room, to, element, false);
+    if (held) Layer_PlaceInstanceElement(room, held);
+}
+
 void Layer_UnbindElement(CRoom* room, CLayerElement* element)
 {
     if (!room || !element || !element->bound) return;

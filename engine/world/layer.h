@@ -349,6 +349,10 @@ int32_t Layer_AddElementAtDepth(CRoom* room, int32_t depth, CLayerElement* eleme
 void Layer_RemoveElement(CRoom* room, CLayer* layer, CLayerElement* element, bool destroyInstance);
 void Layer_DestroyElement(CRoom* room, int32_t elementId, bool destroyEmptyDynamicLayer, bool destroyInstance);
 void Layer_BindElement(CRoom* room, CLayer* layer, CLayerElement* element);
+// Moves the element to layer `to` (nothing when it is there already): an
+// instance element's live instance takes the new layer id and is placed by
+// its activation; its depth is kept. An emptied dynamic layer stays.
+void Layer_MoveElement(CRoom* room, CLayerElement* element, CLayer* to);
 void Layer_UnbindElement(CRoom* room, CLayerElement* element);
 
 // ---- Instances on layers ----------------------------------------------------
@@ -403,3 +407,11 @@ CRoom* Layer_GetTargetRoom();
 
 // Installs the room, room-switch, instance-variable and command hooks.
 void Layers_Install();
+
+// ---- Built-ins ----------------------------------------------------------------
+
+// The layer built-ins (layer_builtins.cpp).
+void Layer_RegisterFunctions();
+// The background, sprite and tile-setter element built-ins
+// (layer_element_builtins.cpp).
+void LayerElement_RegisterFunctions();

@@ -238,7 +238,8 @@ TEST_F(EngineRunTest, StartUpRegistersEveryBuiltinOnce)
     EXPECT_EQ(RunGame(WriteGame()), 0);
     EXPECT_EQ(twice, std::vector<std::string>{});
     for (const char* name :
-         {"array_sort", "string_copy", "surface_create", "collision_rectangle", "gc_collect", "tilemap_get"})
+         {"array_sort", "string_copy", "surface_create", "collision_rectangle", "gc_collect", "tilemap_get",
+          "layer_get_id", "layer_background_sprite", "draw_tilemap"})
         EXPECT_EQ(names.count(name), 1u) << name;
 }
 
