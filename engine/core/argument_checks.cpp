@@ -219,3 +219,17 @@ void VM_ResetStack()
     s_scratchFull.clear();
     s_scratchUsed = 0;
 }
+
+bool Arg_CountIs(int32_t argc, int32_t expected, const char* message)
+{
+    if (argc == expected) return true;
+    Error_Raise("%s", message);
+    return false;
+}
+
+bool Arg_CountIsNamed(int32_t argc, int32_t expected, const char* name)
+{
+    if (argc == expected) return true;
+    Error_Raise("%s() - wrong number of arguments", name);
+    return false;
+}

@@ -28,6 +28,12 @@ private:
     const char* saved;
 };
 
+// Argument counts of built-ins that check them: true when argc is expected;
+// otherwise raises message (Arg_CountIs) or "<name>() - wrong number of
+// arguments" (Arg_CountIsNamed) and answers false (when silenced).
+bool Arg_CountIs(int32_t argc, int32_t expected, const char* message);
+bool Arg_CountIsNamed(int32_t argc, int32_t expected, const char* name);
+
 // Bool: real > 0.5, bool not 0, int32 and int64 > 0, object not null,
 // undefined false. Fallback false.
 bool QXGB(const RValue* args, int32_t i);

@@ -22,13 +22,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr float kPiF = 3.1415927f;
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
 // Fixed-count routines read args[0..N-1] whatever argc says (angle_difference
 // is registered with 1 and reads 2). A caller that passed fewer gets the
 // missing ones as undefined, which the readers refuse with their type error,
@@ -70,7 +63,7 @@ constexpr const char* kArccosError = "Error in function arccos().";
 
 // ---- Rounding and powers ------------------------------------------------------
 
-void F_abs(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { SetReal(result, std::fabs(QXGR(args, 0))); }
+void F_abs(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { RValue_SetReal(result, std::fabs(QXGR(args, 0))); }
 
 void F_round(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -78,23 +71,23 @@ void F_round(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     // The default rounding mode rounds halves to even. Beyond the int64 range
     // (and for NaN) the value is already integral and is kept.
     constexpr double kInt64Limit = 9223372036854775808.0;
-    SetReal(result, std::fabs(x) < kInt64Limit ? double(std::llrint(x)) : x);
+    RValue_SetReal(result, std::fabs(x) < kInt64Limit ? double(std::llrint(x)) : x);
 }
 
-void F_floor(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { SetReal(result, std::floor(QXGR(args, 0))); }
+void F_floor(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { RValue_SetReal(result, std::floor(QXGR(args, 0))); }
 
-void F_ceil(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { SetReal(result, std::ceil(QXGR(args, 0))); }
+void F_ceil(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { RValue_SetReal(result, std::ceil(QXGR(args, 0))); }
 
 void F_sign(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double x = QXGR(args, 0);
-    SetReal(result, (x < 0.0 || std::isnan(x)) ? -1.0 : (x == 0.0 ? 0.0 : 1.0));
+    RValue_SetReal(result, (x < 0.0 || std::isnan(x)) ? -1.0 : (x == 0.0 ? 0.0 : 1.0));
 }
 
 void F_frac(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double x = QXGR(args, 0);
-    SetReal(result, x - std::trunc(x));
+    RValue_SetReal(result, x - std::trunc(x));
 }
 
 void F_sqrt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -105,71 +98,71 @@ void F_sqrt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
         Error_Raise("Cannot apply sqrt to negative number.");
         return;
     }
-    SetReal(result, std::sqrt(x));
+    RValue_SetReal(result, std::sqrt(x));
 }
 
 void F_sqr(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double x = QXGR(args, 0);
-    SetReal(result, x * x);
+    RValue_SetReal(result, x * x);
 }
 
-void F_exp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { SetReal(result, std::exp(QXGR(args, 0))); }
+void F_exp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { RValue_SetReal(result, std::exp(QXGR(args, 0))); }
 
-void F_ln(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { SetReal(result, std::log(QXGR(args, 0))); }
+void F_ln(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { RValue_SetReal(result, std::log(QXGR(args, 0))); }
 
 void F_log2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, std::log(QXGR(args, 0)) / std::log(2.0));
+    RValue_SetReal(result, std::log(QXGR(args, 0)) / std::log(2.0));
 }
 
-void F_log10(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { SetReal(result, std::log10(QXGR(args, 0))); }
+void F_log10(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { RValue_SetReal(result, std::log10(QXGR(args, 0))); }
 
 // logn (base, x).
 void F_logn(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double base = QXGR(args, 0);
     const double x = QXGR(args, 1);
-    SetReal(result, std::log(x) / std::log(base));
+    RValue_SetReal(result, std::log(x) / std::log(base));
 }
 
 void F_power(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double x = QXGR(args, 0);
     const double n = QXGR(args, 1);
-    SetReal(result, std::pow(x, n));
+    RValue_SetReal(result, std::pow(x, n));
 }
 
 // ---- Trigonometry ---------------------------------------------------------------
 
-void F_sin(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { SetReal(result, Snap(std::sin(QXGR(args, 0)))); }
+void F_sin(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { RValue_SetReal(result, Snap(std::sin(QXGR(args, 0)))); }
 
 void F_cos(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     // Argument and result rounded to single precision.
     const float x = float(QXGR(args, 0));
-    SetReal(result, Snap(float(std::cos(double(x)))));
+    RValue_SetReal(result, Snap(float(std::cos(double(x)))));
 }
 
-void F_tan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { SetReal(result, Snap(std::tan(QXGR(args, 0)))); }
+void F_tan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args) { RValue_SetReal(result, Snap(std::tan(QXGR(args, 0)))); }
 
 void F_arcsin(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     double x = 0.0;
     if (!ArcArgument(QXGF(args, 0), kArcsinError, &x)) return;
-    SetReal(result, Snap(std::asin(x)));
+    RValue_SetReal(result, Snap(std::asin(x)));
 }
 
 void F_arccos(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     double x = 0.0;
     if (!ArcArgument(QXGR(args, 0), kArccosError, &x)) return;
-    SetReal(result, Snap(std::acos(x)));
+    RValue_SetReal(result, Snap(std::acos(x)));
 }
 
 void F_arctan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Snap(std::atan(QXGR(args, 0))));
+    RValue_SetReal(result, Snap(std::atan(QXGR(args, 0))));
 }
 
 // arctan2 (y, x).
@@ -177,22 +170,22 @@ void F_arctan2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double y = QXGR(args, 0);
     const double x = QXGR(args, 1);
-    SetReal(result, Snap(std::atan2(y, x)));
+    RValue_SetReal(result, Snap(std::atan2(y, x)));
 }
 
 void F_dsin(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Snap(std::sin(QXGR(args, 0) * kPi / 180.0)));
+    RValue_SetReal(result, Snap(std::sin(QXGR(args, 0) * kPi / 180.0)));
 }
 
 void F_dcos(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Snap(std::cos(QXGR(args, 0) * kPi / 180.0)));
+    RValue_SetReal(result, Snap(std::cos(QXGR(args, 0) * kPi / 180.0)));
 }
 
 void F_dtan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Snap(std::tan(QXGR(args, 0) * kPi / 180.0)));
+    RValue_SetReal(result, Snap(std::tan(QXGR(args, 0) * kPi / 180.0)));
 }
 
 // The degree forms snap the value in degrees.
@@ -200,36 +193,36 @@ void F_darcsin(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     double x = 0.0;
     if (!ArcArgument(QXGR(args, 0), kArcsinError, &x)) return;
-    SetReal(result, Snap(std::asin(x) * 180.0 / kPi));
+    RValue_SetReal(result, Snap(std::asin(x) * 180.0 / kPi));
 }
 
 void F_darccos(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     double x = 0.0;
     if (!ArcArgument(QXGR(args, 0), kArccosError, &x)) return;
-    SetReal(result, Snap(std::acos(x) * 180.0 / kPi));
+    RValue_SetReal(result, Snap(std::acos(x) * 180.0 / kPi));
 }
 
 void F_darctan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Snap(std::atan(QXGR(args, 0)) * 180.0 / kPi));
+    RValue_SetReal(result, Snap(std::atan(QXGR(args, 0)) * 180.0 / kPi));
 }
 
 void F_darctan2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double y = QXGR(args, 0);
     const double x = QXGR(args, 1);
-    SetReal(result, Snap(std::atan2(y, x) * 180.0 / kPi));
+    RValue_SetReal(result, Snap(std::atan2(y, x) * 180.0 / kPi));
 }
 
 void F_degtorad(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Direct_degtorad(QXGR(args, 0)));
+    RValue_SetReal(result, Direct_degtorad(QXGR(args, 0)));
 }
 
 void F_radtodeg(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, QXGR(args, 0) * 180.0 / kPi);
+    RValue_SetReal(result, QXGR(args, 0) * 180.0 / kPi);
 }
 
 // ---- Argument lists ---------------------------------------------------------------
@@ -241,7 +234,7 @@ template <bool Less>
 void SelectExtreme(RValue* result, int32_t argc, RValue* args)
 {
     if (argc <= 0) {
-        SetReal(result, 0.0);
+        RValue_SetReal(result, 0.0);
         return;
     }
     *result = args[0];
@@ -262,18 +255,18 @@ void F_max(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args) {
 void F_mean(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (argc <= 0) {
-        SetReal(result, 0.0);
+        RValue_SetReal(result, 0.0);
         return;
     }
     double sum = 0.0;
     for (int32_t i = 0; i < argc; ++i) sum += QXGR(args, i);
-    SetReal(result, sum / argc);
+    RValue_SetReal(result, sum / argc);
 }
 
 void F_median(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (argc <= 0) {
-        SetReal(result, 0.0);
+        RValue_SetReal(result, 0.0);
         return;
     }
     std::vector<double> values(static_cast<size_t>(argc));
@@ -285,13 +278,13 @@ void F_median(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args
         return std::isnan(b) || a < b;
     });
     // Even counts take the upper middle value.
-    SetReal(result, values[size_t(argc / 2)]);
+    RValue_SetReal(result, values[size_t(argc / 2)]);
 }
 
 void F_choose(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (argc <= 0) {
-        SetReal(result, 0.0);
+        RValue_SetReal(result, 0.0);
         return;
     }
     const int32_t i = std::min(int32_t(Random_Mod(argc)), argc - 1);
@@ -304,7 +297,7 @@ void F_clamp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     const double x = QXGR(args, 0);
     const double lo = QXGR(args, 1);
     const double hi = QXGR(args, 2);
-    SetReal(result, std::min(hi, std::max(x, lo)));
+    RValue_SetReal(result, std::min(hi, std::max(x, lo)));
 }
 
 void F_lerp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -312,7 +305,7 @@ void F_lerp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     const double a = QXGR(args, 0);
     const double b = QXGR(args, 1);
     const double t = QXGR(args, 2);
-    SetReal(result, a + t * (b - a));
+    RValue_SetReal(result, a + t * (b - a));
 }
 
 // ---- Vectors and directions (single precision) ----------------------------------
@@ -323,7 +316,7 @@ void F_point_distance(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     const float x2 = QXGF(args, 2), y2 = QXGF(args, 3);
     const float dx = x2 - x1;
     const float dy = y2 - y1;
-    SetReal(result, std::sqrt(dx * dx + dy * dy));
+    RValue_SetReal(result, std::sqrt(dx * dx + dy * dy));
 }
 
 void F_point_distance_3d(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -333,14 +326,14 @@ void F_point_distance_3d(RValue* result, CInstance*, CInstance*, int32_t, RValue
     const float dx = x2 - x1;
     const float dy = y2 - y1;
     const float dz = z2 - z1;
-    SetReal(result, std::sqrt(dx * dx + dy * dy + dz * dz));
+    RValue_SetReal(result, std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 void F_point_direction(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const float x1 = QXGF(args, 0), y1 = QXGF(args, 1);
     const float x2 = QXGF(args, 2), y2 = QXGF(args, 3);
-    SetReal(result, Direct_point_direction(x1, y1, x2, y2));
+    RValue_SetReal(result, Direct_point_direction(x1, y1, x2, y2));
 }
 
 // Values just past an integer (fraction below 0.0001 in magnitude) become
@@ -358,7 +351,7 @@ void F_lengthdir_x(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     const float length = QXGF(args, 0);
     const float angle = DegreesToRadiansF(QXGF(args, 1));
     const float v = float(std::cos(double(angle))) * length;
-    SetReal(result, SnapToInteger(v));
+    RValue_SetReal(result, SnapToInteger(v));
 }
 
 void F_lengthdir_y(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -366,21 +359,21 @@ void F_lengthdir_y(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     const float length = QXGF(args, 0);
     const float angle = DegreesToRadiansF(QXGF(args, 1));
     const float v = -(float(std::sin(double(angle))) * length);
-    SetReal(result, SnapToInteger(v));
+    RValue_SetReal(result, SnapToInteger(v));
 }
 
 void F_dot_product(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double x1 = QXGR(args, 0), y1 = QXGR(args, 1);
     const double x2 = QXGR(args, 2), y2 = QXGR(args, 3);
-    SetReal(result, x1 * x2 + y1 * y2);
+    RValue_SetReal(result, x1 * x2 + y1 * y2);
 }
 
 void F_dot_product_3d(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double x1 = QXGR(args, 0), y1 = QXGR(args, 1), z1 = QXGR(args, 2);
     const double x2 = QXGR(args, 3), y2 = QXGR(args, 4), z2 = QXGR(args, 5);
-    SetReal(result, x1 * x2 + y1 * y2 + z1 * z2);
+    RValue_SetReal(result, x1 * x2 + y1 * y2 + z1 * z2);
 }
 
 // A zero-length vector gives the IEEE result of the division (NaN or inf).
@@ -389,7 +382,7 @@ void F_dot_product_normalised(RValue* result, CInstance*, CInstance*, int32_t, R
     const float x1 = QXGF(args, 0), y1 = QXGF(args, 1);
     const float x2 = QXGF(args, 2), y2 = QXGF(args, 3);
     const float lengths = std::sqrt(x2 * x2 + y2 * y2) * std::sqrt(x1 * x1 + y1 * y1);
-    SetReal(result, (x1 * x2 + y1 * y2) / lengths);
+    RValue_SetReal(result, (x1 * x2 + y1 * y2) / lengths);
 }
 
 void F_dot_product_3d_normalised(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -397,7 +390,7 @@ void F_dot_product_3d_normalised(RValue* result, CInstance*, CInstance*, int32_t
     const float x1 = QXGF(args, 0), y1 = QXGF(args, 1), z1 = QXGF(args, 2);
     const float x2 = QXGF(args, 3), y2 = QXGF(args, 4), z2 = QXGF(args, 5);
     const float lengths = std::sqrt(x2 * x2 + y2 * y2 + z2 * z2) * std::sqrt(x1 * x1 + y1 * y1 + z1 * z1);
-    SetReal(result, (x1 * x2 + y1 * y2 + z1 * z2) / lengths);
+    RValue_SetReal(result, (x1 * x2 + y1 * y2 + z1 * z2) / lengths);
 }
 
 // The signed difference from b to a, in [-180, 180); reads two arguments
@@ -407,7 +400,7 @@ void F_angle_difference(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     const float a = QXGF(args, 0);
     const float b = QXGF(args, 1);
     const float folded = std::fmod(std::fmod(a - b, 360.0f) + 540.0f, 360.0f);
-    SetReal(result, folded - 180.0f);
+    RValue_SetReal(result, folded - 180.0f);
 }
 
 // ---- Epsilon ----------------------------------------------------------------------
@@ -420,7 +413,7 @@ void F_math_set_epsilon(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     if (e >= 0.0 && e < 1.0) g_MathEpsilon = e == 0.0 ? 1e-11 : e;
 }
 
-void F_math_get_epsilon(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { SetReal(result, g_MathEpsilon); }
+void F_math_get_epsilon(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { RValue_SetReal(result, g_MathEpsilon); }
 
 // ---- Random -----------------------------------------------------------------------
 
@@ -434,14 +427,14 @@ uint64_t Draw63()
 
 void F_random(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Direct_random(QXGR(args, 0)));
+    RValue_SetReal(result, Direct_random(QXGR(args, 0)));
 }
 
 void F_random_range(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double a = QXGR(args, 0);
     const double b = QXGR(args, 1);
-    SetReal(result, Direct_random_range(a, b));
+    RValue_SetReal(result, Direct_random_range(a, b));
 }
 
 // 0 .. n inclusive for either sign of n. Magnitudes are unsigned so that the
@@ -452,7 +445,7 @@ void F_irandom(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     const uint64_t magnitude = n >= 0 ? uint64_t(n) + 1 : 0 - uint64_t(n) + 1;
     // Below 2^63, so the signed form cannot overflow.
     const auto v = int64_t(Draw63() % magnitude);
-    SetReal(result, double(n >= 0 ? v : -v));
+    RValue_SetReal(result, double(n >= 0 ? v : -v));
 }
 
 // lo .. hi inclusive, the bounds in either order.
@@ -465,18 +458,18 @@ void F_irandom_range(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     // A span of the whole int64 range leaves every draw in range.
     const uint64_t count = span + 1;
     const uint64_t v = count == 0 ? Draw63() : Draw63() % count;
-    SetReal(result, double(int64_t(uint64_t(lo) + v)));
+    RValue_SetReal(result, double(int64_t(uint64_t(lo) + v)));
 }
 
 void F_random_set_seed(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     Random_Seed(QXGU32(args, 0));
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
 }
 
 void F_random_get_seed(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, double(Random_GetSeed()));
+    RValue_SetReal(result, double(Random_GetSeed()));
 }
 
 // Seeds from the raw monotonic clock in microseconds (the engine clock plus
@@ -489,7 +482,7 @@ void F_randomize(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     const auto hi = uint32_t(t >> 32);
     const uint32_t seed = (lo + hi) ^ (lo >> 16) ^ (lo << 16);
     Random_Seed(seed);
-    SetReal(result, double(seed));
+    RValue_SetReal(result, double(seed));
 }
 
 } // namespace
@@ -501,7 +494,7 @@ double Direct_abs(double x) { return std::fabs(x); }
 void Direct_choose(RValue* result, int32_t count, RValue** values)
 {
     if (count <= 0) {
-        SetReal(result, 0.0);
+        RValue_SetReal(result, 0.0);
         return;
     }
     const int32_t i = std::min(int32_t(Random_Mod(count)), count - 1);
@@ -511,7 +504,7 @@ void Direct_choose(RValue* result, int32_t count, RValue** values)
 RValue* Direct_max(RValue* result, int32_t count, RValue** values)
 {
     if (count <= 0) {
-        SetReal(result, 0.0);
+        RValue_SetReal(result, 0.0);
         return result;
     }
     *result = *values[0];

@@ -136,6 +136,20 @@ void RValue_SetUnset(RValue* v);
 void RValue_NewString(RValue* v, const char* text);
 // Release-to-undefined, then RValue_NewString.
 void RValue_SetString(RValue* v, const char* text);
+// Release-to-undefined, then a real (or a bool: 1 or 0 of kind bool); the
+// forms every built-in's result takes.
+inline void RValue_SetReal(RValue* v, double value)
+{
+    RValue_Release(v);
+    v->val = value;
+    v->kind = VALUE_REAL;
+}
+inline void RValue_SetBool(RValue* v, bool value)
+{
+    RValue_Release(v);
+    v->val = value ? 1.0 : 0.0;
+    v->kind = VALUE_BOOL;
+}
 
 // A new memory-manager copy of a zero-terminated text, or null for null.
 char* String_Duplicate(const char* text);

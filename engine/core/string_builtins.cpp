@@ -47,13 +47,6 @@ private:
     alignas(RValue) unsigned char m_raw[kMax][sizeof(RValue)];
 };
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
 void SetText(RValue* result, const char* text)
 {
     RValue_SetString(result, text);
@@ -252,12 +245,12 @@ void F_real(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     ArgList a(args, argc, 1);
     if (a[0].Kind() == VALUE_REAL) {
-        SetReal(result, a[0].val);
+        RValue_SetReal(result, a[0].val);
         return;
     }
     double value = 0.0;
     if (!RValue_TryToReal(a[0], &value)) return;
-    SetReal(result, value);
+    RValue_SetReal(result, value);
 }
 
 void F_bool(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -340,19 +333,19 @@ void F_ord(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     ArgList a(args, argc, 1);
     const char* text = QXGS(a, 0);
-    SetReal(result, UTF8_Decode(&text));
+    RValue_SetReal(result, UTF8_Decode(&text));
 }
 
 void F_string_length(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     ArgList a(args, argc, 1);
-    SetReal(result, UTF8_Length(QXGS(a, 0)));
+    RValue_SetReal(result, UTF8_Length(QXGS(a, 0)));
 }
 
 void F_string_byte_length(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     ArgList a(args, argc, 1);
-    SetReal(result, double(std::strlen(QXGS(a, 0))));
+    RValue_SetReal(result, double(std::strlen(QXGS(a, 0))));
 }
 
 void F_string_pos(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -361,7 +354,7 @@ void F_string_pos(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* 
     const char* sub = QXGS(a, 0);
     const char* s = QXGS(a, 1);
     const char* found = *sub != 0 ? UTF8_Find(s, sub) : nullptr;
-    SetReal(result, found ? CountCodePoints(s, found) + 1 : 0);
+    RValue_SetReal(result, found ? CountCodePoints(s, found) + 1 : 0);
 }
 
 void F_string_pos_ext(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -370,13 +363,13 @@ void F_string_pos_ext(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
     const char* sub = QXGS(a, 0);
     const char* s = QXGS(a, 1);
     const int32_t start = QXGI32(a, 2);
-    SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (start < 0 || start >= UTF8_Length(s)) return;
     const int32_t subLength = UTF8_Length(sub);
     int64_t position = int64_t(start) + 1;
     for (const char* p = SkipCodePoints(s, start); *p != 0; p = NextCodePoint(p), ++position) {
         if (MatchesAt(p, sub, subLength)) {
-            SetReal(result, double(position));
+            RValue_SetReal(result, double(position));
             return;
         }
     }
@@ -387,13 +380,13 @@ void F_string_last_pos(RValue* result, CInstance*, CInstance*, int32_t argc, RVa
     ArgList a(args, argc, 2);
     const char* sub = QXGS(a, 0);
     const char* s = QXGS(a, 1);
-    SetReal(result, 0);
+    RValue_SetReal(result, 0);
     const std::vector<const char*> starts = CodePointStarts(s);
     const int32_t subLength = UTF8_Length(sub);
     // starts ends with the terminator: positions run from size - 1 down to 1.
     for (size_t position = starts.size() - 1; position >= 1; --position) {
         if (MatchesAt(starts[position - 1], sub, subLength)) {
-            SetReal(result, double(position));
+            RValue_SetReal(result, double(position));
             return;
         }
     }
@@ -405,14 +398,14 @@ void F_string_last_pos_ext(RValue* result, CInstance*, CInstance*, int32_t argc,
     const char* sub = QXGS(a, 0);
     const char* s = QXGS(a, 1);
     const int32_t start = QXGI32(a, 2);
-    SetReal(result, 0);
+    RValue_SetReal(result, 0);
     const int32_t subLength = UTF8_Length(sub);
     const std::vector<const char*> starts = CodePointStarts(s);
     const int64_t length = int64_t(starts.size()) - 1;
     if (start < 0 || subLength > length) return;
     if (start == 0) {
         // Only position 1 is tested, and a miss answers -1.
-        SetReal(result, MatchesAt(s, sub, subLength) ? 0 : -1);
+        RValue_SetReal(result, MatchesAt(s, sub, subLength) ? 0 : -1);
         return;
     }
     // At most length + 1, reached only by an empty sub (then starts[length]
@@ -420,7 +413,7 @@ void F_string_last_pos_ext(RValue* result, CInstance*, CInstance*, int32_t argc,
     const int64_t last = std::min<int64_t>(start, length - subLength + 1);
     for (int64_t position = last; position >= 1; --position) {
         if (MatchesAt(starts[size_t(position - 1)], sub, subLength)) {
-            SetReal(result, double(position));
+            RValue_SetReal(result, double(position));
             return;
         }
     }
@@ -450,7 +443,7 @@ void F_string_ord_at(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     ArgList a(args, argc, 2);
     const char* s = QXGS(a, 0);
     const char* at = SkipCodePoints(s, ClampPosition(QXGI32(a, 1)) - 1);
-    SetReal(result, *at != 0 ? UTF8_Decode(&at) : -1);
+    RValue_SetReal(result, *at != 0 ? UTF8_Decode(&at) : -1);
 }
 
 void F_string_byte_at(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -460,7 +453,7 @@ void F_string_byte_at(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
     const int64_t index = ClampPosition(QXGI32(a, 1));
     const int64_t length = int64_t(std::strlen(s));
     // Past the end reads the last byte; an empty text has none.
-    SetReal(result, length == 0 ? 0 : static_cast<unsigned char>(s[std::min(index, length) - 1]));
+    RValue_SetReal(result, length == 0 ? 0 : static_cast<unsigned char>(s[std::min(index, length) - 1]));
 }
 
 void F_string_set_byte_at(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -587,7 +580,7 @@ void F_string_count(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
     for (const char* p = s; *p != 0; p = NextCodePoint(p)) {
         if (MatchesAt(p, sub, subLength)) ++count;
     }
-    SetReal(result, count);
+    RValue_SetReal(result, count);
 }
 
 void F_string_hash_to_newline(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)

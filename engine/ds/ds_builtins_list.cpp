@@ -13,20 +13,6 @@
 
 namespace {
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
-void SetBool(RValue* result, bool value)
-{
-    RValue_Release(result);
-    result->val = value ? 1.0 : 0.0;
-    result->kind = VALUE_BOOL;
-}
-
 // The list whose id is argument i; raises (null) for a bad id.
 CDS_List* ListArg(const RValue* args, int32_t i)
 {
@@ -35,7 +21,7 @@ CDS_List* ListArg(const RValue* args, int32_t i)
 
 void MarkEntry(RValue* result, const RValue* args, uint32_t mark)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     CDS_List* list = ListArg(args, 0);
     if (!list) return;
     RValue* entry = list->GetItem(QXGI32(args, 1));
@@ -48,7 +34,7 @@ void EntryHasMark(RValue* result, const RValue* args, uint32_t mark)
 {
     CDS_List* list = ListArg(args, 0);
     if (!list) return;
-    if (const RValue* entry = list->GetItem(QXGI32(args, 1))) SetBool(result, (entry->kind & mark) != 0);
+    if (const RValue* entry = list->GetItem(QXGI32(args, 1))) RValue_SetBool(result, (entry->kind & mark) != 0);
 }
 
 } // namespace
@@ -64,7 +50,7 @@ void F_ds_list_create(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     const int32_t id = DS_NewListIndex();
     g_DSLists.slots[id] = new CDS_List();
-    SetReal(result, id);
+    RValue_SetReal(result, id);
 }
 
 void F_ds_list_destroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -88,13 +74,13 @@ void F_ds_list_copy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_ds_list_size(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, 0.0);
-    if (CDS_List* list = ListArg(args, 0)) SetReal(result, list->GetSize());
+    RValue_SetReal(result, 0.0);
+    if (CDS_List* list = ListArg(args, 0)) RValue_SetReal(result, list->GetSize());
 }
 
 void F_ds_list_empty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = ListArg(args, 0)) SetReal(result, list->IsEmpty() ? 1.0 : 0.0);
+    if (CDS_List* list = ListArg(args, 0)) RValue_SetReal(result, list->IsEmpty() ? 1.0 : 0.0);
 }
 
 void F_ds_list_add(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -125,7 +111,7 @@ void F_ds_list_delete(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_ds_list_find_index(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = ListArg(args, 0)) SetReal(result, list->FindIndex(args[1]));
+    if (CDS_List* list = ListArg(args, 0)) RValue_SetReal(result, list->FindIndex(args[1]));
 }
 
 void F_ds_list_find_value(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)

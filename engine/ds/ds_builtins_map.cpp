@@ -15,20 +15,6 @@
 
 namespace {
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
-void SetBool(RValue* result, bool value)
-{
-    RValue_Release(result);
-    result->val = value ? 1.0 : 0.0;
-    result->kind = VALUE_BOOL;
-}
-
 // The map with this id; raises (null) for a bad id. The caller holds
 // "DsMutex".
 CDS_Map* MapById(int32_t id)
@@ -54,7 +40,7 @@ void ValueHasMark(RValue* result, const RValue* args, uint32_t mark)
     DS_LockGuard lock;
     CDS_Map* map = MapArg(args, 0);
     if (!map) return;
-    if (const CDS_MapPair* entry = map->Find(args[1])) SetBool(result, (entry->value.kind & mark) != 0);
+    if (const CDS_MapPair* entry = map->Find(args[1])) RValue_SetBool(result, (entry->value.kind & mark) != 0);
 }
 
 // ds_map_add_list / ds_map_add_map: the id must be a plain real (kind word
@@ -62,7 +48,7 @@ void ValueHasMark(RValue* result, const RValue* args, uint32_t mark)
 void AddNested(RValue* result, const RValue* args, uint32_t mark)
 {
     DS_LockGuard lock;
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     CDS_Map* map = MapArg(args, 0);
     if (!map) return;
     const RValue& id = args[2];
@@ -76,7 +62,7 @@ void AddNested(RValue* result, const RValue* args, uint32_t mark)
     }
     RValue marked = id;
     marked.kind = mark;
-    if (map->Add(args[1], marked)) SetReal(result, 1.0);
+    if (map->Add(args[1], marked)) RValue_SetReal(result, 1.0);
 }
 
 // ds_map_replace_list / ds_map_replace_map: any number naming a live
@@ -84,7 +70,7 @@ void AddNested(RValue* result, const RValue* args, uint32_t mark)
 void ReplaceNested(RValue* result, const RValue* args, uint32_t mark)
 {
     DS_LockGuard lock;
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     const int32_t mapId = QXGI32(args, 0);
     CDS_Map* map = MapById(mapId);
     if (!map) return;
@@ -100,7 +86,7 @@ void ReplaceNested(RValue* result, const RValue* args, uint32_t mark)
     }
     RValue marked = args[2];
     marked.kind = (marked.kind & 0x0FFFFFFFu) | mark;
-    if (map->Replace(args[1], marked)) SetReal(result, 1.0);
+    if (map->Replace(args[1], marked)) RValue_SetReal(result, 1.0);
 }
 
 // Keys or values in bucket order, written from the end of an array given as
@@ -136,7 +122,7 @@ void F_ds_map_create(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     const int32_t buckets = argc == 1 ? QXGI32(args, 0) : DS_MAP_BUCKETS_DEFAULT;
     const int32_t id = DS_NewMapIndex();
     g_DSMaps.slots[id] = new CDS_Map(buckets);
-    SetReal(result, id);
+    RValue_SetReal(result, id);
 }
 
 void F_ds_map_destroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -164,21 +150,21 @@ void F_ds_map_copy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 void F_ds_map_size(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     DS_LockGuard lock;
-    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Size());
+    if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->Size());
 }
 
 void F_ds_map_empty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     DS_LockGuard lock;
-    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->IsEmpty() ? 1.0 : 0.0);
+    if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->IsEmpty() ? 1.0 : 0.0);
 }
 
 void F_ds_map_add(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     DS_LockGuard lock;
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     CDS_Map* map = MapArg(args, 0);
-    if (map && map->Add(args[1], args[2])) SetReal(result, 1.0);
+    if (map && map->Add(args[1], args[2])) RValue_SetReal(result, 1.0);
 }
 
 void F_ds_map_set(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -216,9 +202,9 @@ void F_ds_map_add_map(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 void F_ds_map_replace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     DS_LockGuard lock;
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     CDS_Map* map = MapArg(args, 0);
-    if (map && map->Replace(args[1], args[2])) SetReal(result, 1.0);
+    if (map && map->Replace(args[1], args[2])) RValue_SetReal(result, 1.0);
 }
 
 void F_ds_map_replace_list(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -240,7 +226,7 @@ void F_ds_map_delete(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 void F_ds_map_exists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     DS_LockGuard lock;
-    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Exists(args[1]) ? 1.0 : 0.0);
+    if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->Exists(args[1]) ? 1.0 : 0.0);
 }
 
 void F_ds_map_keys_to_array(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -17,13 +17,6 @@ constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqr
 // Appended to the machine identifier for the second digest.
 constexpr char SECOND_TEXT_SUFFIX[] = ":ds_map_secure";
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
 // Standard Base64 with "=" fill, no line breaks.
 std::string Base64Encode(const std::string& bytes)
 {
@@ -118,7 +111,7 @@ bool DS_CheckSecureTag(const char* bytes)
 
 void F_ds_map_secure_save(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     const int32_t mapId = QXGI32(args, 0);
     const char* name = QXGS(args, 1);
     std::string image;
@@ -128,7 +121,7 @@ void F_ds_map_secure_save(RValue* result, CInstance*, CInstance*, int32_t, RValu
 
 void F_ds_map_secure_save_buffer(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     const int32_t mapId = QXGI32(args, 0);
     const int32_t buffer = QXGI32(args, 1);
     std::string image;
@@ -138,7 +131,7 @@ void F_ds_map_secure_save_buffer(RValue* result, CInstance*, CInstance*, int32_t
 
 void F_ds_map_secure_load(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     const char* name = QXGS(args, 0);
     if (!g_SecureMapHooks.readFile || !g_SecureMapHooks.decodeJsonToMap) return;
     size_t length = 0;
@@ -146,12 +139,12 @@ void F_ds_map_secure_load(RValue* result, CInstance*, CInstance*, int32_t, RValu
     if (!bytes) return;
     const int32_t id = LoadSecureImage(static_cast<const char*>(bytes), length);
     MemoryManager::Free(bytes);
-    SetReal(result, id);
+    RValue_SetReal(result, id);
 }
 
 void F_ds_map_secure_load_buffer(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     const int32_t buffer = QXGI32(args, 0);
     if (!g_SecureMapHooks.bufferSize || !g_SecureMapHooks.bufferRead || !g_SecureMapHooks.decodeJsonToMap) return;
     const int32_t size = g_SecureMapHooks.bufferSize(buffer);
@@ -168,5 +161,5 @@ void F_ds_map_secure_load_buffer(RValue* result, CInstance*, CInstance*, int32_t
         rest.resize(size_t(std::max(0, g_SecureMapHooks.bufferRead(buffer, rest.data(), more))));
         image += rest;
     }
-    SetReal(result, LoadSecureImage(image.data(), image.size()));
+    RValue_SetReal(result, LoadSecureImage(image.data(), image.size()));
 }

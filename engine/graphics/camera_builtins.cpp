@@ -17,27 +17,12 @@
 
 namespace {
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
-// Raises and answers false when argc is not count.
-bool CountIs(int32_t argc, int32_t count, const char* name)
-{
-    if (argc == count) return true;
-    Error_Raise("%s() - wrong number of arguments", name);
-    return false;
-}
-
 // The camera named by argument 0 after the count check; null (result -1)
 // when the count is wrong or no camera has the id.
 CCamera* CameraArg(RValue* result, int32_t argc, RValue* args, int32_t count, const char* name)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, count, name)) return nullptr;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIsNamed(argc, count, name)) return nullptr;
     return g_CameraManager.GetCamera(QXGI32(args, 0));
 }
 
@@ -71,17 +56,17 @@ bool MatrixArg(const RValue* args, const char* name, Matrix* out)
 
 void F_camera_create(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     if (argc != 0) {
         Error_Raise("camera_create() - doesn't take any arguments");
         return;
     }
-    SetReal(result, g_CameraManager.CreateCamera()->GetID());
+    RValue_SetReal(result, g_CameraManager.CreateCamera()->GetID());
 }
 
 void F_camera_create_view(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     if (argc < 4) {
         Error_Raise("camera_create_view() - must have at least 4 arguments");
         return;
@@ -98,7 +83,7 @@ void F_camera_create_view(RValue* result, CInstance*, CInstance*, int32_t argc, 
     camera->SetSpeed(argc > 6 ? QXGF(args, 6) : -1.0f, argc > 7 ? QXGF(args, 7) : -1.0f);
     camera->SetBorder(argc > 8 ? QXGF(args, 8) : 0.0f, argc > 9 ? QXGF(args, 9) : 0.0f);
     camera->Rebuild();
-    SetReal(result, id);
+    RValue_SetReal(result, id);
 }
 
 void F_camera_destroy(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -114,22 +99,22 @@ void F_camera_apply(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
 
 void F_camera_get_active(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 0, "camera_get_active")) return;
-    if (const CCamera* camera = g_CameraManager.GetActiveCamera()) SetReal(result, camera->GetID());
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIsNamed(argc, 0, "camera_get_active")) return;
+    if (const CCamera* camera = g_CameraManager.GetActiveCamera()) RValue_SetReal(result, camera->GetID());
 }
 
 void F_camera_get_default(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 0, "camera_get_default")) return;
-    if (g_CameraManager.GetCamera(g_DefaultCameraId)) SetReal(result, g_DefaultCameraId);
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIsNamed(argc, 0, "camera_get_default")) return;
+    if (g_CameraManager.GetCamera(g_DefaultCameraId)) RValue_SetReal(result, g_DefaultCameraId);
 }
 
 // The result is left as the caller gave it.
 void F_camera_set_default(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!CountIs(argc, 1, "camera_set_default")) return;
+    if (!Arg_CountIsNamed(argc, 1, "camera_set_default")) return;
     if (const CCamera* camera = g_CameraManager.GetCamera(QXGI32(args, 0))) g_DefaultCameraId = camera->GetID();
 }
 
@@ -254,7 +239,7 @@ void F_camera_get_end_script(RValue* result, CInstance*, CInstance*, int32_t arg
 #define DKL_CAMERA_GETTER(fn, expr) \
     void F_##fn(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args) \
     { \
-        if (const CCamera* camera = CameraArg(result, argc, args, 1, #fn)) SetReal(result, (expr)); \
+        if (const CCamera* camera = CameraArg(result, argc, args, 1, #fn)) RValue_SetReal(result, (expr)); \
     }
 DKL_CAMERA_GETTER(camera_get_view_x, camera->GetX())
 DKL_CAMERA_GETTER(camera_get_view_y, camera->GetY())
@@ -288,9 +273,9 @@ int32_t RoundedArg(RValue* args)
 #define DKL_VIEW_GETTER(fn, expr) \
     void F_##fn(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args) \
     { \
-        SetReal(result, -1.0); \
-        if (!CountIs(argc, 1, #fn)) return; \
-        if (const RoomView* view = ViewArg(args)) SetReal(result, (expr)); \
+        RValue_SetReal(result, -1.0); \
+        if (!Arg_CountIsNamed(argc, 1, #fn)) return; \
+        if (const RoomView* view = ViewArg(args)) RValue_SetReal(result, (expr)); \
     }
 DKL_VIEW_GETTER(view_get_camera, view->camera)
 DKL_VIEW_GETTER(view_get_visible, view->visible ? 1.0 : 0.0)
@@ -306,7 +291,7 @@ DKL_VIEW_GETTER(view_get_surface_id, view->surfaceId)
 template <int32_t RoomView::*Field, bool MarksCull>
 void SetViewInt(int32_t argc, RValue* args, const char* name)
 {
-    if (!CountIs(argc, 2, name)) return;
+    if (!Arg_CountIsNamed(argc, 2, name)) return;
     const int32_t value = RoundedArg(args);
     if (RoomView* view = ViewArg(args)) view->*Field = value;
     if (MarksCull) GR_MarkCullRectDirty();
@@ -327,7 +312,7 @@ DKL_VIEW_SETTER(view_set_surface_id, surfaceId, false)
 
 void F_view_set_visible(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!CountIs(argc, 2, "view_set_visible")) return;
+    if (!Arg_CountIsNamed(argc, 2, "view_set_visible")) return;
     const bool visible = RoundedArg(args) >= 1;
     if (RoomView* view = ViewArg(args)) view->visible = visible;
 }

@@ -17,13 +17,6 @@
 
 namespace {
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
 // ---- Draw state ------------------------------------------------------------------
 
 void F_draw_enable_drawevent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -38,19 +31,19 @@ void F_draw_set_colour(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_draw_get_colour(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, DrawState_GetColour());
+    RValue_SetReal(result, DrawState_GetColour());
 }
 
 void F_draw_set_alpha(RValue*, CInstance*, CInstance*, int32_t, RValue* args) { DrawState_SetAlpha(QXGF(args, 0)); }
 
 void F_draw_get_alpha(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, DrawState_GetAlpha());
+    RValue_SetReal(result, DrawState_GetAlpha());
 }
 
 void F_draw_get_circle_precision(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Draw_GetCirclePrecision());
+    RValue_SetReal(result, Draw_GetCirclePrecision());
 }
 
 void F_draw_set_circle_precision(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -58,13 +51,13 @@ void F_draw_set_circle_precision(RValue*, CInstance*, CInstance*, int32_t, RValu
     Draw_SetCirclePrecision(QXGI32(args, 0));
 }
 
-void F_draw_get_font(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { SetReal(result, g_DrawState.font); }
+void F_draw_get_font(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { RValue_SetReal(result, g_DrawState.font); }
 
 void F_draw_set_font(RValue*, CInstance*, CInstance*, int32_t, RValue* args) { DrawState_SetFont(QXGI32(args, 0)); }
 
 void F_draw_get_halign(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_DrawState.halign);
+    RValue_SetReal(result, g_DrawState.halign);
 }
 
 void F_draw_set_halign(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -74,7 +67,7 @@ void F_draw_set_halign(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_draw_get_valign(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_DrawState.valign);
+    RValue_SetReal(result, g_DrawState.valign);
 }
 
 void F_draw_set_valign(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -101,36 +94,36 @@ void F_draw_set_swf_aa_level(RValue*, CInstance*, CInstance*, int32_t, RValue* a
 
 void F_draw_get_swf_aa_level(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_DrawState.swfAntialiasLevel);
+    RValue_SetReal(result, g_DrawState.swfAntialiasLevel);
 }
 
 // ---- Colours ---------------------------------------------------------------------
 
 void F_make_colour_rgb(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Direct_make_colour_rgb(QXGI32(args, 0), QXGI32(args, 1), QXGI32(args, 2)));
+    RValue_SetReal(result, Direct_make_colour_rgb(QXGI32(args, 0), QXGI32(args, 1), QXGI32(args, 2)));
 }
 
 void F_make_colour_hsv(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     HSVColour hsv;
     HSVColour_Set(hsv, QXGF(args, 0), QXGF(args, 1), QXGF(args, 2));
-    SetReal(result, HSVColour_ToRGB(hsv));
+    RValue_SetReal(result, HSVColour_ToRGB(hsv));
 }
 
 void F_colour_get_red(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, QXGI32(args, 0) & 0xFF);
+    RValue_SetReal(result, QXGI32(args, 0) & 0xFF);
 }
 
 void F_colour_get_green(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, (QXGI32(args, 0) >> 8) & 0xFF);
+    RValue_SetReal(result, (QXGI32(args, 0) >> 8) & 0xFF);
 }
 
 void F_colour_get_blue(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, (QXGI32(args, 0) >> 16) & 0xFF);
+    RValue_SetReal(result, (QXGI32(args, 0) >> 16) & 0xFF);
 }
 
 HSVColour HSVOf(const RValue* args)
@@ -142,22 +135,22 @@ HSVColour HSVOf(const RValue* args)
 
 void F_colour_get_hue(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, HSVOf(args).hue);
+    RValue_SetReal(result, HSVOf(args).hue);
 }
 
 void F_colour_get_saturation(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, HSVOf(args).saturation);
+    RValue_SetReal(result, HSVOf(args).saturation);
 }
 
 void F_colour_get_value(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, HSVOf(args).value);
+    RValue_SetReal(result, HSVOf(args).value);
 }
 
 void F_merge_colour(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Colour_Merge(uint32_t(QXGI32(args, 0)), uint32_t(QXGI32(args, 1)), QXGF(args, 2)));
+    RValue_SetReal(result, Colour_Merge(uint32_t(QXGI32(args, 0)), uint32_t(QXGI32(args, 1)), QXGF(args, 2)));
 }
 
 struct Entry {

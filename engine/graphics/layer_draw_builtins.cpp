@@ -19,20 +19,6 @@
 
 namespace {
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
-bool CountIs(int32_t argc, int32_t expected, const char* message)
-{
-    if (argc == expected) return true;
-    Error_Raise("%s", message);
-    return false;
-}
-
 float CallerDepth(const CInstance* self)
 {
     return self && self->kind == OBJECT_KIND_INSTANCE ? self->depth : GR_GetDepth();
@@ -40,8 +26,8 @@ float CallerDepth(const CInstance* self)
 
 void F_draw_tile(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 5, "draw_tile() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 5, "draw_tile() - wrong number of arguments")) return;
     const CBackground* tileSet = Background_Get(QXGI32(args, 0));
     if (!tileSet) {
         g_ErrorConsole.Output("draw_tile() - couldn't find specified tilemap\n");
@@ -58,8 +44,8 @@ void F_draw_tile(RValue* result, CInstance* self, CInstance*, int32_t argc, RVal
 
 void F_draw_tilemap(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 3, "draw_tilemap() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 3, "draw_tilemap() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     const CLayerElement* element = room ? Layer_FindElement(room, QXGI32(args, 0), nullptr) : nullptr;
     if (!element || element->kind != LAYER_ELEMENT_TILEMAP) {

@@ -18,13 +18,6 @@ namespace {
 constexpr const char* NO_SURFACE = "Trying to use non-existing surface.";
 constexpr uint32_t WHITE = 0xFFFFFF;
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
 // Queued only for new-format data.
 void DebugMessage(const char* format, int32_t a, int32_t b = 0, int32_t c = 0)
 {
@@ -47,7 +40,7 @@ uint32_t Colour(const RValue* args, int32_t i) { return uint32_t(QXGI32(args, i)
 
 void F_surface_create(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     const int32_t width = QXGI32(args, 0);
     const int32_t height = QXGI32(args, 1);
     if (width == 0 || height == 0) {
@@ -55,13 +48,13 @@ void F_surface_create(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
         return;
     }
     const int32_t id = Surface_Create(width, height, -1);
-    SetReal(result, id);
+    RValue_SetReal(result, id);
     if (id >= 0) DebugMessage("Create %ix%i surface (id %i)", width, height, id);
 }
 
 void F_surface_create_ext(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     Error_Raise("surface_create_ext() not supported");
 }
 
@@ -80,7 +73,7 @@ void F_surface_free(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_surface_exists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_Exists(QXGI32(args, 0)) ? 1.0 : 0.0);
+    RValue_SetReal(result, Surface_Exists(QXGI32(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_surface_resize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -96,7 +89,7 @@ void F_surface_resize(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
         g_SurfaceState.appRequestedWidth = width;
         g_SurfaceState.appRequestedHeight = height;
         g_SurfaceState.appResizePending = true;
-        SetReal(result, 1.0);
+        RValue_SetReal(result, 1.0);
         return;
     }
     if (!Surface_Exists(id)) {
@@ -104,19 +97,19 @@ void F_surface_resize(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
         return;
     }
     if (Surface_Resize(id, width, height)) {
-        SetReal(result, 1.0);
+        RValue_SetReal(result, 1.0);
         DebugMessage("Resize surface to %ix%i (id %i)", width, height, id);
     }
 }
 
 void F_surface_get_width(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_GetWidth(QXGI32(args, 0)));
+    RValue_SetReal(result, Surface_GetWidth(QXGI32(args, 0)));
 }
 
 void F_surface_get_height(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_GetHeight(QXGI32(args, 0)));
+    RValue_SetReal(result, Surface_GetHeight(QXGI32(args, 0)));
 }
 
 void F_surface_get_texture(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -139,38 +132,38 @@ bool ReadPixel(const RValue* args, uint32_t* pixel)
 void F_surface_getpixel(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     uint32_t pixel = 0;
-    if (ReadPixel(args, &pixel)) SetReal(result, pixel & 0xFFFFFFu);
+    if (ReadPixel(args, &pixel)) RValue_SetReal(result, pixel & 0xFFFFFFu);
 }
 
 void F_surface_getpixel_ext(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     uint32_t pixel = 0;
-    if (ReadPixel(args, &pixel)) SetReal(result, pixel);
+    if (ReadPixel(args, &pixel)) RValue_SetReal(result, pixel);
 }
 
 void F_surface_set_target(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_PushTarget(0, QXGI32(args, 0)) ? 1.0 : 0.0);
+    RValue_SetReal(result, Surface_PushTarget(0, QXGI32(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_surface_set_target_ext(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_PushTarget(QXGI32(args, 0), QXGI32(args, 1)) ? 1.0 : 0.0);
+    RValue_SetReal(result, Surface_PushTarget(QXGI32(args, 0), QXGI32(args, 1)) ? 1.0 : 0.0);
 }
 
 void F_surface_reset_target(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Surface_PopTarget() ? 1.0 : 0.0);
+    RValue_SetReal(result, Surface_PopTarget() ? 1.0 : 0.0);
 }
 
 void F_surface_get_target(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Surface_GetTarget());
+    RValue_SetReal(result, Surface_GetTarget());
 }
 
 void F_surface_get_target_ext(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_GetTargetExt(QXGI32(args, 0)));
+    RValue_SetReal(result, Surface_GetTargetExt(QXGI32(args, 0)));
 }
 
 void F_surface_depth_disable(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -180,7 +173,7 @@ void F_surface_depth_disable(RValue*, CInstance*, CInstance*, int32_t, RValue* a
 
 void F_surface_get_depth_disable(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_SurfaceState.depthEnabled ? 0.0 : 1.0);
+    RValue_SetReal(result, g_SurfaceState.depthEnabled ? 0.0 : 1.0);
 }
 
 void F_surface_copy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)

@@ -30,13 +30,6 @@ QXObjectBase* AsObject(CInstance* instance)
     return reinterpret_cast<QXObjectBase*>(instance);
 }
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
 bool HoldsArray(const RValue& v)
 {
     return v.Kind() == VALUE_ARRAY && v.pArray;
@@ -250,7 +243,7 @@ void ArraySet2D(RValue* result, CInstance* self, int32_t argc, RValue* args, con
 void F_ArrayLength(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     const RValue& a = Arg(argc, args, 0);
-    if (HoldsArray(a)) SetReal(result, a.pArray->length);
+    if (HoldsArray(a)) RValue_SetReal(result, a.pArray->length);
 }
 
 void F_ArrayLength2d(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -261,12 +254,12 @@ void F_ArrayLength2d(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     if (HoldsArray(a) && i >= 0 && i < a.pArray->length && HoldsArray(a.pArray->items[i])) {
         length = a.pArray->items[i].pArray->length;
     }
-    SetReal(result, length);
+    RValue_SetReal(result, length);
 }
 
 void F_ArrayHeight2d(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, argc == 1 && HoldsArray(args[0]) ? args[0].pArray->length : 0);
+    RValue_SetReal(result, argc == 1 && HoldsArray(args[0]) ? args[0].pArray->length : 0);
 }
 
 // ---- Element access ----------------------------------------------------------------

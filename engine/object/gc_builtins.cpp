@@ -12,13 +12,6 @@
 
 namespace {
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
 void F_GcCollect(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     GC_RequestCollection();
@@ -31,7 +24,7 @@ void F_GcEnable(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* ar
 
 void F_GcIsEnabled(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, GC_IsAutomatic() ? 1.0 : 0.0);
+    RValue_SetReal(result, GC_IsAutomatic() ? 1.0 : 0.0);
 }
 
 void F_GcTargetFrameTime(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -53,13 +53,6 @@ void SetObject(RValue* value, QXObjectBase* object)
     value->kind = VALUE_OBJECT;
 }
 
-void SetBool(RValue* value, bool on)
-{
-    RValue_Release(value);
-    value->val = on ? 1.0 : 0.0;
-    value->kind = VALUE_BOOL;
-}
-
 void ThrowReferenceError(const char* message)
 {
     if (g_RuntimeHookServices.throwReferenceError) {
@@ -291,7 +284,7 @@ void F_JS_Instanceof(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
         ThrowReferenceError("rhs of instanceof does not exist");
         return;
     }
-    SetBool(result, false);
+    RValue_SetBool(result, false);
     if (!IsObjectValue(function)) {
         RuntimeHooks_ThrowTypeError("Trying to look for instances of something which isn't an object");
         return;
@@ -318,7 +311,7 @@ void F_JS_Instanceof(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
         RuntimeHooks_ThrowTypeError("Left-hand side of instanceof is not an object");
         return;
     }
-    if (code == 1) SetBool(result, true);
+    if (code == 1) RValue_SetBool(result, true);
 }
 
 // ---- try, catch, finally, throw -------------------------------------------------

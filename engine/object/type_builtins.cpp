@@ -31,23 +31,9 @@ const RValue& Arg(int32_t argc, const RValue* args, int32_t i)
     return i < argc ? args[i] : g_UndefinedValue;
 }
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
 void SetFlag(RValue* result, bool value)
 {
-    SetReal(result, value ? 1.0 : 0.0);
-}
-
-void SetBool(RValue* result, bool value)
-{
-    RValue_Release(result);
-    result->val = value ? 1.0 : 0.0;
-    result->kind = VALUE_BOOL;
+    RValue_SetReal(result, value ? 1.0 : 0.0);
 }
 
 void SetObject(RValue* result, QXObjectBase* object)
@@ -342,7 +328,7 @@ void F_MethodGetIndex(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
         RValue_Release(result);
         return;
     }
-    SetReal(result, Method_GetIndex(value));
+    RValue_SetReal(result, Method_GetIndex(value));
 }
 
 void F_MethodGetSelf(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -352,7 +338,7 @@ void F_MethodGetSelf(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     if (!bound) {
         RValue_Release(result);
     } else if (bound->kind == OBJECT_KIND_INSTANCE) {
-        SetReal(result, static_cast<CInstance*>(bound)->id);
+        RValue_SetReal(result, static_cast<CInstance*>(bound)->id);
     } else {
         SetObject(result, bound);
     }
@@ -388,7 +374,7 @@ void F_WeakRefAlive(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
         RValue_Release(result);
         return;
     }
-    SetBool(result, static_cast<CWeakRef*>(weak)->target != nullptr);
+    RValue_SetBool(result, static_cast<CWeakRef*>(weak)->target != nullptr);
 }
 
 void F_WeakRefAnyAlive(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -427,5 +413,5 @@ void F_WeakRefAnyAlive(RValue* result, CInstance*, CInstance*, int32_t argc, RVa
             anyAlive = true;
         }
     }
-    if (allWeak) SetBool(result, anyAlive);
+    if (allWeak) RValue_SetBool(result, anyAlive);
 }

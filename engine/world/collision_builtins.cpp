@@ -19,23 +19,9 @@
 
 namespace {
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
-void SetBool(RValue* result, bool value)
-{
-    RValue_Release(result);
-    result->val = value ? 1.0 : 0.0;
-    result->kind = VALUE_BOOL;
-}
-
 void SetInstance(RValue* result, const CInstance* instance)
 {
-    SetReal(result, instance ? double(instance->id) : double(COLLISION_TARGET_NOONE));
+    RValue_SetReal(result, instance ? double(instance->id) : double(COLLISION_TARGET_NOONE));
 }
 
 bool HasArguments(int32_t argc, int32_t needed)
@@ -56,14 +42,14 @@ template <typename Query>
 void ListForm(RValue* result, const RValue* args, int32_t listArg, bool ordered, double refX, double refY,
               Query query)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     CDS_List* list = DS_GetList(QXGI32(args, listArg));
     if (!list) return;
     CollisionHits hits;
     query(&hits);
     if (ordered) Collision_SortByDistance(&hits, refX, refY);
     for (const CInstance* instance : hits) list->Add(RValue(instance->id));
-    SetReal(result, double(hits.size()));
+    RValue_SetReal(result, double(hits.size()));
 }
 
 // ---- collision_* ----------------------------------------------------------------
@@ -78,7 +64,7 @@ void F_collision_point(RValue* result, CInstance* self, CInstance*, int32_t argc
 
 void F_collision_point_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 7)) return;
     const float x = QXGF(args, 0);
     const float y = QXGF(args, 1);
@@ -98,7 +84,7 @@ void F_collision_rectangle(RValue* result, CInstance* self, CInstance*, int32_t 
 
 void F_collision_rectangle_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 9)) return;
     const float x1 = QXGF(args, 0);
     const float y1 = QXGF(args, 1);
@@ -124,7 +110,7 @@ void F_collision_circle(RValue* result, CInstance* self, CInstance*, int32_t arg
 
 void F_collision_circle_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 8)) return;
     const float x = QXGF(args, 0);
     const float y = QXGF(args, 1);
@@ -146,7 +132,7 @@ void F_collision_ellipse(RValue* result, CInstance* self, CInstance*, int32_t ar
 
 void F_collision_ellipse_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 9)) return;
     const float x1 = QXGF(args, 0);
     const float y1 = QXGF(args, 1);
@@ -170,7 +156,7 @@ void F_collision_line(RValue* result, CInstance* self, CInstance*, int32_t argc,
 
 void F_collision_line_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 9)) return;
     const float x1 = QXGF(args, 0);
     const float y1 = QXGF(args, 1);
@@ -191,7 +177,7 @@ void F_instance_position(RValue* result, CInstance*, CInstance*, int32_t argc, R
 
 void F_instance_position_list(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 5)) return;
     const float x = QXGF(args, 0);
     const float y = QXGF(args, 1);
@@ -208,7 +194,7 @@ void F_instance_place(RValue* result, CInstance* self, CInstance*, int32_t argc,
 
 void F_instance_place_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 5)) return;
     const float x = QXGF(args, 0);
     const float y = QXGF(args, 1);
@@ -220,7 +206,7 @@ void F_instance_place_list(RValue* result, CInstance* self, CInstance*, int32_t 
 
 void F_place_meeting(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 3)) return;
     int32_t target = QXGI32(args, 2);
     QXObjectBase* me = AsObject(self);
@@ -232,48 +218,48 @@ void F_place_meeting(RValue* result, CInstance* self, CInstance* other, int32_t 
     } else if (target == COLLISION_TARGET_NOONE) {
         return;
     }
-    SetReal(result, Command_PlaceMeeting(me, target, QXGF(args, 0), QXGF(args, 1)) ? 1.0 : 0.0);
+    RValue_SetReal(result, Command_PlaceMeeting(me, target, QXGF(args, 0), QXGF(args, 1)) ? 1.0 : 0.0);
 }
 
 void F_place_empty(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 2)) return;
     const int32_t target = argc == 3 ? QXGI32(args, 2) : COLLISION_TARGET_ALL;
-    SetReal(result, Command_PlaceEmpty(AsObject(self), QXGF(args, 0), QXGF(args, 1), target) ? 1.0 : 0.0);
+    RValue_SetReal(result, Command_PlaceEmpty(AsObject(self), QXGF(args, 0), QXGF(args, 1), target) ? 1.0 : 0.0);
 }
 
 void F_place_free(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 2)) return;
-    SetReal(result, Command_PlaceFree(AsObject(self), QXGF(args, 0), QXGF(args, 1)) ? 1.0 : 0.0);
+    RValue_SetReal(result, Command_PlaceFree(AsObject(self), QXGF(args, 0), QXGF(args, 1)) ? 1.0 : 0.0);
 }
 
 void F_place_snapped(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 2)) return;
     QXObjectBase* me = AsObject(self);
     if (!me || me->kind != OBJECT_KIND_INSTANCE) {
         Error_Raise("%s", kCollisionNotAnInstance);
         return;
     }
-    SetReal(result, Collision_PlaceSnapped(static_cast<CInstance*>(me), QXGR(args, 0), QXGR(args, 1)) ? 1.0 : 0.0);
+    RValue_SetReal(result, Collision_PlaceSnapped(static_cast<CInstance*>(me), QXGR(args, 0), QXGR(args, 1)) ? 1.0 : 0.0);
 }
 
 void F_position_empty(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 1.0);
+    RValue_SetReal(result, 1.0);
     if (!HasArguments(argc, 2)) return;
-    SetReal(result, Command_PositionMeeting(QXGF(args, 0), QXGF(args, 1), COLLISION_TARGET_ALL) ? 0.0 : 1.0);
+    RValue_SetReal(result, Command_PositionMeeting(QXGF(args, 0), QXGF(args, 1), COLLISION_TARGET_ALL) ? 0.0 : 1.0);
 }
 
 void F_position_meeting(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    SetBool(result, false);
+    RValue_SetBool(result, false);
     if (!HasArguments(argc, 3)) return;
-    SetBool(result, Collision_PositionMeeting(AsObject(self), AsObject(other), QXGF(args, 0), QXGF(args, 1),
+    RValue_SetBool(result, Collision_PositionMeeting(AsObject(self), AsObject(other), QXGF(args, 0), QXGF(args, 1),
                                               QXGI32(args, 2)));
 }
 

@@ -26,20 +26,6 @@
 
 namespace {
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
-bool CountIs(int32_t argc, int32_t expected, const char* message)
-{
-    if (argc == expected) return true;
-    Error_Raise("%s", message);
-    return false;
-}
-
 CLayer* LayerArg(CRoom* room, const RValue* args, int32_t i)
 {
     if (!room) return nullptr;
@@ -75,9 +61,9 @@ template <typename Act>
 void OnLayer(RValue* result, int32_t argc, const RValue* args, int32_t expected, const char* countMessage,
              double first, double notFound, const char* missing, Act act)
 {
-    SetReal(result, first);
-    if (!CountIs(argc, expected, countMessage)) return;
-    SetReal(result, notFound);
+    RValue_SetReal(result, first);
+    if (!Arg_CountIs(argc, expected, countMessage)) return;
+    RValue_SetReal(result, notFound);
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     CLayer* layer = LayerArg(room, args, 0);
@@ -91,16 +77,16 @@ void OnLayer(RValue* result, int32_t argc, const RValue* args, int32_t expected,
 void F_layer_exists(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     OnLayer(result, argc, args, 1, "layer_exists() - wrong number of arguments", 0, 0, nullptr,
-            [result](CRoom*, CLayer*) { SetReal(result, 1.0); });
+            [result](CRoom*, CLayer*) { RValue_SetReal(result, 1.0); });
 }
 
 void F_layer_get_id(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "layer_get_id() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "layer_get_id() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    if (const CLayer* layer = Layer_FindByName(room, QXGS(args, 0))) SetReal(result, double(layer->id));
+    if (const CLayer* layer = Layer_FindByName(room, QXGS(args, 0))) RValue_SetReal(result, double(layer->id));
 }
 
 void F_layer_get_name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -116,14 +102,14 @@ void F_layer_get_depth(RValue* result, CInstance*, CInstance*, int32_t argc, RVa
 {
     OnLayer(result, argc, args, 1, "layer_get_depth() - wrong number of arguments", -1, -1,
             "layer_get_depth() - layer not found in current room\n",
-            [result](CRoom*, CLayer* layer) { SetReal(result, double(layer->depth)); });
+            [result](CRoom*, CLayer* layer) { RValue_SetReal(result, double(layer->depth)); });
 }
 
 void F_layer_get_visible(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     OnLayer(result, argc, args, 1, "layer_get_visible() - wrong number of arguments", 0, 0,
             "layer_get_visible() - could not find specified layer in current room\n",
-            [result](CRoom*, CLayer* layer) { SetReal(result, layer->visible ? 1.0 : 0.0); });
+            [result](CRoom*, CLayer* layer) { RValue_SetReal(result, layer->visible ? 1.0 : 0.0); });
 }
 
 void F_layer_set_visible(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -145,7 +131,7 @@ template <float CLayer::*Field>
 void GetFloat(RValue* result, int32_t argc, const RValue* args, const char* countMessage)
 {
     OnLayer(result, argc, args, 1, countMessage, 0, 0, nullptr,
-            [result](CRoom*, CLayer* layer) { SetReal(result, double(layer->*Field)); });
+            [result](CRoom*, CLayer* layer) { RValue_SetReal(result, double(layer->*Field)); });
 }
 
 void F_layer_x(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -197,7 +183,7 @@ void F_layer_shader(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
 void F_layer_get_shader(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     OnLayer(result, argc, args, 1, "layer_get_shader() - wrong number of arguments", -1, -1, nullptr,
-            [result](CRoom*, CLayer* layer) { SetReal(result, double(layer->shader)); });
+            [result](CRoom*, CLayer* layer) { RValue_SetReal(result, double(layer->shader)); });
 }
 
 // Stores through the checked setter; a stored script needs the shared
@@ -256,7 +242,7 @@ void F_layer_depth(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*
 
 void F_layer_create(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     if (argc < 1) {
         Error_Raise("%s", "layer_create() - must have at least 1 argument");
         return;
@@ -276,7 +262,7 @@ void F_layer_create(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
         std::snprintf(fallback, sizeof fallback, "%s_%x", "_layer", uint32_t(layer->id));
         Layer_SetName(layer, fallback, false);
     }
-    SetReal(result, double(layer->id));
+    RValue_SetReal(result, double(layer->id));
 }
 
 void F_layer_destroy(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -309,8 +295,8 @@ void F_layer_destroy_instances(RValue* result, CInstance*, CInstance*, int32_t a
 
 void F_layer_get_all(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 0, "layer_get_all() - doesn't take any arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 0, "layer_get_all() - doesn't take any arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     std::vector<int32_t> ids;
@@ -325,8 +311,8 @@ void F_layer_get_all(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
 
 void F_layer_get_id_at_depth(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "layer_get_id_at_depth() - takes a single argument")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "layer_get_id_at_depth() - takes a single argument")) return;
     const int32_t depth = QXGI32(args, 0);
     std::vector<int32_t> ids;
     if (const RoomLayers* rl = Room_GetLayers(Layer_GetTargetRoom())) {
@@ -365,8 +351,8 @@ CLayerElement* ElementArg(const char* name, const RValue* args, CRoom** outRoom)
 
 void F_layer_get_element_layer(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "layer_get_element_layer() - takes a single parameter")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "layer_get_element_layer() - takes a single parameter")) return;
     CRoom* room = nullptr;
     const CLayerElement* element = ElementArg("layer_get_element_layer", args, &room);
     if (!element) return;
@@ -374,23 +360,23 @@ void F_layer_get_element_layer(RValue* result, CInstance*, CInstance*, int32_t a
         g_ErrorConsole.Output("layer_get_element_layer() - element is not on a valid layer\n");
         return;
     }
-    SetReal(result, double(element->layer->id));
+    RValue_SetReal(result, double(element->layer->id));
 }
 
 void F_layer_get_element_type(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "layer_get_element_type() - takes a single parameter")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "layer_get_element_type() - takes a single parameter")) return;
     CRoom* room = nullptr;
     if (const CLayerElement* element = ElementArg("layer_get_element_type", args, &room)) {
-        SetReal(result, double(element->kind));
+        RValue_SetReal(result, double(element->kind));
     }
 }
 
 void F_layer_element_move(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 2, "layer_element_move() - takes two parameters")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 2, "layer_element_move() - takes two parameters")) return;
     CRoom* room = nullptr;
     CLayerElement* element = ElementArg("layer_element_move", args, &room);
     if (!element) return;
@@ -404,13 +390,13 @@ void F_layer_element_move(RValue* result, CInstance*, CInstance*, int32_t argc, 
 
 void F_layer_instance_get_instance(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -4.0);
-    if (!CountIs(argc, 1, "layer_instance_get_instance() - wrong number of arguments")) return;
+    RValue_SetReal(result, -4.0);
+    if (!Arg_CountIs(argc, 1, "layer_instance_get_instance() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     const CLayerElement* element = Layer_FindElement(room, QXGI32(args, 0), nullptr);
     if (element && element->kind == LAYER_ELEMENT_INSTANCE) {
-        SetReal(result, double(static_cast<const CLayerInstanceElement*>(element)->instanceId));
+        RValue_SetReal(result, double(static_cast<const CLayerInstanceElement*>(element)->instanceId));
     }
 }
 
@@ -442,8 +428,8 @@ void AddStoredInstance(CRoom* room, CLayer* layer, int32_t instanceId)
 
 void F_layer_add_instance(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 2, "layer_add_instance() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 2, "layer_add_instance() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     CLayer* layer = LayerArg(room, args, 0);
@@ -480,14 +466,14 @@ void F_layer_has_instance(RValue* result, CInstance*, CInstance*, int32_t argc, 
                         return;
                     }
                     if ((instance->instanceFlags & INSTFLAG_ON_LAYER) && instance->layerId == layer->id) {
-                        SetReal(result, 1.0);
+                        RValue_SetReal(result, 1.0);
                     }
                     return;
                 }
                 for (const CLayerElement* e = layer->elements.first; e; e = e->next) {
                     const CInstance* instance = LiveInstance(e);
                     if (instance && (instance->objectIndex == value || Object_IsChildOf(instance->objectDef, value))) {
-                        SetReal(result, 1.0);
+                        RValue_SetReal(result, 1.0);
                         return;
                     }
                 }
@@ -531,41 +517,41 @@ constexpr int32_t kDepthLimit = 16000;
 
 void F_layer_force_draw_depth(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!CountIs(argc, 2, "layer_force_draw_depth() - takes two parameters")) return;
+    if (!Arg_CountIs(argc, 2, "layer_force_draw_depth() - takes two parameters")) return;
     Layer_DepthOverride.forced = QXGB(args, 0);
     Layer_DepthOverride.depth = float(std::clamp(QXGI32(args, 1), -kDepthLimit, kDepthLimit));
 }
 
 void F_layer_is_draw_depth_forced(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 0, "layer_is_draw_depth_forced() - wrong number of arguments")) return;
-    SetReal(result, Layer_DepthOverride.forced ? 1.0 : 0.0);
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 0, "layer_is_draw_depth_forced() - wrong number of arguments")) return;
+    RValue_SetReal(result, Layer_DepthOverride.forced ? 1.0 : 0.0);
 }
 
 void F_layer_get_forced_depth(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 0, "layer_get_forced_depth() - wrong number of arguments")) return;
-    SetReal(result, double(Layer_DepthOverride.depth));
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 0, "layer_get_forced_depth() - wrong number of arguments")) return;
+    RValue_SetReal(result, double(Layer_DepthOverride.depth));
 }
 
 void F_layer_set_target_room(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!CountIs(argc, 1, "layer_set_target_room() - wrong number of arguments")) return;
+    if (!Arg_CountIs(argc, 1, "layer_set_target_room() - wrong number of arguments")) return;
     Layer_TargetRoom = QXGI32(args, 0);
 }
 
 void F_layer_get_target_room(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 0, "layer_get_target_room() - wrong number of arguments")) return;
-    SetReal(result, double(Layer_TargetRoom));
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 0, "layer_get_target_room() - wrong number of arguments")) return;
+    RValue_SetReal(result, double(Layer_TargetRoom));
 }
 
 void F_layer_reset_target_room(RValue*, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    if (!CountIs(argc, 0, "layer_reset_target_room() - wrong number of arguments")) return;
+    if (!Arg_CountIs(argc, 0, "layer_reset_target_room() - wrong number of arguments")) return;
     Layer_TargetRoom = -1;
 }
 

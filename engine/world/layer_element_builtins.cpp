@@ -20,20 +20,6 @@
 
 namespace {
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
-bool CountIs(int32_t argc, int32_t expected, const char* name)
-{
-    if (argc == expected) return true;
-    Error_Raise("%s() - wrong number of arguments", name);
-    return false;
-}
-
 CLayer* LayerArg(CRoom* room, const RValue* args, int32_t i)
 {
     if (!room) return nullptr;
@@ -74,17 +60,17 @@ double LayerHoldsKind(const CLayer* layer, int32_t id, uint32_t kind)
 // Removes the element whatever its kind; an emptied dynamic layer goes too.
 void DestroyElement(RValue* result, int32_t argc, const RValue* args, const char* name)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, name)) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIsNamed(argc, 1, name)) return;
     if (CRoom* room = Layer_GetTargetRoom()) Layer_DestroyElement(room, QXGI32(args, 0), true, false);
 }
 
 void Exists(RValue* result, int32_t argc, const RValue* args, const char* name, uint32_t kind)
 {
-    SetReal(result, 0.0);
-    if (!CountIs(argc, 2, name)) return;
+    RValue_SetReal(result, 0.0);
+    if (!Arg_CountIsNamed(argc, 2, name)) return;
     if (const CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0)) {
-        SetReal(result, LayerHoldsKind(layer, QXGI32(args, 1), kind));
+        RValue_SetReal(result, LayerHoldsKind(layer, QXGI32(args, 1), kind));
     }
 }
 
@@ -98,12 +84,12 @@ uint32_t ColourArg(const RValue* args) { return uint32_t(QXGI32(args, 1)); }
 
 void F_layer_background_get_id(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "layer_background_get_id")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIsNamed(argc, 1, "layer_background_get_id")) return;
     CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
     if (!layer) return;
     const CLayerElement* e = Layer_FindElementByName(layer, layer->name);
-    if (e && e->kind == LAYER_ELEMENT_BACKGROUND) SetReal(result, double(e->id));
+    if (e && e->kind == LAYER_ELEMENT_BACKGROUND) RValue_SetReal(result, double(e->id));
 }
 
 void F_layer_background_exists(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -113,8 +99,8 @@ void F_layer_background_exists(RValue* result, CInstance*, CInstance*, int32_t a
 
 void F_layer_background_create(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 2, "layer_background_create")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIsNamed(argc, 2, "layer_background_create")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     CLayer* layer = LayerArg(room, args, 0);
@@ -126,7 +112,7 @@ void F_layer_background_create(RValue* result, CInstance*, CInstance*, int32_t a
     // The record comes with the defaults a new background needs.
     auto* e = static_cast<CLayerBackgroundElement*>(Layer_NewElement(LAYER_ELEMENT_BACKGROUND));
     e->background->spriteIndex = sprite;
-    SetReal(result, double(Layer_AddElement(room, layer, e, room == g_RunRoom)));
+    RValue_SetReal(result, double(Layer_AddElement(room, layer, e, room == g_RunRoom)));
 }
 
 void F_layer_background_destroy(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -140,8 +126,8 @@ template <typename Record, typename Find>
 void SetField(RValue* result, int32_t argc, const RValue* args, const char* name, double first, Find find,
               void (*store)(Record*, const RValue*))
 {
-    SetReal(result, first);
-    if (!CountIs(argc, 2, name)) return;
+    RValue_SetReal(result, first);
+    if (!Arg_CountIsNamed(argc, 2, name)) return;
     if (Record* record = find(args)) store(record, args);
 }
 
@@ -149,10 +135,10 @@ template <typename Record, typename Find>
 void GetField(RValue* result, int32_t argc, const RValue* args, const char* name, double notFound, Find find,
               double (*read)(const Record*))
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, name)) return;
-    SetReal(result, notFound);
-    if (const Record* record = find(args)) SetReal(result, read(record));
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIsNamed(argc, 1, name)) return;
+    RValue_SetReal(result, notFound);
+    if (const Record* record = find(args)) RValue_SetReal(result, read(record));
 }
 
 #define BG_SET(fn, expr)                                                                                    \
@@ -258,12 +244,12 @@ SP_GET(layer_sprite_get_y, 0.0, r->y)
 
 void F_layer_sprite_get_id(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 2, "layer_sprite_get_id")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIsNamed(argc, 2, "layer_sprite_get_id")) return;
     CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
     if (!layer) return;
     const CLayerElement* e = Layer_FindElementByName(layer, QXGS(args, 1));
-    if (e && e->kind == LAYER_ELEMENT_SPRITE) SetReal(result, double(e->id));
+    if (e && e->kind == LAYER_ELEMENT_SPRITE) RValue_SetReal(result, double(e->id));
 }
 
 void F_layer_sprite_exists(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -273,8 +259,8 @@ void F_layer_sprite_exists(RValue* result, CInstance*, CInstance*, int32_t argc,
 
 void F_layer_sprite_create(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 4, "layer_sprite_create")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIsNamed(argc, 4, "layer_sprite_create")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     CLayer* layer = LayerArg(room, args, 0);
@@ -289,7 +275,7 @@ void F_layer_sprite_create(RValue* result, CInstance*, CInstance*, int32_t argc,
     e->x = x;
     e->y = y;
     e->spriteIndex = sprite;
-    SetReal(result, double(Layer_AddElement(room, layer, e, room == g_RunRoom)));
+    RValue_SetReal(result, double(Layer_AddElement(room, layer, e, room == g_RunRoom)));
 }
 
 void F_layer_sprite_destroy(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -302,7 +288,7 @@ void F_layer_sprite_destroy(RValue* result, CInstance*, CInstance*, int32_t argc
 template <typename Store>
 void SetTile(RValue* result, int32_t argc, const RValue* args, const char* countMessage, Store store)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     if (argc != 2) {
         Error_Raise("%s", countMessage);
         return;

@@ -21,28 +21,6 @@
 
 namespace {
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Release(result);
-    result->val = value;
-    result->kind = VALUE_REAL;
-}
-
-void SetBool(RValue* result, bool value)
-{
-    RValue_Release(result);
-    result->val = value ? 1.0 : 0.0;
-    result->kind = VALUE_BOOL;
-}
-
-// False, after raising message, when argc is not expected.
-bool CountIs(int32_t argc, int32_t expected, const char* message)
-{
-    if (argc == expected) return true;
-    Error_Raise("%s", message);
-    return false;
-}
-
 // Words are read through int64 and keep their low 32 bits, so a real above
 // 2^31 (bit 31 set) arrives whole.
 uint32_t WordArg(const RValue* args, int32_t i)
@@ -88,24 +66,24 @@ bool SizeAllowed(const char* name, int32_t width, int32_t height, int32_t minimu
 
 void F_tile_set_empty(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "tile_set_empty() - wrong number of arguments")) return;
-    SetReal(result, double(Tile_SetEmpty(WordArg(args, 0))));
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "tile_set_empty() - wrong number of arguments")) return;
+    RValue_SetReal(result, double(Tile_SetEmpty(WordArg(args, 0))));
 }
 
 void F_tile_set_index(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 2, "tile_set_index() - wrong number of arguments")) return;
-    SetReal(result, double(Tile_SetIndex(WordArg(args, 0), WordArg(args, 1))));
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 2, "tile_set_index() - wrong number of arguments")) return;
+    RValue_SetReal(result, double(Tile_SetIndex(WordArg(args, 0), WordArg(args, 1))));
 }
 
 template <uint32_t Bit>
 void SetFlag(RValue* result, int32_t argc, RValue* args, const char* countMessage)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 2, countMessage)) return;
-    SetReal(result, double(Tile_SetBit(WordArg(args, 0), Bit, QXGB(args, 1))));
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 2, countMessage)) return;
+    RValue_SetReal(result, double(Tile_SetBit(WordArg(args, 0), Bit, QXGB(args, 1))));
 }
 
 void F_tile_set_mirror(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -126,24 +104,24 @@ void F_tile_set_rotate(RValue* result, CInstance*, CInstance*, int32_t argc, RVa
 // The getters' count messages carry the older "tilemap_tile_" names.
 void F_tile_get_empty(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "tilemap_tile_get_empty() - wrong number of arguments")) return;
-    SetReal(result, Tile_GetIndex(WordArg(args, 0)) == 0 ? 1.0 : 0.0);
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "tilemap_tile_get_empty() - wrong number of arguments")) return;
+    RValue_SetReal(result, Tile_GetIndex(WordArg(args, 0)) == 0 ? 1.0 : 0.0);
 }
 
 void F_tile_get_index(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "tilemap_tile_get_index() - wrong number of arguments")) return;
-    SetReal(result, double(Tile_GetIndex(WordArg(args, 0))));
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "tilemap_tile_get_index() - wrong number of arguments")) return;
+    RValue_SetReal(result, double(Tile_GetIndex(WordArg(args, 0))));
 }
 
 template <uint32_t Bit>
 void GetFlag(RValue* result, int32_t argc, RValue* args, const char* countMessage)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, countMessage)) return;
-    SetReal(result, (WordArg(args, 0) & Bit) ? 1.0 : 0.0);
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, countMessage)) return;
+    RValue_SetReal(result, (WordArg(args, 0) & Bit) ? 1.0 : 0.0);
 }
 
 void F_tile_get_mirror(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -165,8 +143,8 @@ void F_tile_get_rotate(RValue* result, CInstance*, CInstance*, int32_t argc, RVa
 
 void F_layer_tilemap_create(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 6, "layer_tilemap_create() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 6, "layer_tilemap_create() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     CLayer* layer = LayerArg(room, args, 0);
@@ -178,14 +156,14 @@ void F_layer_tilemap_create(RValue* result, CInstance*, CInstance*, int32_t argc
     const int32_t height = QXGI32(args, 5);
     if (!SizeAllowed("layer_tilemap_create", width, height, 0)) return;
     CLayerTilemapElement* map = Tilemap_New(QXGI32(args, 3), QXGF(args, 1), QXGF(args, 2), width, height);
-    SetReal(result, double(Layer_AddElement(room, layer, map, room == g_RunRoom)));
+    RValue_SetReal(result, double(Layer_AddElement(room, layer, map, room == g_RunRoom)));
 }
 
 // Removes the element whatever its kind; an emptied dynamic layer goes too.
 void DestroyElement(RValue* result, int32_t argc, const RValue* args, const char* countMessage)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, countMessage)) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, countMessage)) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     Layer_DestroyElement(room, QXGI32(args, 0), true, false);
@@ -206,8 +184,8 @@ bool LayerHolds(CRoom* room, const CLayer* layer, int32_t id, uint32_t kind)
 
 void F_layer_tilemap_exists(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
-    if (!CountIs(argc, 2, "layer_tilemap_exists() - wrong number of arguments")) return;
+    RValue_SetReal(result, 0.0);
+    if (!Arg_CountIs(argc, 2, "layer_tilemap_exists() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     const CLayer* layer = LayerArg(room, args, 0);
@@ -215,13 +193,13 @@ void F_layer_tilemap_exists(RValue* result, CInstance*, CInstance*, int32_t argc
         g_ErrorConsole.Output("layer_tilemap_exists() - specified tilemap not found\n");
         return;
     }
-    SetReal(result, LayerHolds(room, layer, QXGI32(args, 1), LAYER_ELEMENT_TILEMAP) ? 1.0 : 0.0);
+    RValue_SetReal(result, LayerHolds(room, layer, QXGI32(args, 1), LAYER_ELEMENT_TILEMAP) ? 1.0 : 0.0);
 }
 
 void F_layer_tilemap_get_id(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "layer_tilemap_get_id() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "layer_tilemap_get_id() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     CLayer* layer = LayerArg(room, args, 0);
@@ -230,29 +208,29 @@ void F_layer_tilemap_get_id(RValue* result, CInstance*, CInstance*, int32_t argc
         return;
     }
     const CLayerElement* element = Layer_FindElementByName(layer, layer->name);
-    if (element && element->kind == LAYER_ELEMENT_TILEMAP) SetReal(result, double(element->id));
+    if (element && element->kind == LAYER_ELEMENT_TILEMAP) RValue_SetReal(result, double(element->id));
 }
 
 // ---- Tilemap fields ----------------------------------------------------------------
 
 void F_tilemap_tileset(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 2, "tilemap_tileset() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 2, "tilemap_tileset() - wrong number of arguments")) return;
     if (CLayerTilemapElement* map = TilemapArg(args, 0)) map->tileSet = QXGI32(args, 1);
 }
 
 void F_tilemap_x(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 2, "tilemap_x() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 2, "tilemap_x() - wrong number of arguments")) return;
     if (CLayerTilemapElement* map = TilemapArg(args, 0)) map->x = QXGF(args, 1);
 }
 
 void F_tilemap_y(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 2, "tilemap_y() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 2, "tilemap_y() - wrong number of arguments")) return;
     if (CLayerTilemapElement* map = TilemapArg(args, 0)) map->y = QXGF(args, 1);
 }
 
@@ -260,9 +238,9 @@ void F_tilemap_y(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* a
 template <typename Read>
 void GetField(RValue* result, int32_t argc, const RValue* args, const char* countMessage, Read read)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, countMessage)) return;
-    if (const CLayerTilemapElement* map = TilemapArg(args, 0)) SetReal(result, read(map));
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, countMessage)) return;
+    if (const CLayerTilemapElement* map = TilemapArg(args, 0)) RValue_SetReal(result, read(map));
 }
 
 void F_tilemap_get_tileset(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -298,7 +276,7 @@ void F_tilemap_get_y(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
 // The tile set's tile width (or height); -1 silently for a missing tilemap.
 void GetTileSize(RValue* result, int32_t argc, const RValue* args, const char* name, bool height)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     if (argc != 1) {
         Error_Raise("%s() - wrong number of arguments", name);
         return;
@@ -310,7 +288,7 @@ void GetTileSize(RValue* result, int32_t argc, const RValue* args, const char* n
         Error_Raise("%s() - could not find tileset for this map", name);
         return;
     }
-    SetReal(result, double(height ? set.tileHeight : set.tileWidth));
+    RValue_SetReal(result, double(height ? set.tileHeight : set.tileWidth));
 }
 
 void F_tilemap_get_tile_width(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -325,7 +303,7 @@ void F_tilemap_get_tile_height(RValue* result, CInstance*, CInstance*, int32_t a
 
 void Resize(RValue* result, int32_t argc, const RValue* args, const char* name, bool height)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     if (argc != 2) {
         Error_Raise("%s() - wrong number of arguments", name);
         return;
@@ -362,8 +340,8 @@ bool IndexOutsideTileSet(const CLayerTilemapElement* map, uint32_t word)
 
 void F_tilemap_get(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 3, "tilemap_get() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 3, "tilemap_get() - wrong number of arguments")) return;
     if (!Layer_GetTargetRoom()) return;
     const CLayerTilemapElement* map = TilemapArg(args, 0);
     if (!map) {
@@ -375,13 +353,13 @@ void F_tilemap_get(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*
         return;
     }
     uint32_t word = 0;
-    if (Tilemap_GetCell(map, QXGI32(args, 1), QXGI32(args, 2), &word)) SetReal(result, double(word));
+    if (Tilemap_GetCell(map, QXGI32(args, 1), QXGI32(args, 2), &word)) RValue_SetReal(result, double(word));
 }
 
 void F_tilemap_set(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetBool(result, false);
-    if (!CountIs(argc, 4, "tilemap_set() - wrong number of arguments\n")) return;
+    RValue_SetBool(result, false);
+    if (!Arg_CountIs(argc, 4, "tilemap_set() - wrong number of arguments\n")) return;
     if (!Layer_GetTargetRoom()) return;
     CLayerTilemapElement* map = TilemapArg(args, 0);
     if (!map) {
@@ -397,7 +375,7 @@ void F_tilemap_set(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*
         g_ErrorConsole.Output("tilemap_set() - tile index outside tile set size\n");
         return;
     }
-    SetBool(result, Tilemap_SetCell(map, QXGI32(args, 2), QXGI32(args, 3), word));
+    RValue_SetBool(result, Tilemap_SetCell(map, QXGI32(args, 2), QXGI32(args, 3), word));
 }
 
 // The tilemap of argument 0 and its tile set, for the pixel built-ins: null
@@ -434,22 +412,22 @@ bool CellUnder(const CLayerTilemapElement* map, const TileSetInfo& set, float x,
 
 void F_tilemap_get_at_pixel(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 3, "tilemap_get_at_pixel() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 3, "tilemap_get_at_pixel() - wrong number of arguments")) return;
     TileSetInfo set;
     const CLayerTilemapElement* map = PixelMap(args, "tilemap_get_at_pixel", "", &set);
     if (!map) return;
     int32_t cx = 0, cy = 0;
     uint32_t word = 0;
     if (CellUnder(map, set, QXGF(args, 1), QXGF(args, 2), &cx, &cy) && Tilemap_GetCell(map, cx, cy, &word)) {
-        SetReal(result, double(word));
+        RValue_SetReal(result, double(word));
     }
 }
 
 void F_tilemap_set_at_pixel(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetBool(result, false);
-    if (!CountIs(argc, 4, "tilemap_set_at_pixel() - wrong number of arguments")) return;
+    RValue_SetBool(result, false);
+    if (!Arg_CountIs(argc, 4, "tilemap_set_at_pixel() - wrong number of arguments")) return;
     TileSetInfo set;
     CLayerTilemapElement* map = PixelMap(args, "tilemap_set_at_pixel", "\n", &set);
     if (!map) return;
@@ -459,13 +437,13 @@ void F_tilemap_set_at_pixel(RValue* result, CInstance*, CInstance*, int32_t argc
         return;
     }
     int32_t cx = 0, cy = 0;
-    if (CellUnder(map, set, QXGF(args, 2), QXGF(args, 3), &cx, &cy)) SetBool(result, Tilemap_SetCell(map, cx, cy, word));
+    if (CellUnder(map, set, QXGF(args, 2), QXGF(args, 3), &cx, &cy)) RValue_SetBool(result, Tilemap_SetCell(map, cx, cy, word));
 }
 
 // The unclamped column (or row) under the point; -1 outside.
 void CellAtPixel(RValue* result, int32_t argc, const RValue* args, const char* name, bool row)
 {
-    SetReal(result, -1.0);
+    RValue_SetReal(result, -1.0);
     if (argc != 3) {
         Error_Raise("%s() - wrong number of arguments", name);
         return;
@@ -474,7 +452,7 @@ void CellAtPixel(RValue* result, int32_t argc, const RValue* args, const char* n
     const CLayerTilemapElement* map = PixelMap(args, name, "", &set);
     if (!map) return;
     int32_t cx = 0, cy = 0;
-    if (Tilemap_CellAtPixel(map, set, QXGF(args, 1), QXGF(args, 2), &cx, &cy)) SetReal(result, row ? cy : cx);
+    if (Tilemap_CellAtPixel(map, set, QXGF(args, 1), QXGF(args, 2), &cx, &cy)) RValue_SetReal(result, row ? cy : cx);
 }
 
 void F_tilemap_get_cell_x_at_pixel(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -489,8 +467,8 @@ void F_tilemap_get_cell_y_at_pixel(RValue* result, CInstance*, CInstance*, int32
 
 void F_tilemap_clear(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 2, "tilemap_clear() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 2, "tilemap_clear() - wrong number of arguments")) return;
     CLayerTilemapElement* map = TilemapArg(args, 0);
     if (!map) return;
     if (!map->cells) {
@@ -514,8 +492,8 @@ CLayerTilemapElement* ReportedTilemap(const RValue* args, const char* name)
 
 void F_tilemap_set_mask(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 2, "tilemap_set_mask() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 2, "tilemap_set_mask() - wrong number of arguments")) return;
     if (CLayerTilemapElement* map = ReportedTilemap(args, "tilemap_set_mask")) {
         map->mask = uint32_t(Arg_GetInt64(args, 1));
     }
@@ -523,38 +501,38 @@ void F_tilemap_set_mask(RValue* result, CInstance*, CInstance*, int32_t argc, RV
 
 void F_tilemap_get_mask(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "tilemap_get_mask() - wrong number of arguments")) return;
-    if (const CLayerTilemapElement* map = ReportedTilemap(args, "tilemap_get_mask")) SetReal(result, map->mask);
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "tilemap_get_mask() - wrong number of arguments")) return;
+    if (const CLayerTilemapElement* map = ReportedTilemap(args, "tilemap_get_mask")) RValue_SetReal(result, map->mask);
 }
 
 void F_tilemap_get_frame(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "tilemap_get_frame() - wrong number of arguments")) return;
-    if (const CLayerTilemapElement* map = ReportedTilemap(args, "tilemap_get_frame")) SetReal(result, map->frame);
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "tilemap_get_frame() - wrong number of arguments")) return;
+    if (const CLayerTilemapElement* map = ReportedTilemap(args, "tilemap_get_frame")) RValue_SetReal(result, map->frame);
 }
 
 void F_tilemap_set_global_mask(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "tilemap_set_global_mask() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "tilemap_set_global_mask() - wrong number of arguments")) return;
     Layer_GlobalTileMask = uint32_t(Arg_GetInt64(args, 0));
 }
 
 void F_tilemap_get_global_mask(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 0, "tilemap_get_global_mask() - wrong number of arguments")) return;
-    SetReal(result, double(Layer_GlobalTileMask));
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 0, "tilemap_get_global_mask() - wrong number of arguments")) return;
+    RValue_SetReal(result, double(Layer_GlobalTileMask));
 }
 
 // ---- Single tiles -----------------------------------------------------------------------
 
 void F_layer_tile_create(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 8, "layer_tile_create() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 8, "layer_tile_create() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     CLayer* layer = LayerArg(room, args, 0);
@@ -571,7 +549,7 @@ void F_layer_tile_create(RValue* result, CInstance*, CInstance*, int32_t argc, R
     tile->sourceTop = QXGI32(args, 5);
     tile->width = QXGI32(args, 6);
     tile->height = QXGI32(args, 7);
-    SetReal(result, double(Layer_AddElement(room, layer, tile, room == g_RunRoom)));
+    RValue_SetReal(result, double(Layer_AddElement(room, layer, tile, room == g_RunRoom)));
 }
 
 void F_layer_tile_destroy(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -581,7 +559,7 @@ void F_layer_tile_destroy(RValue* result, CInstance*, CInstance*, int32_t argc, 
 
 void F_layer_tile_exists(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    RValue_SetReal(result, 0.0);
     if (argc != 1 && argc != 2) {
         Error_Raise("%s", "layer_tile_exists() - takes one or two parameters");
         return;
@@ -589,11 +567,11 @@ void F_layer_tile_exists(RValue* result, CInstance*, CInstance*, int32_t argc, R
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
     if (argc == 1) {
-        SetReal(result, Layer_FindElement(room, QXGI32(args, 0), nullptr) ? 1.0 : 0.0);
+        RValue_SetReal(result, Layer_FindElement(room, QXGI32(args, 0), nullptr) ? 1.0 : 0.0);
         return;
     }
     const CLayer* layer = LayerArg(room, args, 0);
-    SetReal(result, layer && LayerHolds(room, layer, QXGI32(args, 1), LAYER_ELEMENT_TILE) ? 1.0 : 0.0);
+    RValue_SetReal(result, layer && LayerHolds(room, layer, QXGI32(args, 1), LAYER_ELEMENT_TILE) ? 1.0 : 0.0);
 }
 
 // A setter of the tile of argument 0; result -1, silent when not found.
@@ -601,8 +579,8 @@ template <typename Write>
 void SetTile(RValue* result, int32_t argc, const RValue* args, int32_t expected, const char* countMessage,
              Write write)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, expected, countMessage)) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, expected, countMessage)) return;
     if (CLayerTileElement* tile = TileArg(args, 0)) write(tile);
 }
 
@@ -648,8 +626,8 @@ void F_layer_tile_region(RValue* result, CInstance*, CInstance*, int32_t argc, R
 
 void F_layer_tile_get_region(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, "layer_tile_get_region() - wrong number of arguments")) return;
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, "layer_tile_get_region() - wrong number of arguments")) return;
     const CLayerTileElement* tile = TileArg(args, 0);
     if (!tile) return;
     RefDynamicArrayOfRValue* array = Array_New();
@@ -666,10 +644,10 @@ void F_layer_tile_get_region(RValue* result, CInstance*, CInstance*, int32_t arg
 template <typename Read>
 void GetTile(RValue* result, int32_t argc, const RValue* args, const char* countMessage, double notFound, Read read)
 {
-    SetReal(result, -1.0);
-    if (!CountIs(argc, 1, countMessage)) return;
-    SetReal(result, notFound);
-    if (const CLayerTileElement* tile = TileArg(args, 0)) SetReal(result, read(tile));
+    RValue_SetReal(result, -1.0);
+    if (!Arg_CountIs(argc, 1, countMessage)) return;
+    RValue_SetReal(result, notFound);
+    if (const CLayerTileElement* tile = TileArg(args, 0)) RValue_SetReal(result, read(tile));
 }
 
 void F_layer_tile_get_x(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
