@@ -20,6 +20,7 @@
 #include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "tests/engine/world/world_test_support.h"
+#include "tests/engine/world/builtin_runner.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ RValue Text(const char* text)
     RValue_SetString(&v, text);
     return v;
 }
-
-struct Outcome {
-    RValue result;
-    std::string console; // standard output: both consoles write there
-    std::string error;   // the raised message, "" when none
-};
 
 std::vector<double> Items(const RValue& v)
 {
@@ -78,34 +73,12 @@ protected:
         WorldTest::TearDown();
     }
 
-    static const BuiltinFunction* Find(const char* name)
+    static world_test::BuiltinOutcome Run(const char* name, std::vector<RValue> args)
     {
-        for (int32_t i = g_FunctionTable.count - 1; i >= 0; --i) {
-            if (std::strcmp(g_FunctionTable.entries[i].name, name) == 0) return &g_FunctionTable.entries[i];
-        }
-        return nullptr;
-    }
-
-    static Outcome Run(const char* name, std::vector<RValue> args)
-    {
-        const BuiltinFunction* entry = Find(name);
-        if (!entry) {
+        return world_test::RunBuiltin(name, std::move(args), [] {
             Layer_RegisterFunctions();
             LayerDraw_RegisterFunctions();
-            entry = Find(name);
-        }
-        Outcome out;
-        EXPECT_NE(entry, nullptr) << name;
-        if (!entry) return out;
-        testing::internal::CaptureStdout();
-        try {
-            BuiltinNameScope scope(entry->name);
-            entry->routine(&out.result, nullptr, nullptr, int32_t(args.size()), args.data());
-        } catch (const QXDKLException& e) {
-            out.error = world_test::RaisedMessage(e);
-        }
-        out.console = testing::internal::GetCapturedStdout();
-        return out;
+        });
     }
 
     static double Real(const char* name, std::vector<RValue> args) { return Run(name, std::move(args)).result.val; }
@@ -152,15 +125,15 @@ TEST_F(LayerBuiltinsTest, LayersAreFoundByIdOrByNameIgnoringCase)
         {"layer_get_depth", {R(front->id)}, -10},
     };
     for (const Case& c : cases) {
-        const Outcome out = Run(c.name, c.args);
+        const world_test::BuiltinOutcome out = Run(c.name, c.args);
         EXPECT_EQ(out.result.val, c.expected) << c.name;
         EXPECT_EQ(out.console, "") << c.name;
     }
-    const Outcome name = Run("layer_get_name", {R(back->id)});
+    const world_test::BuiltinOutcome name = Run("layer_get_name", {R(back->id)});
     ASSERT_EQ(name.result.Kind(), VALUE_STRING);
     EXPECT_STREQ(name.result.pRefString->Get(), "Back");
     CLayer* dynamic = Layer_NewForDepth(&m_room, 5);
-    const Outcome unnamed = Run("layer_get_name", {R(dynamic->id)});
+    const world_test::BuiltinOutcome unnamed = Run("layer_get_name", {R(dynamic->id)});
     ASSERT_EQ(unnamed.result.Kind(), VALUE_STRING);
     EXPECT_STREQ(unnamed.result.pRefString->Get(), "");
 }
@@ -201,7 +174,7 @@ TEST_F(LayerBuiltinsTest, MissingLayersGiveTheirNotFoundValueAndConsoleLine)
         {"instance_deactivate_layer", {R(999)}, 0, ""},
     };
     for (const Case& c : cases) {
-        const Outcome out = Run(c.name, c.args);
+        const world_test::BuiltinOutcome out = Run(c.name, c.args);
         EXPECT_EQ(out.result.val, c.expected) << c.name;
         EXPECT_EQ(out.console, c.console) << c.name;
         EXPECT_EQ(out.error, "") << c.name;
@@ -532,7 +505,7 @@ TEST_F(LayerBuiltinsTest, DrawTileAndTilemapCheckTheirArguments)
         {"draw_tilemap", {R(mapId)}, "", "draw_tilemap() - wrong number of arguments"},
     };
     for (const Case& c : cases) {
-        const Outcome out = Run(c.name, c.args);
+        const world_test::BuiltinOutcome out = Run(c.name, c.args);
         EXPECT_EQ(out.result.val, -1) << c.name;
         EXPECT_EQ(out.console, c.console) << c.name;
         EXPECT_EQ(out.error, c.error) << c.name;

@@ -15,6 +15,7 @@
 #include "engine/object/instance_services.h"
 #include "engine/world/layer.h"
 #include "tests/engine/world/world_test_support.h"
+#include "tests/engine/world/builtin_runner.h"
 
 namespace {
 
@@ -35,11 +36,6 @@ RValue Text(const char* text)
     return v;
 }
 
-struct Outcome {
-    RValue result;
-    std::string error;
-};
-
 class LayerElementBuiltinsTest : public world_test::WorldTest {
 protected:
     void SetUp() override
@@ -58,32 +54,10 @@ protected:
         WorldTest::TearDown();
     }
 
-    static const BuiltinFunction* Find(const char* name)
+    static world_test::BuiltinOutcome Run(const char* name, std::vector<RValue> args)
     {
-        for (int32_t i = g_FunctionTable.count - 1; i >= 0; --i) {
-            if (std::strcmp(g_FunctionTable.entries[i].name, name) == 0) return &g_FunctionTable.entries[i];
-        }
-        return nullptr;
-    }
-
-    static Outcome Run(const char* name, std::vector<RValue> args)
-    {
-        const BuiltinFunction* entry = Find(name);
-        if (!entry) {
-            LayerElement_RegisterFunctions();
-            entry = Find(name);
-        }
-        Outcome out;
-        EXPECT_NE(entry, nullptr) << name;
-        if (!entry) return out;
-        testing::internal::CaptureStdout();
-        try {
-            BuiltinNameScope scope(entry->name);
-            entry->routine(&out.result, nullptr, nullptr, int32_t(args.size()), args.data());
-        } catch (const QXDKLException& e) {
-            out.error = world_test::RaisedMessage(e);
-        }
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << name; // nothing is printed
+        world_test::BuiltinOutcome out = world_test::RunBuiltin(name, std::move(args), LayerElement_RegisterFunctions);
+        EXPECT_EQ(out.console, "") << name; // nothing is printed
         return out;
     }
 

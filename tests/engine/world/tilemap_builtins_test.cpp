@@ -16,6 +16,7 @@
 #include "engine/world/layer.h"
 #include "engine/world/tilemap.h"
 #include "tests/engine/world/world_test_support.h"
+#include "tests/engine/world/builtin_runner.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ RValue R(double value)
     v.kind = VALUE_REAL;
     return v;
 }
-
-struct Outcome {
-    RValue result;
-    std::string console; // standard output: both consoles write there
-    std::string error;   // the raised message, "" when none
-};
 
 class TilemapBuiltinsTest : public world_test::WorldTest {
 protected:
@@ -68,35 +63,11 @@ protected:
         WorldTest::TearDown();
     }
 
-    static const BuiltinFunction* Find(const char* name)
-    {
-        for (int32_t i = g_FunctionTable.count - 1; i >= 0; --i) {
-            if (std::strcmp(g_FunctionTable.entries[i].name, name) == 0) return &g_FunctionTable.entries[i];
-        }
-        return nullptr;
-    }
-
     // Calls the built-in (registering the group on first use), capturing
     // the console and any raised error.
-    static Outcome Run(const char* name, std::vector<RValue> args)
+    static world_test::BuiltinOutcome Run(const char* name, std::vector<RValue> args)
     {
-        const BuiltinFunction* entry = Find(name);
-        if (!entry) {
-            Tilemap_RegisterFunctions();
-            entry = Find(name);
-        }
-        Outcome out;
-        EXPECT_NE(entry, nullptr) << name;
-        if (!entry) return out;
-        testing::internal::CaptureStdout();
-        try {
-            BuiltinNameScope scope(entry->name);
-            entry->routine(&out.result, nullptr, nullptr, int32_t(args.size()), args.data());
-        } catch (const QXDKLException& e) {
-            out.error = world_test::RaisedMessage(e);
-        }
-        out.console = testing::internal::GetCapturedStdout();
-        return out;
+        return world_test::RunBuiltin(name, std::move(args), Tilemap_RegisterFunctions);
     }
 
     static double Real(const char* name, std::vector<RValue> args) { return Run(name, std::move(args)).result.val; }
@@ -161,7 +132,7 @@ TEST_F(TilemapBuiltinsTest, TileWordHelpersSetAndReadTheirBits)
         {"tile_get_rotate", {0x3FFFFFFF}, 0.0},
     };
     for (const Case& c : cases) {
-        const Outcome out = Run(c.name, c.args);
+        const world_test::BuiltinOutcome out = Run(c.name, c.args);
         EXPECT_EQ(out.result.val, c.expected) << c.name << " " << c.args[0].val;
         EXPECT_EQ(out.error, "") << c.name;
     }
@@ -223,7 +194,7 @@ TEST_F(TilemapBuiltinsTest, CellsAtValidEdgeAndOutsidePositions)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cx << "," << c.cy);
         EXPECT_EQ(Real("tilemap_get", {id, c.cx, c.cy}), c.got);
-        const Outcome set = Run("tilemap_set", {id, 2, c.cx, c.cy});
+        const world_test::BuiltinOutcome set = Run("tilemap_set", {id, 2, c.cx, c.cy});
         EXPECT_EQ(set.result.Kind(), uint32_t(VALUE_BOOL));
         EXPECT_EQ(set.result.val, c.stored ? 1.0 : 0.0);
         if (c.stored) {
@@ -258,7 +229,7 @@ TEST_F(TilemapBuiltinsTest, StoresAreCheckedAgainstTheTileCountUnderBothMasks)
         Map(id)->mask = c.mapMask;
         Map(id)->tileSet = c.tileSet;
         Layer_GlobalTileMask = c.globalMask;
-        const Outcome out = Run("tilemap_set", {id, R(c.word), 0, 0});
+        const world_test::BuiltinOutcome out = Run("tilemap_set", {id, R(c.word), 0, 0});
         EXPECT_EQ(out.result.val, c.stored ? 1.0 : 0.0);
         EXPECT_EQ(out.console, c.stored ? "" : refused);
         EXPECT_EQ(Map(id)->cells[0], c.stored ? uint32_t(int64_t(c.word)) : 0u);
@@ -300,7 +271,7 @@ TEST_F(TilemapBuiltinsTest, MissingWrongKindAndEmptyMapsGiveTheirTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome out = Run(c.name, c.args);
+        const world_test::BuiltinOutcome out = Run(c.name, c.args);
         EXPECT_EQ(out.result.val, c.result);
         EXPECT_EQ(out.console, c.console);
         EXPECT_EQ(out.error, c.error);
@@ -331,7 +302,7 @@ TEST_F(TilemapBuiltinsTest, PixelToCellAddsTheMapPositionAndTheLayerOffsets)
     EXPECT_EQ(Run("tilemap_set_at_pixel", {id, 2, R(50.0), R(40.0)}).result.val, 1.0);
     EXPECT_EQ(Real("tilemap_get", {id, 2, 1}), 2.0);
     EXPECT_EQ(Run("tilemap_set_at_pixel", {id, 2, R(63.0), R(40.0)}).result.val, 0.0);
-    const Outcome refused = Run("tilemap_set_at_pixel", {id, 3, R(15.0), R(27.0)});
+    const world_test::BuiltinOutcome refused = Run("tilemap_set_at_pixel", {id, 3, R(15.0), R(27.0)});
     EXPECT_EQ(refused.result.val, 0.0);
     EXPECT_EQ(refused.console, "tilemap_set_at_pixel() - tile index outside tile set count\n");
     EXPECT_EQ(Real("tilemap_get", {id, 0, 0}), 1.0);
@@ -460,7 +431,7 @@ TEST_F(TilemapBuiltinsTest, TilemapElementsOnLayers)
     const int32_t onOther = int32_t(Real("layer_tilemap_create", {other->id, 0, 0, 0, 1, 1}));
     const int32_t tile = int32_t(Real("layer_tile_create", {layer->id, 0, 0, 0, 0, 0, 8, 8}));
 
-    const Outcome missing = Run("layer_tilemap_create", {Text("nowhere"), 0, 0, 0, 1, 1});
+    const world_test::BuiltinOutcome missing = Run("layer_tilemap_create", {Text("nowhere"), 0, 0, 0, 1, 1});
     EXPECT_EQ(missing.error, "layer_tilemap_create() - could not find specified layer in current room\n");
 
     struct Case {
@@ -480,7 +451,7 @@ TEST_F(TilemapBuiltinsTest, TilemapElementsOnLayers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome out = Run(c.name, c.args);
+        const world_test::BuiltinOutcome out = Run(c.name, c.args);
         EXPECT_EQ(out.result.val, c.expected);
         EXPECT_EQ(out.console, c.console);
     }
@@ -510,7 +481,7 @@ TEST_F(TilemapBuiltinsTest, SingleTiles)
     EXPECT_TRUE(tile->visible);
     const int32_t map = int32_t(Real("layer_tilemap_create", {other->id, 0, 0, 0, 1, 1}));
 
-    const Outcome missing = Run("layer_tile_create", {Text("nowhere"), 0, 0, 0, 0, 0, 1, 1});
+    const world_test::BuiltinOutcome missing = Run("layer_tile_create", {Text("nowhere"), 0, 0, 0, 0, 0, 1, 1});
     EXPECT_EQ(missing.result.val, -1.0);
     EXPECT_EQ(missing.console, "layer_tile_create() - could not find specified layer in current room\n");
     EXPECT_EQ(missing.error, "");
@@ -555,7 +526,7 @@ TEST_F(TilemapBuiltinsTest, SingleTiles)
     }
 
     auto Region = [](int32_t element) {
-        const Outcome out = Run("layer_tile_get_region", {element});
+        const world_test::BuiltinOutcome out = Run("layer_tile_get_region", {element});
         std::vector<double> values;
         if (out.result.Kind() != VALUE_ARRAY) return std::vector<double>{out.result.val};
         for (int32_t i = 0; i < out.result.pArray->length; ++i) values.push_back(out.result.pArray->items[i].val);
@@ -598,7 +569,7 @@ TEST_F(TilemapBuiltinsTest, WithoutARoomTheDefaultsAreReturnedQuietly)
         {"tile_get_index", {5}, 5}, // words need no room
     };
     for (const Case& c : cases) {
-        const Outcome out = Run(c.name, c.args);
+        const world_test::BuiltinOutcome out = Run(c.name, c.args);
         EXPECT_EQ(out.result.val, c.expected) << c.name;
         EXPECT_EQ(out.console + out.error, "") << c.name;
     }
