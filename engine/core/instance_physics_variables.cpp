@@ -81,7 +81,10 @@ WorldCheck RequireWorldAndBody(const CInstance* instance, CPhysicsWorld** world)
 
 enum class Axis { X, Y };
 
-bool SetBodyPosition(QXObjectBase* object, const RValue* value, Axis axis)
+// A position or velocity setter: takes the value, checks room, world and
+// body, then hands the body, its state and the value in metres to apply.
+template <typename Apply>
+bool SetInWorld(QXObjectBase* object, const RValue* value, Apply apply)
 {
     CInstance* instance = Inst(object);
     double v;
@@ -91,31 +94,29 @@ bool SetBodyPosition(QXObjectBase* object, const RValue* value, Axis axis)
     if (check != WorldCheck::Proceed) return check == WorldCheck::Done;
     PhysicsBodyState s;
     ReadBody(instance, &s);
-    const float metres = float(v) * WorldScale(world);
-    if (Services().setPosition) {
-        Services().setPosition(instance->physicsObject, axis == Axis::X ? metres : s.x, axis == Axis::Y ? metres : s.y);
-    }
+    apply(instance->physicsObject, s, float(v) * WorldScale(world));
     return true;
+}
+
+bool SetBodyPosition(QXObjectBase* object, const RValue* value, Axis axis)
+{
+    return SetInWorld(object, value, [axis](CPhysicsObject* body, const PhysicsBodyState& s, float metres) {
+        if (Services().setPosition) {
+            Services().setPosition(body, axis == Axis::X ? metres : s.x, axis == Axis::Y ? metres : s.y);
+        }
+    });
 }
 
 // perStep: the value is per step (phy_speed_), else per second.
 bool SetBodyVelocity(QXObjectBase* object, const RValue* value, Axis axis, bool perStep)
 {
-    CInstance* instance = Inst(object);
-    double v;
-    if (!TakeReal(value, &v)) return false;
-    CPhysicsWorld* world = nullptr;
-    const WorldCheck check = RequireWorldAndBody(instance, &world);
-    if (check != WorldCheck::Proceed) return check == WorldCheck::Done;
-    PhysicsBodyState s;
-    ReadBody(instance, &s);
-    float velocity = float(v) * WorldScale(world);
-    if (perStep) velocity *= StepsPerSecond();
-    if (Services().setLinearVelocity) {
-        Services().setLinearVelocity(instance->physicsObject, axis == Axis::X ? velocity : s.linearVelocityX,
-                                     axis == Axis::Y ? velocity : s.linearVelocityY);
-    }
-    return true;
+    return SetInWorld(object, value, [axis, perStep](CPhysicsObject* body, const PhysicsBodyState& s, float velocity) {
+        if (perStep) velocity *= StepsPerSecond();
+        if (Services().setLinearVelocity) {
+            Services().setLinearVelocity(body, axis == Axis::X ? velocity : s.linearVelocityX,
+                                         axis == Axis::Y ? velocity : s.linearVelocityY);
+        }
+    });
 }
 
 // A setter that needs only the body: takes the value, checks the body, then

@@ -266,12 +266,18 @@ bool Script_Execute(int32_t index, QXObjectBase* self, QXObjectBase* other, int3
     return succeeded;
 }
 
-bool Script_Prepare(const ScriptPrepareContext& context)
+QXObjectBase* Script_GetMethodPrototype()
 {
     if (!g_MethodPrototype) {
         g_MethodPrototype = NewMethodStruct();
         Object_AddNativeMethod(g_MethodPrototype, "toString", Method_ToStringRoutine, TOSTRING_ATTRIBUTES);
     }
+    return g_MethodPrototype;
+}
+
+bool Script_Prepare(const ScriptPrepareContext& context)
+{
+    Script_GetMethodPrototype();
 
     ScriptTable& table = Table();
     for (size_t i = 0; i < table.scripts.size(); ++i) {

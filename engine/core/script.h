@@ -44,6 +44,8 @@ extern int32_t g_ScriptArgumentCount;
 // The shared method prototype, class "[[Method]]"; made by the built-in
 // objects or, failing that, by Script_Prepare.
 extern QXObjectBase* g_MethodPrototype;
+// g_MethodPrototype, made first (rooted, with its "toString") when null.
+QXObjectBase* Script_GetMethodPrototype();
 
 // SCPT chunk {u32 count, count u32 record offsets into image; 0 = empty
 // slot}. Replaces the table. False for a chunk too short for its count.

@@ -223,14 +223,23 @@ void CCamera::SetProjMat(const Matrix& m)
     RecomputeDerived();
 }
 
+// Both matrices first, so that the derived state is computed once.
+void CCamera::StoreBuiltView(const Matrix& view, const Matrix& projection)
+{
+    m_view = view;
+    m_inverseView = InverseOrSelf(view);
+    m_projection = projection;
+    m_inverseProjection = InverseOrSelf(projection);
+    RecomputeDerived();
+    m_dirty = false;
+}
+
 void CCamera::Build2DView(float cx, float cy)
 {
     Matrix view, projection;
     Matrix_BuildLookAt(view, {cx, cy, -EYE_DISTANCE}, {cx, cy, 0.0f}, UpVector(m_angle));
     Matrix_BuildOrtho(projection, m_width, m_height, 0.0f, DEPTH_RANGE);
-    SetViewMat(view);
-    SetProjMat(projection);
-    m_dirty = false;
+    StoreBuiltView(view, projection);
 }
 
 void CCamera::Build3DView(float cx, float cy)
@@ -238,9 +247,7 @@ void CCamera::Build3DView(float cx, float cy)
     Matrix view, projection;
     Matrix_BuildLookAt(view, {cx, cy, -m_width}, {cx, cy, 0.0f}, UpVector(m_angle));
     Matrix_BuildPerspective(projection, 1.0f, -(m_height / m_width), 1.0f, DEPTH_RANGE);
-    SetViewMat(view);
-    SetProjMat(projection);
-    m_dirty = false;
+    StoreBuiltView(view, projection);
 }
 
 void CCamera::Rebuild()

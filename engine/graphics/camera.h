@@ -148,6 +148,8 @@ public:
 private:
     void StoreScript(RValue& slot, const RValue& value, const char* name);
     void RecomputeDerived();
+    // Stores both matrices and their inverses, recomputes once, clears dirty.
+    void StoreBuiltView(const Matrix& view, const Matrix& projection);
 
     Camera_GCProxy* m_proxy = nullptr;
     Matrix m_projection;

@@ -469,33 +469,33 @@ void Camera_SetViewRect(float x, float y, float width, float height, float angle
 {
     if (!camera) return;
     const float rect[5] = {x, y, width, height, angle};
-    if (camera->Is2D()) {
+    const bool is2D = camera->Is2D();
+    if (is2D) {
         if (CameraCacheEntry* entry = FindCacheEntry(rect)) {
             camera->CopyViewFrom(*entry->view);
             entry->stamp = g_DrawFrame.frameStamp;
             camera->Apply();
             return;
         }
-        camera->SetX(x);
-        camera->SetY(y);
-        camera->SetWidth(width);
-        camera->SetHeight(height);
-        camera->SetAngle(angle);
-        camera->Build2DView(x + width / 2.0f, y + height / 2.0f);
-        camera->Apply();
-        StoreCacheEntry(*camera, rect);
-        return;
     }
     camera->SetX(x);
     camera->SetY(y);
     camera->SetWidth(width);
     camera->SetHeight(height);
     camera->SetAngle(angle);
-    camera->Build3DView(x + width / 2.0f, y + height / 2.0f);
+    const float cx = x + width / 2.0f;
+    const float cy = y + height / 2.0f;
+    if (is2D)
+        camera->Build2DView(cx, cy);
+    else
+        camera->Build3DView(cx, cy);
     camera->Apply();
-    // The 3-D camera's applied area is the room; the graphics layer keeps
-    // the rectangle asked for, and culls against it.
-    GR_RecordViewArea(x, y, width, height, angle);
+    if (is2D)
+        StoreCacheEntry(*camera, rect);
+    else
+        // The 3-D camera's applied area is the room; the graphics layer keeps
+        // the rectangle asked for, and culls against it.
+        GR_RecordViewArea(x, y, width, height, angle);
 }
 
 void Camera_SetDefaultViewRect(float x, float y, float width, float height, float angle)

@@ -81,14 +81,6 @@ void RecordWait(int64_t duration, float period)
     p.writeIndex = next;
 }
 
-void SetIdentity(int slot)
-{
-    Matrix identity;
-    Matrix_SetIdentity(identity);
-    GR_SetMatrix(slot, identity);
-    GR_MarkCullRectDirty();
-}
-
 } // namespace
 
 PresentPlatform GR_D3D_DefaultPresentPlatform()
@@ -169,12 +161,7 @@ void GR_D3D_DrawScreenTexture()
     for (int i = 0; i < TEXTURE_COLOUR_TARGETS; ++i) Texture_SetTarget(i, nullptr);
 
     Matrix saved[3];
-    GR_GetMatrix(MATRIX_WORLD, saved[0]);
-    GR_GetMatrix(MATRIX_VIEW, saved[1]);
-    GR_GetMatrix(MATRIX_PROJECTION, saved[2]);
-    SetIdentity(MATRIX_WORLD);
-    SetIdentity(MATRIX_VIEW);
-    SetIdentity(MATRIX_PROJECTION);
+    GR_SaveMatricesAsIdentity(saved);
 
     StateManagerM& states = g_StateManager;
     states.SetRenderState(RS_BLENDENABLE, 0);
@@ -197,10 +184,7 @@ void GR_D3D_DrawScreenTexture()
         std::memcpy(room, strip, sizeof strip);
     GR_Batch_Flush();
 
-    GR_SetMatrix(MATRIX_WORLD, saved[0]);
-    GR_SetMatrix(MATRIX_VIEW, saved[1]);
-    GR_SetMatrix(MATRIX_PROJECTION, saved[2]);
-    GR_MarkCullRectDirty();
+    GR_RestoreSavedMatrices(saved);
     states.RestoreBlock();
     states.SetRenderState(RS_BLENDENABLE, 1);
     GR_D3D_SetDeviceViewport(0, 0, g_Display.displayWidth, g_Display.displayHeight);

@@ -38,14 +38,6 @@ void HandOnMatrices(GraphicsBackend& backend)
     backend.MarkTransformDirty();
 }
 
-void SetIdentityMarkingCull(int n)
-{
-    Matrix identity;
-    Matrix_SetIdentity(identity);
-    GR_SetMatrix(n, identity);
-    GR_MarkCullRectDirty();
-}
-
 void DeviceClear(GraphicsBackend& backend, const RenderTargetSet& targets, uint32_t colour,
                  int flags)
 {
@@ -70,12 +62,7 @@ void QuadClear(GraphicsBackend& backend, const RenderTargetSet& targets, uint32_
                float depth, int flags)
 {
     Matrix saved[3];
-    GR_GetMatrix(MATRIX_WORLD, saved[0]);
-    GR_GetMatrix(MATRIX_VIEW, saved[1]);
-    GR_GetMatrix(MATRIX_PROJECTION, saved[2]);
-    SetIdentityMarkingCull(MATRIX_WORLD);
-    SetIdentityMarkingCull(MATRIX_VIEW);
-    SetIdentityMarkingCull(MATRIX_PROJECTION);
+    GR_SaveMatricesAsIdentity(saved);
 
     backend.SaveStateBlock();
     backend.SetDeviceRenderState(RS_CULLMODE, 0);
@@ -110,10 +97,7 @@ void QuadClear(GraphicsBackend& backend, const RenderTargetSet& targets, uint32_
     }
 
     if (severalTargets) backend.RestoreBoundTargets();
-    GR_SetMatrix(MATRIX_WORLD, saved[0]);
-    GR_SetMatrix(MATRIX_VIEW, saved[1]);
-    GR_SetMatrix(MATRIX_PROJECTION, saved[2]);
-    GR_MarkCullRectDirty();
+    GR_RestoreSavedMatrices(saved);
     backend.RestoreStateBlock();
     backend.RequestShader(shader);
     backend.ApplyShader();
@@ -131,6 +115,27 @@ void GR_SetMatrix(int n, const Matrix& m)
     RecomputeWorldView();
     RecomputeWorldViewProjection();
     HandOnMatrices(backend);
+}
+
+void GR_SaveMatricesAsIdentity(Matrix saved[3])
+{
+    GR_GetMatrix(MATRIX_WORLD, saved[0]);
+    GR_GetMatrix(MATRIX_VIEW, saved[1]);
+    GR_GetMatrix(MATRIX_PROJECTION, saved[2]);
+    Matrix identity;
+    Matrix_SetIdentity(identity);
+    for (int n : {MATRIX_WORLD, MATRIX_VIEW, MATRIX_PROJECTION}) {
+        GR_SetMatrix(n, identity);
+        GR_MarkCullRectDirty();
+    }
+}
+
+void GR_RestoreSavedMatrices(const Matrix saved[3])
+{
+    GR_SetMatrix(MATRIX_WORLD, saved[0]);
+    GR_SetMatrix(MATRIX_VIEW, saved[1]);
+    GR_SetMatrix(MATRIX_PROJECTION, saved[2]);
+    GR_MarkCullRectDirty();
 }
 
 void GR_GetMatrix(int n, Matrix& out)

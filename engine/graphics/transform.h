@@ -42,6 +42,11 @@ extern TransformState g_Transform;
 void GR_SetMatrix(int n, const Matrix& m);
 // Copies slot n 0..4 (checked).
 void GR_GetMatrix(int n, Matrix& out);
+// Copies world, view and projection into saved[0..2], then sets each to
+// identity, marking the culling rectangle stale.
+void GR_SaveMatricesAsIdentity(Matrix saved[3]);
+// Sets world, view and projection back from saved[0..2]; marks culling stale.
+void GR_RestoreSavedMatrices(const Matrix saved[3]);
 // Stores the matrices given (null: keep); world-view is recomputed when world
 // or view was given, world-view-projection always.
 void GR_SetMatrices(const Matrix* world, const Matrix* view, const Matrix* projection);

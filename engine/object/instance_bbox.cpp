@@ -10,7 +10,6 @@
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr int32_t kProfileKindObject = 6;
 constexpr int32_t kProfileIdBoundingBox = 2;
 
 // Nearest integer, ties to even. Saturates one short of INT32_MIN so the
@@ -63,8 +62,7 @@ BoundingBox RotatedBox(const CSprite& sprite, const CInstance& instance)
 
 void CInstance::ComputeBoundingBox(bool updateTree)
 {
-    const bool profiling = g_InstanceServices.profilerPush && g_InstanceServices.profilerPop;
-    if (profiling) g_InstanceServices.profilerPush(kProfileKindObject, kProfileIdBoundingBox);
+    const ProfilerScope span(kProfileKindEngine, kProfileIdBoundingBox);
 
     const BoundingBox previous = bbox;
     const CSprite* sprite = Sprite_Get(maskIndex >= 0 ? maskIndex : spriteIndex);
@@ -82,6 +80,4 @@ void CInstance::ComputeBoundingBox(bool updateTree)
     }
     instanceFlags &= ~INSTFLAG_BBOX_DIRTY;
     if (updateTree) Collision_UpdateInstance(this, previous);
-
-    if (profiling) g_InstanceServices.profilerPop();
 }

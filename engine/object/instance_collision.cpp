@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double kPi = 3.1415927;
-constexpr int32_t kProfileKindObject = 6;
 constexpr int32_t kProfileIdCollision = 1;
 
 // [min, max] of the dot products of a shape's corners with an axis.
@@ -347,7 +346,7 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
 
 bool CInstance::Collision(CInstance* other, bool precise, bool updateBoxes)
 {
-    const ProfilerScope span(kProfileKindObject, kProfileIdCollision);
+    const ProfilerScope span(kProfileKindEngine, kProfileIdCollision);
     if (!other || other == this) return false;
     if ((instanceFlags | other->instanceFlags) & INSTFLAG_DESTROYED) return false;
     if (GetSkeleton() && maskIndex < 0) return CollisionSkeleton(this, other, precise);

@@ -342,6 +342,9 @@ struct InstanceServices {
 };
 extern InstanceServices g_InstanceServices;
 
+// The profiler kind of the engine's own sections.
+constexpr int32_t kProfileKindEngine = 6;
+
 // The profiler's section (kind, id) around a scope, closed on every exit;
 // nothing while the profiler hooks are unset.
 class ProfilerScope {

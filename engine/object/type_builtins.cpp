@@ -103,25 +103,6 @@ int32_t ScriptIndexOf(const CScript* script)
     return -1;
 }
 
-// The shared method prototype, made as the script table makes it when no
-// one has yet.
-QXObjectBase* MethodPrototype()
-{
-    if (!g_MethodPrototype) {
-        RValue holder;
-        Struct_Create(&holder);
-        QXObjectBase* object = holder.pObj;
-        object->flags |= OBJFLAG_EXTENSIBLE;
-        object->prototype = nullptr;
-        object->className = "[[Method]]";
-        object->getOwnPropertyHook = JS_StdGetOwnProperty;
-        GC_AddRoot(object);
-        Object_AddNativeMethod(object, "toString", Method_ToStringRoutine, TOSTRING_ATTRIBUTES);
-        g_MethodPrototype = object;
-    }
-    return g_MethodPrototype;
-}
-
 // The script's static struct: its own, else its bytecode entry's, else a new
 // one named after the script; kept on the script (and its entry).
 QXObjectBase* ScriptStatic(CScript* script, const char* name)
@@ -145,7 +126,7 @@ void MakeScriptMethod(RValue* result, int32_t scriptIndex, QXObjectBase* target)
     Method_CreateUnbound(result);
     auto* method = static_cast<CScriptRef*>(result->pObj);
     method->className = "method";
-    method->prototype = MethodPrototype();
+    method->prototype = Script_GetMethodPrototype();
     method->scriptName = Script_GetName(scriptIndex);
     if (script->codeIndex < 0) method->flags |= OBJFLAG_CONSTRUCTOR;
     method->staticObject = ScriptStatic(script, method->scriptName);

@@ -19,20 +19,6 @@ CInstance* AsInstance(QXObjectBase* object)
     return object && object->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
 }
 
-// An object with no collision flag whose ancestor has one keeps its
-// instances in the collision tree too.
-void InheritCollisionFlag(CObjectDef* def)
-{
-    if (!def || (def->flags & OBJDEF_TREE_FLAGS)) return;
-    int32_t steps = Object_GetCount();
-    for (const CObjectDef* a = def->parent; a && steps-- >= 0; a = a->parent) {
-        if (a->flags & OBJDEF_TREE_FLAGS) {
-            def->flags |= OBJDEF_ANCESTOR_COLLISION;
-            return;
-        }
-    }
-}
-
 // The least working room insertion: id, physics body, active list by
 // depth, id map. Layers and the collision tree come with the room module.
 CInstance* DefaultCreateAtDepth(CRoom* room, float x, float y, int32_t depth, int32_t objectIndex)
@@ -43,7 +29,7 @@ CInstance* DefaultCreateAtDepth(CRoom* room, float x, float y, int32_t depth, in
     Room_AddActiveInstance(&room->activeInstances, instance);
     Instance_GetIdMap().Insert(instance->id, instance);
     ++g_InstanceLiveCount;
-    InheritCollisionFlag(instance->objectDef);
+    Object_MarkAncestorCollision(instance->objectDef);
     return instance;
 }
 

@@ -156,18 +156,6 @@ CInstance* FindActiveById(CRoom* room, int32_t id)
     return nullptr;
 }
 
-void MarkAncestorCollision(CObjectDef* def)
-{
-    if (!def || (def->flags & OBJDEF_TREE_FLAGS)) return;
-    int32_t steps = Object_GetCount();
-    for (const CObjectDef* a = def->parent; a && steps-- >= 0; a = a->parent) {
-        if (a->flags & OBJDEF_TREE_FLAGS) {
-            def->flags |= OBJDEF_ANCESTOR_COLLISION;
-            return;
-        }
-    }
-}
-
 void PlaceCarried(CRoom* room, const Carried& c)
 {
     CInstance* instance = c.instance;
@@ -199,7 +187,7 @@ void PlaceCarried(CRoom* room, const Carried& c)
     if (g_RoomSwitchHooks.layerPlaceCarried) g_RoomSwitchHooks.layerPlaceCarried(room, instance, layerName);
     instance->instanceFlags &= ~INSTFLAG_IN_TREE;
     instance->instanceFlags |= INSTFLAG_SKIP_ROOM_CREATE;
-    MarkAncestorCollision(instance->objectDef);
+    Object_MarkAncestorCollision(instance->objectDef);
 }
 
 // Pre-Create, pre-create code, Create and creation code of each instance

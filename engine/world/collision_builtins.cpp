@@ -73,16 +73,22 @@ void F_collision_point_list(RValue* result, CInstance* self, CInstance*, int32_t
     });
 }
 
-void F_collision_rectangle(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
+// The shape queries over two corners: collision_rectangle, _ellipse, _line.
+using BoxQuery = CInstance* (*)(QXObjectBase*, float, float, float, float, int32_t, bool, bool, CollisionHits*);
+
+// (x1, y1, x2, y2, obj, prec, notme).
+template <BoxQuery Query>
+void F_collision_box(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     SetInstance(result, nullptr);
     if (!HasArguments(argc, 7)) return;
-    SetInstance(result,
-                Command_CollisionRectangle(AsObject(self), QXGF(args, 0), QXGF(args, 1), QXGF(args, 2),
-                                           QXGF(args, 3), QXGI32(args, 4), QXGB(args, 5), QXGB(args, 6), nullptr));
+    SetInstance(result, Query(AsObject(self), QXGF(args, 0), QXGF(args, 1), QXGF(args, 2), QXGF(args, 3),
+                              QXGI32(args, 4), QXGB(args, 5), QXGB(args, 6), nullptr));
 }
 
-void F_collision_rectangle_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
+// (x1, y1, x2, y2, obj, prec, notme, list, ordered), ordered from the box's centre.
+template <BoxQuery Query>
+void F_collision_box_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
     if (!HasArguments(argc, 9)) return;
@@ -92,8 +98,7 @@ void F_collision_rectangle_list(RValue* result, CInstance* self, CInstance*, int
     const float y2 = QXGF(args, 3);
     ListForm(result, args, 7, QXGB(args, 8), (double(x1) + x2) / 2.0, (double(y1) + y2) / 2.0,
              [&](CollisionHits* hits) {
-                 Command_CollisionRectangle(AsObject(self), x1, y1, x2, y2, QXGI32(args, 4), QXGB(args, 5),
-                                            QXGB(args, 6), hits);
+                 Query(AsObject(self), x1, y1, x2, y2, QXGI32(args, 4), QXGB(args, 5), QXGB(args, 6), hits);
              });
 }
 
@@ -121,39 +126,7 @@ void F_collision_circle_list(RValue* result, CInstance* self, CInstance*, int32_
     });
 }
 
-void F_collision_ellipse(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
-{
-    SetInstance(result, nullptr);
-    if (!HasArguments(argc, 7)) return;
-    SetInstance(result,
-                Command_CollisionEllipse(AsObject(self), QXGF(args, 0), QXGF(args, 1), QXGF(args, 2),
-                                         QXGF(args, 3), QXGI32(args, 4), QXGB(args, 5), QXGB(args, 6), nullptr));
-}
-
-void F_collision_ellipse_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
-{
-    RValue_SetReal(result, 0.0);
-    if (!HasArguments(argc, 9)) return;
-    const float x1 = QXGF(args, 0);
-    const float y1 = QXGF(args, 1);
-    const float x2 = QXGF(args, 2);
-    const float y2 = QXGF(args, 3);
-    ListForm(result, args, 7, QXGB(args, 8), (double(x1) + x2) / 2.0, (double(y1) + y2) / 2.0,
-             [&](CollisionHits* hits) {
-                 Command_CollisionEllipse(AsObject(self), x1, y1, x2, y2, QXGI32(args, 4), QXGB(args, 5),
-                                          QXGB(args, 6), hits);
-             });
-}
-
-void F_collision_line(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
-{
-    SetInstance(result, nullptr);
-    if (!HasArguments(argc, 7)) return;
-    SetInstance(result,
-                Command_CollisionLine(AsObject(self), QXGF(args, 0), QXGF(args, 1), QXGF(args, 2), QXGF(args, 3),
-                                      QXGI32(args, 4), QXGB(args, 5), QXGB(args, 6), nullptr));
-}
-
+// Reads x2, y2 only once the list is found; ordered from (x1, y1).
 void F_collision_line_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
@@ -281,13 +254,13 @@ void Collision_InitFunctions()
 {
     Function_Add("collision_point", F_collision_point, 5, true);
     Function_Add("collision_point_list", F_collision_point_list, 7, true);
-    Function_Add("collision_rectangle", F_collision_rectangle, 7, true);
-    Function_Add("collision_rectangle_list", F_collision_rectangle_list, 9, true);
+    Function_Add("collision_rectangle", F_collision_box<Command_CollisionRectangle>, 7, true);
+    Function_Add("collision_rectangle_list", F_collision_box_list<Command_CollisionRectangle>, 9, true);
     Function_Add("collision_circle", F_collision_circle, 6, true);
     Function_Add("collision_circle_list", F_collision_circle_list, 8, true);
-    Function_Add("collision_ellipse", F_collision_ellipse, 7, true);
-    Function_Add("collision_ellipse_list", F_collision_ellipse_list, 9, true);
-    Function_Add("collision_line", F_collision_line, 7, true);
+    Function_Add("collision_ellipse", F_collision_box<Command_CollisionEllipse>, 7, true);
+    Function_Add("collision_ellipse_list", F_collision_box_list<Command_CollisionEllipse>, 9, true);
+    Function_Add("collision_line", F_collision_box<Command_CollisionLine>, 7, true);
     Function_Add("collision_line_list", F_collision_line_list, 9, true);
     Function_Add("instance_position", F_instance_position, 3, true);
     Function_Add("instance_position_list", F_instance_position_list, 5, true);

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 
+#include "engine/core/argument_checks.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/console.h"
 #include "engine/core/conversions.h"
@@ -108,98 +110,57 @@ void FreeText(const char* text, bool owned)
 
 // ---- Links --------------------------------------------------------------------
 
-void LinkLayerBefore(RoomLayers& rl, CLayer* layer, CLayer* before)
+// The intrusive lists of layers (RoomLayers) and of elements
+// (LayerElementList): first, last and count; nodes carry prev and next.
+template <typename List, typename Node = decltype(List::first)>
+void LinkBefore(List& list, std::type_identity_t<Node> node, std::type_identity_t<Node> before)
 {
-    layer->next = before;
-    layer->prev = before ? before->prev : rl.last;
-    if (layer->prev) {
-        layer->prev->next = layer;
+    node->next = before;
+    node->prev = before ? before->prev : list.last;
+    if (node->prev) {
+        node->prev->next = node;
     } else {
-        rl.first = layer;
+        list.first = node;
     }
     if (before) {
-        before->prev = layer;
+        before->prev = node;
     } else {
-        rl.last = layer;
-    }
-    ++rl.count;
-}
-
-void LinkLayerAfter(RoomLayers& rl, CLayer* layer, CLayer* after)
-{
-    LinkLayerBefore(rl, layer, after ? after->next : rl.first);
-}
-
-void UnlinkLayer(RoomLayers& rl, CLayer* layer)
-{
-    if (layer->prev) {
-        layer->prev->next = layer->next;
-    } else {
-        rl.first = layer->next;
-    }
-    if (layer->next) {
-        layer->next->prev = layer->prev;
-    } else {
-        rl.last = layer->prev;
-    }
-    layer->next = layer->prev = nullptr;
-    --rl.count;
-}
-
-void LinkElementBefore(CLayer* layer, CLayerElement* element, CLayerElement* before)
-{
-    LayerElementList& list = layer->elements;
-    element->next = before;
-    element->prev = before ? before->prev : list.last;
-    if (element->prev) {
-        element->prev->next = element;
-    } else {
-        list.first = element;
-    }
-    if (before) {
-        before->prev = element;
-    } else {
-        list.last = element;
+        list.last = node;
     }
     ++list.count;
 }
 
-void UnlinkElement(CLayer* layer, CLayerElement* element)
+template <typename List, typename Node = decltype(List::first)>
+void Unlink(List& list, std::type_identity_t<Node> node)
 {
-    LayerElementList& list = layer->elements;
-    if (element->prev) {
-        element->prev->next = element->next;
+    if (node->prev) {
+        node->prev->next = node->next;
     } else {
-        list.first = element->next;
+        list.first = node->next;
     }
-    if (element->next) {
-        element->next->prev = element->prev;
+    if (node->next) {
+        node->next->prev = node->prev;
     } else {
-        list.last = element->prev;
+        list.last = node->prev;
     }
-    element->next = element->prev = nullptr;
+    node->next = node->prev = nullptr;
     --list.count;
 }
 
-// The instance the element holds, only while it is still a live instance of
-// that id: elements are never trusted to outlive their instance.
-CInstance* HeldInstance(const CLayerElement* element)
+void LinkLayerAfter(RoomLayers& rl, CLayer* layer, CLayer* after)
 {
-    if (element->kind != LAYER_ELEMENT_INSTANCE) return nullptr;
-    const auto* e = static_cast<const CLayerInstanceElement*>(element);
-    if (!e->instance) return nullptr;
-    return Instance_FindById(e->instanceId) == e->instance ? e->instance : nullptr;
+    LinkBefore(rl, layer, after ? after->next : rl.first);
 }
 
 bool IsDeactivatedInstanceElement(const CLayerElement* element)
 {
-    const CInstance* instance = HeldInstance(element);
+    const CInstance* instance = Layer_ElementInstance(element);
     return instance && (instance->instanceFlags & INSTFLAG_DEACTIVATED);
 }
 
 bool IsActiveInstanceElement(const CLayerElement* element)
 {
-    const CInstance* instance = HeldInstance(element);
+    const CInstance* instance = Layer_ElementInstance(element);
     return instance && !(instance->instanceFlags & INSTFLAG_DEACTIVATED);
 }
 
@@ -271,7 +232,7 @@ void BindInstanceElement(CRoom* room, CLayer* layer, CLayerInstanceElement* e)
             for (CLayerElement* o = other->elements.first; o; o = o->next) {
                 if (o->kind != LAYER_ELEMENT_INSTANCE || static_cast<CLayerInstanceElement*>(o)->instance != instance)
                     continue;
-                UnlinkElement(other, o);
+                Unlink(other->elements, o);
                 EraseIf(rl.elementIds, o->id, o);
                 EraseIf(rl.instanceElements, instance->id, o);
                 if (rl.cachedElement == o) rl.cachedElement = nullptr;
@@ -311,7 +272,7 @@ void MergeLayer(CRoom* room, CLayer* mover, CLayer* into)
     RoomLayers& rl = Room_Layers(room);
     for (CLayerElement* e = mover->elements.first; e; e = e->next) {
         e->layer = into;
-        if (CInstance* instance = HeldInstance(e)) instance->layerId = into->id;
+        if (CInstance* instance = Layer_ElementInstance(e)) instance->layerId = into->id;
     }
     if (mover->elements.first) {
         LayerElementList& list = into->elements;
@@ -326,7 +287,7 @@ void MergeLayer(CRoom* room, CLayer* mover, CLayer* into)
         mover->elements = LayerElementList{};
     }
     Layer_SortDeactivatedLast(into);
-    UnlinkLayer(rl, mover);
+    Unlink(rl, mover);
     EraseIf(rl.layerIds, mover->id, mover);
     Layer_ReleaseRecord(mover);
 }
@@ -530,7 +491,7 @@ void Layer_ReleaseRecord(CLayer* layer)
 {
     if (!layer) return;
     while (CLayerElement* e = layer->elements.first) {
-        UnlinkElement(layer, e);
+        Unlink(layer->elements, e);
         Layer_ReleaseElement(e);
     }
     FreeText(layer->name, layer->ownsName);
@@ -564,7 +525,7 @@ void Layer_InsertByDepth(CRoom* room, CLayer* layer)
     RoomLayers& rl = Room_Layers(room);
     CLayer* before = rl.first;
     while (before && before->depth > layer->depth) before = before->next;
-    LinkLayerBefore(rl, layer, before);
+    LinkBefore(rl, layer, before);
     rl.layerIds[layer->id] = layer;
 }
 
@@ -581,12 +542,8 @@ CLayer* Layer_New(CRoom* room, int32_t depth, const char* name)
 
 CLayer* Layer_NewForDepth(CRoom* room, int32_t depth)
 {
-    if (!room) return nullptr;
-    CLayer* layer = Layer_TakeRecord();
-    layer->id = NewLayerId();
-    layer->depth = depth;
-    layer->dynamic = true;
-    Layer_InsertByDepth(room, layer);
+    CLayer* layer = Layer_New(room, depth, nullptr);
+    if (layer) layer->dynamic = true;
     return layer;
 }
 
@@ -608,6 +565,28 @@ CLayer* Layer_FindByName(const CRoom* room, const char* name)
     return nullptr;
 }
 
+CLayer* Layer_FindByArg(const CRoom* room, const RValue* args, int32_t i)
+{
+    if (!room) return nullptr;
+    if (args[i].Kind() == VALUE_STRING) return Layer_FindByName(room, QXGS(args, i));
+    return Layer_FindByID(room, QXGI32(args, i));
+}
+
+CInstance* Layer_ElementInstance(const CLayerElement* element)
+{
+    if (element->kind != LAYER_ELEMENT_INSTANCE) return nullptr;
+    const auto* e = static_cast<const CLayerInstanceElement*>(element);
+    if (!e->instance) return nullptr;
+    return Instance_FindById(e->instanceId) == e->instance ? e->instance : nullptr;
+}
+
+CLayerElement* Layer_FindElementByArg(CRoom* room, const RValue* args, int32_t i, uint32_t kind)
+{
+    if (!room) return nullptr;
+    CLayerElement* element = Layer_FindElement(room, QXGI32(args, i), nullptr);
+    return element && element->kind == kind ? element : nullptr;
+}
+
 CLayer* Layer_FindAtDepth(const CRoom* room, int32_t depth, bool dynamicOnly)
 {
     const RoomLayers* rl = Room_GetLayers(room);
@@ -625,7 +604,7 @@ void Layer_Destroy(CRoom* room, int32_t layerId)
     layer->beingDestroyed = true;
     while (CLayerElement* e = layer->elements.first) Layer_RemoveElement(room, layer, e, true);
     RoomLayers& rl = Room_Layers(room);
-    UnlinkLayer(rl, layer);
+    Unlink(rl, layer);
     EraseIf(rl.layerIds, layer->id, layer);
     Layer_ReleaseRecord(layer);
 }
@@ -641,8 +620,8 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge)
         CLayer* before = layer->next;
         while (before && before->depth >= depth) before = before->next;
         if (before == layer->next) return;
-        UnlinkLayer(rl, layer);
-        LinkLayerBefore(rl, layer, before);
+        Unlink(rl, layer);
+        LinkBefore(rl, layer, before);
         return;
     }
     // Towards the back: ahead of every layer of the new depth.
@@ -655,7 +634,7 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge)
         after = after->prev;
     }
     if (after == layer->prev) return;
-    UnlinkLayer(rl, layer);
+    Unlink(rl, layer);
     LinkLayerAfter(rl, layer, after);
 }
 
@@ -691,13 +670,13 @@ void Layer_InsertElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
     if (!room || !layer || !element) return;
     element->layer = layer;
     if (append) {
-        LinkElementBefore(layer, element, nullptr);
+        LinkBefore(layer->elements, element, nullptr);
     } else if (element->kind == LAYER_ELEMENT_INSTANCE) {
-        LinkElementBefore(layer, element, layer->elements.first);
+        LinkBefore(layer->elements, element, layer->elements.first);
     } else {
         CLayerElement* before = layer->elements.first;
         while (before && IsActiveInstanceElement(before)) before = before->next;
-        LinkElementBefore(layer, element, before);
+        LinkBefore(layer->elements, element, before);
     }
     RoomLayers& rl = Room_Layers(room);
     rl.elementIds[element->id] = element;
@@ -736,8 +715,8 @@ void Layer_RemoveElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
     // Unlinked before any script runs (a sequence's Clean Up, the Destroy
     // event): a layer destroyed by that script must not find and release
     // this element a second time.
-    if (element->layer) UnlinkElement(element->layer, element);
-    CInstance* held = HeldInstance(element);
+    if (element->layer) Unlink(element->layer->elements, element);
+    CInstance* held = Layer_ElementInstance(element);
     Layer_UnbindElement(room, element);
     if (element->kind == LAYER_ELEMENT_INSTANCE) {
         auto* e = static_cast<CLayerInstanceElement*>(element);
@@ -799,8 +778,8 @@ void Layer_BindElement(CRoom* room, CLayer* layer, CLayerElement* element)
 void Layer_MoveElement(CRoom* room, CLayerElement* element, CLayer* to)
 {
     if (!room || !element || !to || element->layer == to) return;
-    if (element->layer) UnlinkElement(element->layer, element);
-    CInstance* held = HeldInstance(element);
+    if (element->layer) Unlink(element->layer->elements, element);
+    CInstance* held = Layer_ElementInstance(element);
     if (held) {
         held->layerId = to->id;
         held->instanceFlags |= INSTFLAG_ON_LAYER;
@@ -819,7 +798,7 @@ void Layer_UnbindElement(CRoom* room, CLayerElement* element)
     switch (element->kind) {
     case LAYER_ELEMENT_INSTANCE: {
         auto* e = static_cast<CLayerInstanceElement*>(element);
-        if (CInstance* instance = HeldInstance(e)) DetachInstance(instance);
+        if (CInstance* instance = Layer_ElementInstance(e)) DetachInstance(instance);
         e->instance = nullptr;
         break;
     }
@@ -911,7 +890,7 @@ void Layer_RemoveInstance(CRoom* room, CInstance* instance)
     }
     EraseIf(rl.elementIds, e->id, e);
     rl.instanceElements.erase(it);
-    UnlinkElement(layer, e);
+    Unlink(layer->elements, e);
     if (rl.cachedElement == e) rl.cachedElement = nullptr;
     Layer_ReleaseElement(e);
     DetachInstance(instance);
@@ -927,7 +906,7 @@ void Layer_UpdateInstanceDepth(CRoom* room, CInstance* instance)
     if (depth == layer->depth) return;
     // A dynamic layer holding only this instance follows it for small moves.
     if (std::fabs(instance->depth - float(layer->depth)) < 20.0f && layer->dynamic && layer->elements.count == 1) {
-        if (HeldInstance(layer->elements.first) == instance) Layer_SetDepth(room, layer, depth, true);
+        if (Layer_ElementInstance(layer->elements.first) == instance) Layer_SetDepth(room, layer, depth, true);
         return;
     }
     const float keep = instance->depth;
@@ -946,8 +925,8 @@ void Layer_PlaceInstanceElement(CRoom* room, CInstance* instance)
     auto it = rl->instanceElements.find(instance->id);
     if (it == rl->instanceElements.end() || it->second->layer != layer) return;
     CLayerElement* e = it->second;
-    UnlinkElement(layer, e);
-    LinkElementBefore(layer, e, (instance->instanceFlags & INSTFLAG_DEACTIVATED) ? nullptr : layer->elements.first);
+    Unlink(layer->elements, e);
+    LinkBefore(layer->elements, e, (instance->instanceFlags & INSTFLAG_DEACTIVATED) ? nullptr : layer->elements.first);
 }
 
 void Layer_SortDeactivatedLast(CLayer* layer)
@@ -957,8 +936,8 @@ void Layer_SortDeactivatedLast(CLayer* layer)
     for (CLayerElement* e = layer->elements.last; e; e = prev) {
         prev = e->prev;
         if (!IsDeactivatedInstanceElement(e)) continue;
-        UnlinkElement(layer, e);
-        LinkElementBefore(layer, e, nullptr);
+        Unlink(layer->elements, e);
+        LinkBefore(layer->elements, e, nullptr);
     }
 }
 
@@ -1017,10 +996,10 @@ void Room_FreeLayers(CRoom* room)
     // Each layer and element leaves the lists and maps before an unbind can
     // run a script, so that script finds neither.
     while (CLayer* layer = rl.first) {
-        UnlinkLayer(rl, layer);
+        Unlink(rl, layer);
         EraseIf(rl.layerIds, layer->id, layer);
         while (CLayerElement* e = layer->elements.first) {
-            UnlinkElement(layer, e);
+            Unlink(layer->elements, e);
             EraseIf(rl.elementIds, e->id, e);
             if (e->kind == LAYER_ELEMENT_INSTANCE) {
                 EraseIf(rl.instanceElements, static_cast<CLayerInstanceElement*>(e)->instanceId, e);

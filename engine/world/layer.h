@@ -322,6 +322,9 @@ void Layer_InsertByDepth(CRoom* room, CLayer* layer);
 CLayer* Layer_FindByID(const CRoom* room, int32_t id);
 // The front-most layer whose name equals name ignoring case.
 CLayer* Layer_FindByName(const CRoom* room, const char* name);
+// The layer a built-in's argument i names: a string by name, else an id.
+// Null without a room (the argument is then not read).
+CLayer* Layer_FindByArg(const CRoom* room, const RValue* args, int32_t i);
 // The front-most layer of exactly depth (and dynamic, when asked).
 CLayer* Layer_FindAtDepth(const CRoom* room, int32_t depth, bool dynamicOnly);
 // Destroys the layer and every element on it; its instances are destroyed
@@ -336,6 +339,12 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
 
 CLayerElement* Layer_FindElement(CRoom* room, int32_t elementId, CLayer** outLayer);
 CLayerElement* Layer_FindElementByName(CLayer* layer, const char* name);
+// The element a built-in's argument i names, when it is of kind; null
+// otherwise, and without a room (the argument is then not read).
+CLayerElement* Layer_FindElementByArg(CRoom* room, const RValue* args, int32_t i, uint32_t kind);
+// The instance an instance element holds, only while it is still the live
+// instance of that id (never one whose id now names another); else null.
+CInstance* Layer_ElementInstance(const CLayerElement* element);
 // Links an element that has its id (order rules in the header paragraph)
 // and enters it in the room's maps.
 void Layer_InsertElement(CRoom* room, CLayer* layer, CLayerElement* element, bool append);

@@ -26,23 +26,6 @@
 
 namespace {
 
-CLayer* LayerArg(CRoom* room, const RValue* args, int32_t i)
-{
-    if (!room) return nullptr;
-    if (args[i].Kind() == VALUE_STRING) return Layer_FindByName(room, QXGS(args, i));
-    return Layer_FindByID(room, QXGI32(args, i));
-}
-
-// The live instance an instance element holds (never one whose id now
-// names another instance).
-CInstance* LiveInstance(const CLayerElement* element)
-{
-    if (element->kind != LAYER_ELEMENT_INSTANCE) return nullptr;
-    const auto* e = static_cast<const CLayerInstanceElement*>(element);
-    if (!e->instance) return nullptr;
-    return Instance_FindById(e->instanceId) == e->instance ? e->instance : nullptr;
-}
-
 void SetArray(RValue* result, const std::vector<int32_t>& ids)
 {
     RefDynamicArrayOfRValue* array = Array_New();
@@ -66,7 +49,7 @@ void OnLayer(RValue* result, int32_t argc, const RValue* args, int32_t expected,
     RValue_SetReal(result, notFound);
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    CLayer* layer = LayerArg(room, args, 0);
+    CLayer* layer = Layer_FindByArg(room, args, 0);
     if (!layer) {
         if (missing) g_ErrorConsole.Output("%s", missing);
         return;
@@ -230,7 +213,7 @@ void F_layer_depth(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*
                 if (layer->depth == depth) return;
                 Layer_SetDepth(room, layer, depth, false);
                 for (CLayerElement* e = layer->elements.first; e; e = e->next) {
-                    CInstance* instance = LiveInstance(e);
+                    CInstance* instance = Layer_ElementInstance(e);
                     if (!instance) continue;
                     instance->depth = float(depth);
                     List_AddUnique(&g_InstanceRunLists.depthChanged, instance);
@@ -432,7 +415,7 @@ void F_layer_add_instance(RValue* result, CInstance*, CInstance*, int32_t argc, 
     if (!Arg_CountIs(argc, 2, "layer_add_instance() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    CLayer* layer = LayerArg(room, args, 0);
+    CLayer* layer = Layer_FindByArg(room, args, 0);
     if (!layer) {
         Error_Raise("%s", "layer_add_instance() - could not find specified layer in current room");
         return;
@@ -471,7 +454,7 @@ void F_layer_has_instance(RValue* result, CInstance*, CInstance*, int32_t argc, 
                     return;
                 }
                 for (const CLayerElement* e = layer->elements.first; e; e = e->next) {
-                    const CInstance* instance = LiveInstance(e);
+                    const CInstance* instance = Layer_ElementInstance(e);
                     if (instance && (instance->objectIndex == value || Object_IsChildOf(instance->objectDef, value))) {
                         RValue_SetReal(result, 1.0);
                         return;
@@ -487,7 +470,7 @@ void F_instance_activate_layer(RValue* result, CInstance*, CInstance*, int32_t a
                 // Deactivated instances' elements stand last: the walk back
                 // meets all of them before the first active one.
                 for (CLayerElement* e = layer->elements.last; e; e = e->prev) {
-                    CInstance* instance = LiveInstance(e);
+                    CInstance* instance = Layer_ElementInstance(e);
                     if (!instance) continue;
                     if (!(instance->instanceFlags & INSTFLAG_DEACTIVATED)) break;
                     instance->SetDeactivated(false);
@@ -501,7 +484,7 @@ void F_instance_deactivate_layer(RValue* result, CInstance*, CInstance*, int32_t
     OnLayer(result, argc, args, 1, "instance_deactivate_layer() - wrong number of arguments", 0, 0, nullptr,
             [](CRoom*, CLayer* layer) {
                 for (CLayerElement* e = layer->elements.first; e; e = e->next) {
-                    CInstance* instance = LiveInstance(e);
+                    CInstance* instance = Layer_ElementInstance(e);
                     if (!instance) continue;
                     if (instance->instanceFlags & INSTFLAG_DEACTIVATED) break;
                     instance->SetDeactivated(true);

@@ -20,27 +20,16 @@
 
 namespace {
 
-CLayer* LayerArg(CRoom* room, const RValue* args, int32_t i)
+template <typename Element, uint32_t Kind>
+Element* ElementArg(const RValue* args)
 {
-    if (!room) return nullptr;
-    if (args[i].Kind() == VALUE_STRING) return Layer_FindByName(room, QXGS(args, i));
-    return Layer_FindByID(room, QXGI32(args, i));
+    return static_cast<Element*>(Layer_FindElementByArg(Layer_GetTargetRoom(), args, 0, Kind));
 }
 
 LayerBackgroundRecord* BackgroundArg(const RValue* args)
 {
-    CRoom* room = Layer_GetTargetRoom();
-    CLayerElement* e = room ? Layer_FindElement(room, QXGI32(args, 0), nullptr) : nullptr;
-    if (!e || e->kind != LAYER_ELEMENT_BACKGROUND) return nullptr;
-    return static_cast<CLayerBackgroundElement*>(e)->background;
-}
-
-template <typename Element, uint32_t Kind>
-Element* ElementArg(const RValue* args)
-{
-    CRoom* room = Layer_GetTargetRoom();
-    CLayerElement* e = room ? Layer_FindElement(room, QXGI32(args, 0), nullptr) : nullptr;
-    return e && e->kind == Kind ? static_cast<Element*>(e) : nullptr;
+    auto* e = ElementArg<CLayerBackgroundElement, LAYER_ELEMENT_BACKGROUND>(args);
+    return e ? e->background : nullptr;
 }
 
 CLayerSpriteElement* SpriteArg(const RValue* args)
@@ -69,7 +58,7 @@ void Exists(RValue* result, int32_t argc, const RValue* args, const char* name, 
 {
     RValue_SetReal(result, 0.0);
     if (!Arg_CountIsNamed(argc, 2, name)) return;
-    if (const CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0)) {
+    if (const CLayer* layer = Layer_FindByArg(Layer_GetTargetRoom(), args, 0)) {
         RValue_SetReal(result, LayerHoldsKind(layer, QXGI32(args, 1), kind));
     }
 }
@@ -86,7 +75,7 @@ void F_layer_background_get_id(RValue* result, CInstance*, CInstance*, int32_t a
 {
     RValue_SetReal(result, -1.0);
     if (!Arg_CountIsNamed(argc, 1, "layer_background_get_id")) return;
-    CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+    CLayer* layer = Layer_FindByArg(Layer_GetTargetRoom(), args, 0);
     if (!layer) return;
     const CLayerElement* e = Layer_FindElementByName(layer, layer->name);
     if (e && e->kind == LAYER_ELEMENT_BACKGROUND) RValue_SetReal(result, double(e->id));
@@ -103,7 +92,7 @@ void F_layer_background_create(RValue* result, CInstance*, CInstance*, int32_t a
     if (!Arg_CountIsNamed(argc, 2, "layer_background_create")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    CLayer* layer = LayerArg(room, args, 0);
+    CLayer* layer = Layer_FindByArg(room, args, 0);
     if (!layer) {
         Error_Raise("%s", "layer_background_create() - could not find specified layer in current room");
         return;
@@ -246,7 +235,7 @@ void F_layer_sprite_get_id(RValue* result, CInstance*, CInstance*, int32_t argc,
 {
     RValue_SetReal(result, -1.0);
     if (!Arg_CountIsNamed(argc, 2, "layer_sprite_get_id")) return;
-    CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+    CLayer* layer = Layer_FindByArg(Layer_GetTargetRoom(), args, 0);
     if (!layer) return;
     const CLayerElement* e = Layer_FindElementByName(layer, QXGS(args, 1));
     if (e && e->kind == LAYER_ELEMENT_SPRITE) RValue_SetReal(result, double(e->id));
@@ -263,7 +252,7 @@ void F_layer_sprite_create(RValue* result, CInstance*, CInstance*, int32_t argc,
     if (!Arg_CountIsNamed(argc, 4, "layer_sprite_create")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    CLayer* layer = LayerArg(room, args, 0);
+    CLayer* layer = Layer_FindByArg(room, args, 0);
     if (!layer) {
         Error_Raise("%s", "layer_sprite_create() - could not find specified layer in current room\n");
         return;

@@ -65,22 +65,29 @@ void ReadInstanceLayer(CRoom* room, CLayer* layer, ChunkReader& r)
     }
 }
 
-// A list of record offsets (count, then offsets); read(record) per entry.
-template <typename Read> void ReadRecordList(ChunkReader& r, uint32_t listOffset, Read read)
+// A list of record offsets (count, then offsets) at list's position;
+// read(record) per entry. An offset 0 faults with zeroMessage.
+template <typename Read> void ReadRecords(ChunkReader& list, const char* zeroMessage, Read read)
 {
-    if (listOffset == 0 || r.Failed()) return;
-    ChunkReader list = r.At(listOffset);
     const uint32_t count = list.ReadU32();
     if (!list.CheckCount(count, 4)) return;
     for (uint32_t i = 0; i < count && !list.Failed(); ++i) {
         const uint32_t offset = list.ReadU32();
         if (offset == 0) {
-            list.Fail("layer element record offset 0");
+            list.Fail(zeroMessage);
             return;
         }
         ChunkReader record = list.At(offset);
         read(record);
     }
+}
+
+// The element record list at listOffset (none when 0).
+template <typename Read> void ReadRecordList(ChunkReader& r, uint32_t listOffset, Read read)
+{
+    if (listOffset == 0 || r.Failed()) return;
+    ChunkReader list = r.At(listOffset);
+    ReadRecords(list, "layer element record offset 0", read);
 }
 
 void ReadAssetLayer(CRoom* room, CLayer* layer, ChunkReader& r)
@@ -217,6 +224,17 @@ void ReadLayerRecord(CRoom* room, ChunkReader& r)
     Layer_NoteLoadedId(id);
 }
 
+// Copies source's own fields into a fresh element e of its kind; e keeps
+// its pooled header (kind, links, id, name).
+template <typename Element>
+Element* CopyFields(Element* e, const CLayerElement* source)
+{
+    const CLayerElement head = *e;
+    *e = *static_cast<const Element*>(source);
+    static_cast<CLayerElement&>(*e) = head;
+    return e;
+}
+
 CLayerElement* CopyElement(const CLayerElement* source)
 {
     CLayerElement* copy = nullptr;
@@ -245,10 +263,7 @@ CLayerElement* CopyElement(const CLayerElement* source)
         break;
     }
     case LAYER_ELEMENT_SPRITE: {
-        auto* e = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
-        CLayerElement head = *e;
-        *e = *static_cast<const CLayerSpriteElement*>(source);
-        static_cast<CLayerElement&>(*e) = head;
+        auto* e = CopyFields(static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE)), source);
         e->sequencePosition = e->imageIndex;
         copy = e;
         break;
@@ -278,18 +293,11 @@ CLayerElement* CopyElement(const CLayerElement* source)
         break;
     }
     case LAYER_ELEMENT_TILE: {
-        auto* e = static_cast<CLayerTileElement*>(Layer_NewElement(LAYER_ELEMENT_TILE));
-        CLayerElement head = *e;
-        *e = *static_cast<const CLayerTileElement*>(source);
-        static_cast<CLayerElement&>(*e) = head;
-        copy = e;
+        copy = CopyFields(static_cast<CLayerTileElement*>(Layer_NewElement(LAYER_ELEMENT_TILE)), source);
         break;
     }
     case LAYER_ELEMENT_SEQUENCE: {
-        auto* e = Layer_NewSequenceElement();
-        CLayerElement head = *e;
-        *e = *static_cast<const CLayerSequenceElement*>(source);
-        static_cast<CLayerElement&>(*e) = head;
+        auto* e = CopyFields(Layer_NewSequenceElement(), source);
         e->overrides = 0;
         copy = e;
         break;
@@ -307,17 +315,7 @@ void Room_LoadLayers(CRoom* room, ChunkReader& list)
 {
     Layer_InitPools();
     if (!room || list.Failed()) return;
-    const uint32_t count = list.ReadU32();
-    if (!list.CheckCount(count, 4)) return;
-    for (uint32_t i = 0; i < count && !list.Failed(); ++i) {
-        const uint32_t offset = list.ReadU32();
-        if (offset == 0) {
-            list.Fail("layer record offset 0");
-            return;
-        }
-        ChunkReader record = list.At(offset);
-        ReadLayerRecord(room, record);
-    }
+    ReadRecords(list, "layer record offset 0", [room](ChunkReader& record) { ReadLayerRecord(room, record); });
 }
 
 void Room_CopyLayers(CRoom* destination, const CRoom* source)
@@ -391,28 +389,27 @@ float ReadF32(IBuffer* buffer)
     return float(ReadNumber(buffer, eBuffer_F32));
 }
 
-void WriteS32(IBuffer* buffer, int32_t value)
+void WriteNumber(IBuffer* buffer, int32_t type, double value)
 {
     RValue v;
     v.val = value;
     v.kind = VALUE_REAL;
-    buffer->Write(eBuffer_S32, v);
+    buffer->Write(type, v);
+}
+
+void WriteS32(IBuffer* buffer, int32_t value)
+{
+    WriteNumber(buffer, eBuffer_S32, value);
 }
 
 void WriteU32(IBuffer* buffer, uint32_t value)
 {
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    buffer->Write(eBuffer_U32, v);
+    WriteNumber(buffer, eBuffer_U32, value);
 }
 
 void WriteF32(IBuffer* buffer, float value)
 {
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    buffer->Write(eBuffer_F32, v);
+    WriteNumber(buffer, eBuffer_F32, value);
 }
 
 // A saved count; a negative one counts as none.

@@ -362,6 +362,18 @@ bool Object_IsChildOf(const CObjectDef* def, int32_t index)
     return false;
 }
 
+void Object_MarkAncestorCollision(CObjectDef* def)
+{
+    if (!def || (def->flags & OBJDEF_TREE_FLAGS)) return;
+    int32_t steps = Object_GetCount();
+    for (const CObjectDef* a = def->parent; a && steps-- >= 0; a = a->parent) {
+        if (a->flags & OBJDEF_TREE_FLAGS) {
+            def->flags |= OBJDEF_ANCESTOR_COLLISION;
+            return;
+        }
+    }
+}
+
 #ifdef ENGINE_TESTING_HOOKS
 int32_t Object_TestEventCount()
 {

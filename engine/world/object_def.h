@@ -295,6 +295,10 @@ void Object_FreeAll();
 // True when index is def's parent, grandparent or further ancestor (walks
 // parent indices through the registry, bounded by the object count).
 bool Object_IsChildOf(const CObjectDef* def, int32_t index);
+// Sets OBJDEF_ANCESTOR_COLLISION on def (null allowed) when it has neither
+// tree flag but an ancestor has one, so its new instances join the collision
+// tree. The walk is bounded by the object count.
+void Object_MarkAncestorCollision(CObjectDef* def);
 
 // Set while argument_relative is on; CEvent::Execute clears it for the run.
 extern bool g_ArgumentRelative;

@@ -16,6 +16,7 @@
 #include "engine/run/gen8.h"
 #include "engine/run/start.h"
 #include "engine/run/startup_services.h"
+#include "engine/world/collision_tree.h"
 #include "engine/world/object_def.h"
 
 RoomHooks g_RoomHooks;
@@ -26,9 +27,6 @@ constexpr uint32_t kDefaultBackgroundColour = 0xC0C0C0;
 constexpr int32_t kDefaultWidth = 640;
 constexpr int32_t kDefaultHeight = 480;
 constexpr int32_t kDefaultSpeed = 30;
-// Dropping the collision tree and rebuilding it is cheaper than updating
-// it entry by entry beyond this many deletions in one pass.
-constexpr int32_t kTreeRebuildThreshold = 250;
 constexpr size_t kTileCapacityStep = 10;
 
 struct RoomTables {
@@ -387,15 +385,7 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t
     if (physicsWorld) instance->RecreatePhysicsBody(this);
     ++g_InstanceLiveCount;
     EnterRoom(instance);
-    if (CObjectDef* def = instance->objectDef; def && !(def->flags & OBJDEF_TREE_FLAGS)) {
-        int32_t steps = Object_GetCount();
-        for (const CObjectDef* a = def->parent; a && steps-- >= 0; a = a->parent) {
-            if (a->flags & OBJDEF_TREE_FLAGS) {
-                def->flags |= OBJDEF_ANCESTOR_COLLISION;
-                break;
-            }
-        }
-    }
+    Object_MarkAncestorCollision(instance->objectDef);
     return instance;
 }
 
@@ -432,7 +422,7 @@ void CRoom::DestroyInstance(CInstance* instance)
 void CRoom::DeleteMarkedInstances()
 {
     int32_t& marked = g_InstanceRunLists.markedForDeletion;
-    if (marked > kTreeRebuildThreshold && g_RoomHooks.collisionResetTree) g_RoomHooks.collisionResetTree();
+    if (marked > COLLISION_REBUILD_THRESHOLD && g_RoomHooks.collisionResetTree) g_RoomHooks.collisionResetTree();
     for (InstanceList* list : {&activeInstances, &deactivatedInstances}) {
         CInstance* next = nullptr;
         for (CInstance* instance = list->head; instance && marked > 0; instance = next) {
@@ -470,19 +460,8 @@ void CRoom::MoveActivatedInstances()
 void CRoom::RemoveDeactivatedInstance(CInstance* instance)
 {
     if (!(instance->instanceFlags & INSTFLAG_IN_DEACTIVATED_LIST)) return;
-    if (instance->roomPrev) {
-        instance->roomPrev->roomNext = instance->roomNext;
-    } else {
-        deactivatedInstances.head = instance->roomNext;
-    }
-    if (instance->roomNext) {
-        instance->roomNext->roomPrev = instance->roomPrev;
-    } else {
-        deactivatedInstances.tail = instance->roomPrev;
-    }
-    instance->roomNext = nullptr;
-    instance->roomPrev = nullptr;
-    --deactivatedInstances.count;
+    // The unlink of any instance list; the deactivated list is not kept by depth.
+    Room_RemoveActiveInstance(&deactivatedInstances, instance);
     instance->instanceFlags &= ~INSTFLAG_IN_DEACTIVATED_LIST;
 }
 

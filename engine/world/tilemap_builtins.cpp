@@ -28,28 +28,15 @@ uint32_t WordArg(const RValue* args, int32_t i)
     return uint32_t(QXGI32(args, i));
 }
 
-CLayer* LayerArg(CRoom* room, const RValue* args, int32_t i)
-{
-    if (args[i].Kind() == VALUE_STRING) return Layer_FindByName(room, QXGS(args, i));
-    return Layer_FindByID(room, QXGI32(args, i));
-}
-
-template <typename Element, uint32_t Kind>
-Element* ElementArg(CRoom* room, const RValue* args, int32_t i)
-{
-    if (!room) return nullptr;
-    CLayerElement* element = Layer_FindElement(room, QXGI32(args, i), nullptr);
-    return element && element->kind == Kind ? static_cast<Element*>(element) : nullptr;
-}
-
 CLayerTilemapElement* TilemapArg(const RValue* args, int32_t i)
 {
-    return ElementArg<CLayerTilemapElement, LAYER_ELEMENT_TILEMAP>(Layer_GetTargetRoom(), args, i);
+    return static_cast<CLayerTilemapElement*>(
+        Layer_FindElementByArg(Layer_GetTargetRoom(), args, i, LAYER_ELEMENT_TILEMAP));
 }
 
 CLayerTileElement* TileArg(const RValue* args, int32_t i)
 {
-    return ElementArg<CLayerTileElement, LAYER_ELEMENT_TILE>(Layer_GetTargetRoom(), args, i);
+    return static_cast<CLayerTileElement*>(Layer_FindElementByArg(Layer_GetTargetRoom(), args, i, LAYER_ELEMENT_TILE));
 }
 
 // False, after raising, when a width x height grid (sizes below minimum
@@ -147,7 +134,7 @@ void F_layer_tilemap_create(RValue* result, CInstance*, CInstance*, int32_t argc
     if (!Arg_CountIs(argc, 6, "layer_tilemap_create() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    CLayer* layer = LayerArg(room, args, 0);
+    CLayer* layer = Layer_FindByArg(room, args, 0);
     if (!layer) {
         Error_Raise("%s", "layer_tilemap_create() - could not find specified layer in current room\n");
         return;
@@ -188,7 +175,7 @@ void F_layer_tilemap_exists(RValue* result, CInstance*, CInstance*, int32_t argc
     if (!Arg_CountIs(argc, 2, "layer_tilemap_exists() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    const CLayer* layer = LayerArg(room, args, 0);
+    const CLayer* layer = Layer_FindByArg(room, args, 0);
     if (!layer) {
         g_ErrorConsole.Output("layer_tilemap_exists() - specified tilemap not found\n");
         return;
@@ -202,7 +189,7 @@ void F_layer_tilemap_get_id(RValue* result, CInstance*, CInstance*, int32_t argc
     if (!Arg_CountIs(argc, 1, "layer_tilemap_get_id() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    CLayer* layer = LayerArg(room, args, 0);
+    CLayer* layer = Layer_FindByArg(room, args, 0);
     if (!layer) {
         g_ErrorConsole.Output("layer_tilemap_get_id() - specified tilemap not found\n");
         return;
@@ -535,7 +522,7 @@ void F_layer_tile_create(RValue* result, CInstance*, CInstance*, int32_t argc, R
     if (!Arg_CountIs(argc, 8, "layer_tile_create() - wrong number of arguments")) return;
     CRoom* room = Layer_GetTargetRoom();
     if (!room) return;
-    CLayer* layer = LayerArg(room, args, 0);
+    CLayer* layer = Layer_FindByArg(room, args, 0);
     if (!layer) {
         g_ErrorConsole.Output("layer_tile_create() - could not find specified layer in current room\n");
         return;
@@ -570,7 +557,7 @@ void F_layer_tile_exists(RValue* result, CInstance*, CInstance*, int32_t argc, R
         RValue_SetReal(result, Layer_FindElement(room, QXGI32(args, 0), nullptr) ? 1.0 : 0.0);
         return;
     }
-    const CLayer* layer = LayerArg(room, args, 0);
+    const CLayer* layer = Layer_FindByArg(room, args, 0);
     RValue_SetReal(result, layer && LayerHolds(room, layer, QXGI32(args, 1), LAYER_ELEMENT_TILE) ? 1.0 : 0.0);
 }
 

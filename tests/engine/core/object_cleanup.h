@@ -43,6 +43,16 @@ inline RValue Object(QXObjectBase* object)
 
 inline QXObjectBase* NewStruct() { return QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false); }
 
+// The "message" member of a raised runtime error.
+inline std::string RaisedMessage(const QXDKLException& exception)
+{
+    const RValue& value = exception.value;
+    if (value.Kind() != VALUE_OBJECT || !value.pObj) return "<not an error struct>";
+    const RValue* message = value.pObj->FindSlotByName("message");
+    if (!message || message->Kind() != VALUE_STRING || !message->pRefString) return "<no message>";
+    return message->pRefString->Get();
+}
+
 // The message a call raised, or "<nothing raised>".
 template <class Call>
 std::string RaisedBy(Call call)
@@ -50,11 +60,7 @@ std::string RaisedBy(Call call)
     try {
         call();
     } catch (const QXDKLException& exception) {
-        const RValue& value = exception.value;
-        if (value.Kind() != VALUE_OBJECT || !value.pObj) return "<not an error struct>";
-        const RValue* message = value.pObj->FindSlotByName("message");
-        if (!message || message->Kind() != VALUE_STRING || !message->pRefString) return "<no message>";
-        return message->pRefString->Get();
+        return RaisedMessage(exception);
     }
     return "<nothing raised>";
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/function_table.h"
+#include "tests/engine/core/builtin_call.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/value_fixture.h"
 #include "engine/ds/ds_containers.h"
@@ -50,28 +51,8 @@ protected:
     }
 };
 
-// Calls the registered built-in as the dispatcher does: the result starts
-// undefined and the built-in's name is current.
-RValue Call(const char* name, std::vector<RValue> args = {})
-{
-    int32_t index = -1;
-    const char* registered = nullptr;
-    BuiltinRoutine routine = nullptr;
-    int32_t count = 0;
-    if (!Function_FindByName(name, &index) || !Function_GetInfo(index, &registered, &routine, &count)) {
-        ADD_FAILURE() << name << " is not registered";
-        return RValue();
-    }
-    BuiltinNameScope scope(name);
-    RValue result;
-    routine(&result, nullptr, nullptr, int32_t(args.size()), args.data());
-    return result;
-}
-
-std::string Raised(const char* name, std::vector<RValue> args = {})
-{
-    return RaisedBy([&] { Call(name, std::move(args)); });
-}
+using builtin_call::Call;
+using builtin_call::Raised;
 
 std::string Show(const RValue& v)
 {

@@ -148,13 +148,7 @@ TEST_F(BackgroundTest, OlderHeadersReadNoTileSet)
 TEST_F(BackgroundTest, DamagedRecordsAreRefusedWithoutReadingOutsideTheFile)
 {
     const std::vector<uint8_t> good = Build(TwoBackgroundsAndATileSet());
-    size_t bgnd = 0;
-    for (size_t at = 8; at + 8 <= good.size();) {
-        uint32_t length = 0;
-        std::memcpy(&length, good.data() + at + 4, 4);
-        if (std::memcmp(good.data() + at, "BGND", 4) == 0) bgnd = at + 8;
-        at += 8 + length;
-    }
+    const size_t bgnd = ChunkStart(good, "BGND");
     ASSERT_NE(bgnd, 0u);
     uint32_t tiles = 0;
     std::memcpy(&tiles, good.data() + bgnd + 4 + 2 * 4, 4); // record 2

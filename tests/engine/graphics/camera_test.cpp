@@ -20,6 +20,7 @@
 #include "engine/core/value_buffer.h"
 #include "engine/object/instance.h"
 #include "engine/world/room.h"
+#include "tests/engine/core/builtin_call.h"
 #include "tests/engine/core/script_test_support.h"
 #include "tests/engine/core/value_fixture.h"
 #include "tests/engine/graphics/graphics_test_support.h"
@@ -175,27 +176,8 @@ private:
     int32_t m_objectCount = 0;
 };
 
-// Calls a registered built-in as the dispatcher does: result starts
-// undefined unless given, and the built-in's name is current.
-RValue Call(const char* name, std::vector<RValue> args = {}, RValue result = RValue())
-{
-    int32_t index = -1;
-    const char* registered = nullptr;
-    BuiltinRoutine routine = nullptr;
-    int32_t count = 0;
-    if (!Function_FindByName(name, &index) || !Function_GetInfo(index, &registered, &routine, &count)) {
-        ADD_FAILURE() << name << " is not registered";
-        return RValue();
-    }
-    BuiltinNameScope scope(name);
-    routine(&result, nullptr, nullptr, int32_t(args.size()), args.data());
-    return result;
-}
-
-std::string Raised(const char* name, std::vector<RValue> args = {})
-{
-    return RaisedBy([&] { Call(name, std::move(args)); });
-}
+using builtin_call::Call;
+using builtin_call::Raised;
 
 double Number(const RValue& v)
 {

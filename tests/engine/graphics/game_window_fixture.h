@@ -30,15 +30,7 @@ protected:
     {
         GpuTest::SetUp();
         if (HasFatalFailure()) return false;
-        m_noCull.reset();
-        m_vertices.reset();
-        m_layout.reset();
-        m_texturedPs.reset();
-        m_texturedVs.reset();
-        m_colourPs.reset();
-        m_colourVs.reset();
-        m_device.reset();
-        m_context = nullptr;
+        DropDevice();
 
         g_RenderStateManager = RenderStateManager{};
         g_GraphicsLayer = GraphicsLayer{};

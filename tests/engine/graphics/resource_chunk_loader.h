@@ -1,11 +1,13 @@
 // Test support: loads the texture, sprite and background chunks of a
-// writer-built file the way the data-file loader would, in file order, and
-// a tiny "RAW " texture page for fixtures whose pixels do not matter. The
-// file's bytes must outlive what was loaded: entries and texts point into it.
+// writer-built file the way the data-file loader would, in file order; a
+// chunk walker for other reader sets; and a tiny "RAW " texture page for
+// fixtures whose pixels do not matter. The file's bytes must outlive what
+// was loaded: entries and texts point into it.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,10 +25,27 @@ inline std::vector<uint8_t> RawWhitePage2x2()
     return blob;
 }
 
-// Runs the TPAG, TXTR, SPRT and BGND readers over file's chunks (TXTR
-// rewrites entries in place); the first
-// fault's text, null when none.
-inline const char* LoadResourceChunks(std::vector<uint8_t>& file)
+// Where the first chunk tagged tag starts (past its header), 0 when none.
+inline size_t ChunkStart(const std::vector<uint8_t>& file, const char* tag)
+{
+    for (size_t at = 8; at + 8 <= file.size();) {
+        uint32_t length = 0;
+        std::memcpy(&length, file.data() + at + 4, 4);
+        if (std::memcmp(file.data() + at, tag, 4) == 0) return at + 8;
+        at += 8 + length;
+    }
+    return 0;
+}
+
+// A chunk tag and the reader that handles it.
+struct ChunkLoad {
+    const char* tag;
+    void (*load)(ChunkReader& chunk);
+};
+
+// Runs the handlers' readers over file's chunks in file order (a reader may
+// rewrite its chunk in place); the first fault's text, null when none.
+inline const char* ReadChunks(std::vector<uint8_t>& file, std::initializer_list<ChunkLoad> handlers)
 {
     ChunkFault fault;
     for (size_t at = 8; at + 8 <= file.size();) {
@@ -34,12 +53,21 @@ inline const char* LoadResourceChunks(std::vector<uint8_t>& file)
         std::memcpy(&length, file.data() + at + 4, 4);
         const std::string tag(reinterpret_cast<const char*>(file.data() + at), 4);
         ChunkReader chunk(file.data(), file.size(), at + 8, length, tag.c_str(), &fault);
-        if (tag == "TPAG") TexturePageEntries_LoadChunk(chunk);
-        if (tag == "TXTR") TexturePages_LoadChunk(chunk);
-        if (tag == "SPRT") Sprite_LoadChunk(chunk);
-        if (tag == "BGND") Background_LoadChunk(chunk);
+        for (const ChunkLoad& handler : handlers) {
+            if (tag == handler.tag) handler.load(chunk);
+        }
         if (fault.what != nullptr) return fault.what;
         at += 8 + length;
     }
     return nullptr;
+}
+
+// Runs the TPAG, TXTR, SPRT and BGND readers over file's chunks (TXTR
+// rewrites entries in place); the first fault's text, null when none.
+inline const char* LoadResourceChunks(std::vector<uint8_t>& file)
+{
+    return ReadChunks(file, {{"TPAG", TexturePageEntries_LoadChunk},
+                             {"TXTR", TexturePages_LoadChunk},
+                             {"SPRT", Sprite_LoadChunk},
+                             {"BGND", Background_LoadChunk}});
 }

@@ -25,6 +25,7 @@
 #include "engine/graphics/textured_quad.h"
 #include "engine/object/instance.h"
 #include "tests/engine/core/object_cleanup.h"
+#include "tests/engine/core/builtin_call.h"
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
 
 using object_cleanup::RaisedBy;
@@ -35,26 +36,8 @@ namespace {
 constexpr const char* NO_SURFACE = "Trying to use non-existing surface.";
 constexpr uint32_t kHalfRed = 0x800000FF; // red at alpha 128
 
-RValue Call(const char* name, std::vector<RValue> args = {})
-{
-    int32_t index = -1;
-    const char* registered = nullptr;
-    BuiltinRoutine routine = nullptr;
-    int32_t count = 0;
-    if (!Function_FindByName(name, &index) || !Function_GetInfo(index, &registered, &routine, &count)) {
-        ADD_FAILURE() << name << " is not registered";
-        return RValue();
-    }
-    BuiltinNameScope scope(name);
-    RValue result;
-    routine(&result, nullptr, nullptr, int32_t(args.size()), args.data());
-    return result;
-}
-
-std::string Raised(const char* name, std::vector<RValue> args = {})
-{
-    return RaisedBy([&] { Call(name, std::move(args)); });
-}
+using builtin_call::Call;
+using builtin_call::Raised;
 
 class SurfaceTest : public GpuBackendTest {
 protected:

@@ -12,6 +12,7 @@
 #include "engine/graphics/texture_group.h"
 #include "engine/graphics/texture_table.h"
 #include "tests/engine/graphics/image_fixtures.h"
+#include "tests/engine/graphics/resource_chunk_loader.h"
 #include "engine/run/chunk_reader.h"
 #include "tests/platform/gpu/gpu_test_rig.h"
 #include "tools/datafile/texture_chunks.h"
@@ -502,20 +503,10 @@ TEST(TextureGroupTest, GroupsAndEmbeddedImagesAreFoundAndRemapped)
 // in file order; returns the first fault's text (null when none).
 const char* ReadTextureChunks(std::vector<uint8_t>& file)
 {
-    ChunkFault fault;
-    for (size_t at = 8; at + 8 <= file.size();) {
-        uint32_t length = 0;
-        std::memcpy(&length, file.data() + at + 4, 4);
-        const std::string tag(reinterpret_cast<const char*>(file.data() + at), 4);
-        ChunkReader chunk(file.data(), file.size(), at + 8, length, tag.c_str(), &fault);
-        if (tag == "TPAG") TexturePageEntries_LoadChunk(chunk);
-        if (tag == "TGIN") TextureGroup_LoadChunk(chunk);
-        if (tag == "TXTR") TexturePages_LoadChunk(chunk);
-        if (tag == "EMBI") EmbeddedImage_LoadChunk(chunk);
-        if (fault.what != nullptr) return fault.what;
-        at += 8 + length;
-    }
-    return nullptr;
+    return ReadChunks(file, {{"TPAG", TexturePageEntries_LoadChunk},
+                             {"TGIN", TextureGroup_LoadChunk},
+                             {"TXTR", TexturePages_LoadChunk},
+                             {"EMBI", EmbeddedImage_LoadChunk}});
 }
 
 class TextureChunksTest : public ::testing::Test {

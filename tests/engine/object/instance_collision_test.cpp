@@ -8,6 +8,7 @@
 #include "engine/object/instance.h"
 #include "engine/object/instance_collision.h"
 #include "engine/object/instance_test_support.h"
+#include "tests/engine/core/object_cleanup.h"
 
 namespace {
 
@@ -443,14 +444,7 @@ char g_bodyStorage;
 CPhysicsWorld* const kWorld = reinterpret_cast<CPhysicsWorld*>(&g_worldStorage);
 CPhysicsObject* const kBody = reinterpret_cast<CPhysicsObject*>(&g_bodyStorage);
 
-std::string RaisedMessage(const QXDKLException& exception)
-{
-    const RValue& value = exception.value;
-    if (value.Kind() != VALUE_OBJECT || !value.pObj) return "<not an error struct>";
-    const RValue* message = value.pObj->FindSlotByName("message");
-    if (!message || message->Kind() != VALUE_STRING || !message->pRefString) return "<no message>";
-    return message->pRefString->Get();
-}
+using object_cleanup::RaisedMessage;
 
 class PhysicsBodyTest : public InstanceTest {
 protected:

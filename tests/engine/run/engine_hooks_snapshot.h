@@ -1,16 +1,23 @@
 // Test support: a copy of every hook table that a run of the engine
 // (Start_Run) fills as it installs its modules. Tests that run the engine
 // take one in SetUp and put it back in TearDown, so later tests in the same
-// process see the hooks they set themselves.
+// process see the hooks they set themselves; ResetRunState drops the rest
+// of what a run leaves behind.
 #pragma once
 
+#include "engine/core/compiled_code.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variable_services.h"
+#include "engine/core/error.h"
 #include "engine/core/instance_variables.h"
+#include "engine/graphics/camera_manager.h"
 #include "engine/io/input_latch.h"
 #include "engine/object/instance_services.h"
+#include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/game_file.h"
 #include "engine/run/game_options.h"
+#include "engine/run/gen8.h"
 #include "engine/run/startup_services.h"
 #include "engine/run/step.h"
 #include "engine/runtime/instance_commands.h"
@@ -47,3 +54,19 @@ struct EngineHooksSnapshot {
         g_IOHooks = io;
     }
 };
+
+// The cameras, code table, built-ins, chunk readers, command line, header,
+// room state and error state a run sets, back to their start values.
+inline void ResetRunState()
+{
+    g_CameraManager.Clear();
+    CompiledCode_SetInfo(nullptr);
+    InitDKLFunctions_TestReset();
+    Chunk_TestResetRegistrations();
+    g_CommandLine = CommandLineSettings{};
+    g_GameHeader = GameHeader{};
+    g_RoomPending = ROOM_PENDING_NONE;
+    g_RoomCurrent = -1;
+    String_Release(g_ErrorState.lastError);
+    g_ErrorState = ErrorState();
+}

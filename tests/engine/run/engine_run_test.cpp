@@ -110,16 +110,7 @@ protected:
     void TearDown() override
     {
         m_hooks.Restore();
-        g_CameraManager.Clear();
-        CompiledCode_SetInfo(nullptr);
-        InitDKLFunctions_TestReset();
-        Chunk_TestResetRegistrations();
-        g_CommandLine = CommandLineSettings{};
-        g_GameHeader = GameHeader{};
-        g_RoomPending = ROOM_PENDING_NONE;
-        g_RoomCurrent = -1;
-        String_Release(g_ErrorState.lastError);
-        g_ErrorState = ErrorState();
+        ResetRunState();
         g_Action = nullptr;
         std::filesystem::remove_all(folder);
     }

@@ -139,15 +139,7 @@ protected:
         // device goes at once: the run makes the game's device on its window.
         GpuTest::SetUp();
         if (HasFatalFailure()) return;
-        m_noCull.reset();
-        m_vertices.reset();
-        m_layout.reset();
-        m_texturedPs.reset();
-        m_texturedVs.reset();
-        m_colourPs.reset();
-        m_colourVs.reset();
-        m_device.reset();
-        m_context = nullptr;
+        DropDevice();
 
         folder = std::filesystem::temp_directory_path() / ("room_draw_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
@@ -163,16 +155,7 @@ protected:
     {
         m_hooks.Restore();
         DrawPipeline_TestReset();
-        g_CameraManager.Clear();
-        CompiledCode_SetInfo(nullptr);
-        InitDKLFunctions_TestReset();
-        Chunk_TestResetRegistrations();
-        g_CommandLine = CommandLineSettings{};
-        g_GameHeader = GameHeader{};
-        g_RoomPending = ROOM_PENDING_NONE;
-        g_RoomCurrent = -1;
-        String_Release(g_ErrorState.lastError);
-        g_ErrorState = ErrorState();
+        ResetRunState();
         std::filesystem::remove_all(folder);
         GpuTest::TearDown();
     }

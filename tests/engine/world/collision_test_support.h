@@ -6,7 +6,6 @@
 // and lists are dropped before and after each test.
 #pragma once
 
-#include <cstring>
 #include <vector>
 
 #include "engine/core/argument_checks.h"
@@ -19,6 +18,7 @@
 #include "engine/world/collision_queries.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/world_test_support.h"
+#include "tests/engine/world/builtin_runner.h"
 
 namespace collision_test {
 
@@ -89,10 +89,6 @@ public:
                        CInstance* other = nullptr)
     {
         const BuiltinFunction* entry = Find(name);
-        if (!entry) {
-            Collision_InitFunctions();
-            entry = Find(name);
-        }
         EXPECT_NE(entry, nullptr) << name;
         std::vector<RValue>& values = args;
         RValue result;
@@ -114,10 +110,6 @@ public:
         values.emplace_back(id);
         values.emplace_back(ordered ? 1 : 0);
         const BuiltinFunction* entry = Find(name);
-        if (!entry) {
-            Collision_InitFunctions();
-            entry = Find(name);
-        }
         RValue result;
         if (entry) {
             BuiltinNameScope scope(entry->name);
@@ -135,12 +127,15 @@ public:
     CSprite m_precise;
 
 private:
+    // The entry under name; the collision group is registered on first use.
     static const BuiltinFunction* Find(const char* name)
     {
-        for (int32_t i = g_FunctionTable.count - 1; i >= 0; --i) {
-            if (std::strcmp(g_FunctionTable.entries[i].name, name) == 0) return &g_FunctionTable.entries[i];
+        const BuiltinFunction* entry = world_test::FindBuiltin(name);
+        if (!entry) {
+            Collision_InitFunctions();
+            entry = world_test::FindBuiltin(name);
         }
-        return nullptr;
+        return entry;
     }
 
     InstanceServices m_services;

@@ -27,20 +27,8 @@ namespace {
 constexpr int32_t kDestroyRow = 2;
 constexpr int32_t kCleanUpRow = 3;
 
-RValue R(double value)
-{
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
-RValue Text(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
+using world_test::R;
+using world_test::Text;
 
 std::vector<double> Items(const RValue& v)
 {
@@ -193,13 +181,7 @@ TEST_F(LayerBuiltinsTest, MissingLayersGiveTheirNotFoundValueAndConsoleLine)
 
 TEST_F(LayerBuiltinsTest, WrongCountsRaiseTheRowTextAfterSettingTheFirstResult)
 {
-    struct Case {
-        const char* name;
-        int32_t argc;
-        const char* message;
-        double firstResult;
-    };
-    const Case cases[] = {
+    const world_test::ArgCountCase cases[] = {
         {"layer_exists", 0, "layer_exists() - wrong number of arguments", 0},
         {"layer_get_depth", 2, "layer_get_depth() - wrong number of arguments", -1},
         {"layer_get_visible", 0, "layer_get_visible() - wrong number of arguments", 0},
@@ -217,14 +199,7 @@ TEST_F(LayerBuiltinsTest, WrongCountsRaiseTheRowTextAfterSettingTheFirstResult)
         {"layer_instance_get_instance", 0, "layer_instance_get_instance() - wrong number of arguments", -4},
         {"layer_get_target_room", 1, "layer_get_target_room() - wrong number of arguments", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<RValue> args(size_t(c.argc), R(0));
-        EXPECT_EQ(Run(c.name, args).error, c.message);
-        g_ErrorState.silenced = true;
-        EXPECT_EQ(Run(c.name, args).result.val, c.firstResult);
-        g_ErrorState.silenced = false;
-    }
+    world_test::ExpectArgCountErrors(cases, Run);
 }
 
 TEST_F(LayerBuiltinsTest, FieldSettersAndGetters)

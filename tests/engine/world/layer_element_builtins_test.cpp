@@ -21,20 +21,8 @@ namespace {
 
 constexpr int32_t kSequenceSprite = 41;
 
-RValue R(double value)
-{
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
-RValue Text(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
+using world_test::R;
+using world_test::Text;
 
 class LayerElementBuiltinsTest : public world_test::WorldTest {
 protected:
@@ -278,13 +266,7 @@ TEST_F(LayerElementBuiltinsTest, TileSetters)
 
 TEST_F(LayerElementBuiltinsTest, WrongCountsAndMissingLayersRaiseTheirTexts)
 {
-    struct Case {
-        const char* name;
-        int32_t argc;
-        const char* message;
-        double firstResult;
-    };
-    const Case cases[] = {
+    const world_test::ArgCountCase cases[] = {
         {"layer_background_get_id", 2, "layer_background_get_id() - wrong number of arguments", -1},
         {"layer_background_exists", 1, "layer_background_exists() - wrong number of arguments", 0},
         {"layer_background_create", 3, "layer_background_create() - wrong number of arguments", -1},
@@ -299,14 +281,7 @@ TEST_F(LayerElementBuiltinsTest, WrongCountsAndMissingLayersRaiseTheirTexts)
         {"layer_tile_blend", 3, "\"layer_tile_blend\"() - wrong number of arguments", -1},
         {"layer_tile_change", 0, "\"layer_tile_change\"() - wrong number of arguments", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<RValue> args(size_t(c.argc), R(0));
-        EXPECT_EQ(Run(c.name, args).error, c.message);
-        g_ErrorState.silenced = true;
-        EXPECT_EQ(Run(c.name, args).result.val, c.firstResult);
-        g_ErrorState.silenced = false;
-    }
+    world_test::ExpectArgCountErrors(cases, Run);
     EXPECT_EQ(Run("layer_background_create", {Text("none"), R(0)}).error,
               "layer_background_create() - could not find specified layer in current room");
     EXPECT_EQ(Run("layer_sprite_create", {R(999), R(0), R(0), R(0)}).error,

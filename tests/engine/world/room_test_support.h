@@ -28,6 +28,7 @@
 #include "engine/runtime/room_switch.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
+#include "tests/engine/core/object_cleanup.h"
 #include "tools/datafile/datafile_writer.h"
 
 namespace room_test {
@@ -85,14 +86,7 @@ inline std::vector<std::string> RowNames()
 }
 
 // The "message" member of a raised runtime error.
-inline std::string RaisedMessage(const QXDKLException& exception)
-{
-    const RValue& value = exception.value;
-    if (value.Kind() != VALUE_OBJECT || !value.pObj) return "<not an error struct>";
-    const RValue* member = value.pObj->FindSlotByName("message");
-    if (!member || member->Kind() != VALUE_STRING || !member->pRefString) return "<no message>";
-    return member->pRefString->Get();
-}
+using object_cleanup::RaisedMessage;
 
 class RoomGameTest : public testing::Test {
 protected:

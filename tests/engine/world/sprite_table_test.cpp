@@ -32,17 +32,6 @@ DataFileTextures ThreeEntries()
     return textures;
 }
 
-size_t ChunkStart(const std::vector<uint8_t>& file, const char* tag)
-{
-    for (size_t at = 8; at + 8 <= file.size();) {
-        uint32_t length = 0;
-        std::memcpy(&length, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, tag, 4) == 0) return at + 8;
-        at += 8 + length;
-    }
-    return 0;
-}
-
 uint32_t U32At(const std::vector<uint8_t>& file, size_t at)
 {
     uint32_t value = 0;

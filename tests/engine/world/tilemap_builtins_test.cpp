@@ -29,13 +29,8 @@ bool FakeTileSet(int32_t index, TileSetInfo* out)
     return true;
 }
 
-RValue R(double value)
-{
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    return v;
-}
+using world_test::R;
+using world_test::Text;
 
 class TilemapBuiltinsTest : public world_test::WorldTest {
 protected:
@@ -71,13 +66,6 @@ protected:
     }
 
     static double Real(const char* name, std::vector<RValue> args) { return Run(name, std::move(args)).result.val; }
-
-    static RValue Text(const char* text)
-    {
-        RValue v;
-        RValue_SetString(&v, text);
-        return v;
-    }
 
     // A 3 x 2 map of tile set 0 at (10, 20) on `layer`, cells 1..6.
     int32_t MakeMap()
@@ -140,13 +128,7 @@ TEST_F(TilemapBuiltinsTest, TileWordHelpersSetAndReadTheirBits)
 
 TEST_F(TilemapBuiltinsTest, WrongCountsRaiseTheRowTextAfterSettingTheFirstResult)
 {
-    struct Case {
-        const char* name;
-        int32_t argc;
-        const char* message;
-        double firstResult;
-    };
-    const Case cases[] = {
+    const world_test::ArgCountCase cases[] = {
         {"tile_set_empty", 2, "tile_set_empty() - wrong number of arguments", -1},
         {"tile_set_index", 1, "tile_set_index() - wrong number of arguments", -1},
         {"tile_get_empty", 0, "tilemap_tile_get_empty() - wrong number of arguments", -1},
@@ -168,15 +150,7 @@ TEST_F(TilemapBuiltinsTest, WrongCountsRaiseTheRowTextAfterSettingTheFirstResult
         {"layer_tile_get_xscale", 2, "\"layer_tile_get_xscale\"() - wrong number of arguments", -1},
         {"layer_tile_get_blend", 0, "\"layer_tile_get_blend\"() - wrong number of arguments", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<RValue> args(size_t(c.argc), R(0));
-        EXPECT_EQ(Run(c.name, args).error, c.message);
-        // Silenced, the routine returns with its first result.
-        g_ErrorState.silenced = true;
-        EXPECT_EQ(Run(c.name, args).result.val, c.firstResult);
-        g_ErrorState.silenced = false;
-    }
+    world_test::ExpectArgCountErrors(cases, Run);
 }
 
 TEST_F(TilemapBuiltinsTest, CellsAtValidEdgeAndOutsidePositions)

@@ -22,6 +22,7 @@
 #include "engine/runtime/event_dispatch.h"
 #include "engine/world/object_def.h"
 #include "engine/world/object_def_internal.h"
+#include "tests/engine/core/object_cleanup.h"
 
 namespace world_test {
 
@@ -184,13 +185,6 @@ private:
 };
 
 // The "message" member of a raised runtime error.
-inline std::string RaisedMessage(const QXDKLException& exception)
-{
-    const RValue& value = exception.value;
-    if (value.Kind() != VALUE_OBJECT || !value.pObj) return "<not an error struct>";
-    const RValue* member = value.pObj->FindSlotByName("message");
-    if (!member || member->Kind() != VALUE_STRING || !member->pRefString) return "<no message>";
-    return member->pRefString->Get();
-}
+using object_cleanup::RaisedMessage;
 
 } // namespace world_test

@@ -172,6 +172,21 @@ void main()
         }
     }
 
+    // Drops the rig's device and everything made on it, for fixtures whose
+    // code under test makes its own device (one GL context at a time).
+    void DropDevice()
+    {
+        m_noCull.reset();
+        m_vertices.reset();
+        m_layout.reset();
+        m_texturedPs.reset();
+        m_texturedVs.reset();
+        m_colourPs.reset();
+        m_colourVs.reset();
+        m_device.reset();
+        m_context = nullptr;
+    }
+
     void UseColourShaders()
     {
         m_context->VSSetShader(m_colourVs.get());
