@@ -102,3 +102,39 @@ void RValue_ReadFromBuffer(RValue* value, IBuffer* buffer)
     default: break;
     }
 }
+
+void Buffer_WriteNumber(IBuffer* buffer, int32_t type, double value)
+{
+    RValue v;
+    v.val = value;
+    v.kind = VALUE_REAL;
+    buffer->Write(type, v);
+}
+
+double Buffer_ReadNumber(IBuffer* buffer, int32_t type)
+{
+    RValue v;
+    buffer->Read(type, &v);
+    switch (v.Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL: return v.val;
+    case VALUE_INT32: return v.v32;
+    case VALUE_INT64: return double(v.v64);
+    default: return 0.0;
+    }
+}
+
+int32_t Buffer_ReadS32(IBuffer* buffer)
+{
+    return Real_TruncateToInt32(Buffer_ReadNumber(buffer, eBuffer_S32));
+}
+
+uint32_t Buffer_ReadU32(IBuffer* buffer)
+{
+    return uint32_t(Real_TruncateToInt64(Buffer_ReadNumber(buffer, eBuffer_U32)));
+}
+
+float Buffer_ReadF32(IBuffer* buffer)
+{
+    return float(Buffer_ReadNumber(buffer, eBuffer_F32));
+}

@@ -33,6 +33,19 @@ public:
     virtual char* ReadString() = 0;
 };
 
+// Typed number fields of saved state. A number is written as a real of the
+// buffer type; a read answers reals, bools, int32 and int64 as numbers and
+// anything else (a read past the end) as 0. The integer reads truncate, with
+// NaN and out-of-range values giving the most negative value of the width.
+void Buffer_WriteNumber(IBuffer* buffer, int32_t type, double value);
+inline void Buffer_WriteS32(IBuffer* buffer, int32_t value) { Buffer_WriteNumber(buffer, eBuffer_S32, value); }
+inline void Buffer_WriteU32(IBuffer* buffer, uint32_t value) { Buffer_WriteNumber(buffer, eBuffer_U32, value); }
+inline void Buffer_WriteF32(IBuffer* buffer, float value) { Buffer_WriteNumber(buffer, eBuffer_F32, value); }
+double Buffer_ReadNumber(IBuffer* buffer, int32_t type);
+int32_t Buffer_ReadS32(IBuffer* buffer);
+uint32_t Buffer_ReadU32(IBuffer* buffer);
+float Buffer_ReadF32(IBuffer* buffer);
+
 void RValue_WriteToBuffer(const RValue& value, IBuffer* buffer);
 // value is released and becomes what the buffer holds; arrays come back as
 // new arrays with count 1 and no owner.

@@ -78,32 +78,6 @@ float LengthOrZero(const Vector3& v)
     return squared > 0.0f ? static_cast<float>(std::sqrt(static_cast<double>(squared))) : 0.0f;
 }
 
-void WriteS32(IBuffer* buffer, int32_t value)
-{
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    buffer->Write(eBuffer_S32, v);
-}
-
-void WriteF32(IBuffer* buffer, float value)
-{
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    buffer->Write(eBuffer_F32, v);
-}
-
-double ReadNumber(IBuffer* buffer, int32_t type)
-{
-    RValue v;
-    buffer->Read(type, &v);
-    double out = 0.0;
-    return RValue_TryToReal(v, &out) ? out : 0.0;
-}
-
-int32_t ReadS32(IBuffer* buffer) { return Real_TruncateToInt32(ReadNumber(buffer, eBuffer_S32)); }
-float ReadF32(IBuffer* buffer) { return static_cast<float>(ReadNumber(buffer, eBuffer_F32)); }
 
 // The script index a value saves as: -1 for a method value.
 int32_t ScriptIndexOf(const RValue& value)
@@ -383,38 +357,38 @@ Matrix CCamera::GetDeviceProjMat() const
 
 void CCamera::Serialize(IBuffer* buffer) const
 {
-    WriteS32(buffer, m_id);
+    Buffer_WriteS32(buffer, m_id);
     for (const Matrix* m : {&m_projection, &m_view, &m_viewProjection, &m_inverseProjection, &m_inverseView,
                             &m_inverseViewProjection}) {
-        for (float e : m->m) WriteF32(buffer, e);
+        for (float e : m->m) Buffer_WriteF32(buffer, e);
     }
     for (float v : {m_x, m_y, m_width, m_height, m_speedX, m_speedY, m_borderX, m_borderY, m_angle})
-        WriteF32(buffer, v);
-    WriteS32(buffer, m_target);
-    WriteS32(buffer, ScriptIndexOf(m_beginScript));
-    WriteS32(buffer, ScriptIndexOf(m_endScript));
-    WriteS32(buffer, ScriptIndexOf(m_updateScript));
-    WriteS32(buffer, m_is2D ? 1 : 0);
-    WriteS32(buffer, m_dirty ? 1 : 0);
+        Buffer_WriteF32(buffer, v);
+    Buffer_WriteS32(buffer, m_target);
+    Buffer_WriteS32(buffer, ScriptIndexOf(m_beginScript));
+    Buffer_WriteS32(buffer, ScriptIndexOf(m_endScript));
+    Buffer_WriteS32(buffer, ScriptIndexOf(m_updateScript));
+    Buffer_WriteS32(buffer, m_is2D ? 1 : 0);
+    Buffer_WriteS32(buffer, m_dirty ? 1 : 0);
 }
 
 void CCamera::Deserialize(IBuffer* buffer)
 {
-    m_id = ReadS32(buffer);
+    m_id = Buffer_ReadS32(buffer);
     for (Matrix* m : {&m_projection, &m_view, &m_viewProjection, &m_inverseProjection, &m_inverseView,
                       &m_inverseViewProjection}) {
-        for (float& e : m->m) e = ReadF32(buffer);
+        for (float& e : m->m) e = Buffer_ReadF32(buffer);
     }
     for (float* v : {&m_x, &m_y, &m_width, &m_height, &m_speedX, &m_speedY, &m_borderX, &m_borderY, &m_angle})
-        *v = ReadF32(buffer);
-    m_target = ReadS32(buffer);
+        *v = Buffer_ReadF32(buffer);
+    m_target = Buffer_ReadS32(buffer);
     for (RValue* script : {&m_beginScript, &m_endScript, &m_updateScript}) {
         RValue_Release(script);
-        script->val = ReadS32(buffer);
+        script->val = Buffer_ReadS32(buffer);
         script->kind = VALUE_REAL;
     }
-    m_is2D = ReadS32(buffer) != 0;
-    m_dirty = ReadS32(buffer) != 0;
+    m_is2D = Buffer_ReadS32(buffer) != 0;
+    m_dirty = Buffer_ReadS32(buffer) != 0;
 }
 
 bool CheckScriptReference(const RValue& value, const char* name)

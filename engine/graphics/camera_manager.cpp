@@ -16,22 +16,6 @@ namespace {
 // Larger saved lists are taken for corrupt data.
 constexpr int32_t MAX_SAVED_CAPACITY = 1 << 20;
 
-void WriteS32(IBuffer* buffer, int32_t value)
-{
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    buffer->Write(eBuffer_S32, v);
-}
-
-int32_t ReadS32(IBuffer* buffer)
-{
-    RValue v;
-    buffer->Read(eBuffer_S32, &v);
-    double out = 0.0;
-    return RValue_TryToReal(v, &out) ? Real_TruncateToInt32(out) : 0;
-}
-
 } // namespace
 
 CCameraManager::CCameraManager() : m_list(1) {}
@@ -222,9 +206,9 @@ void CCameraManager::SetSearchStartToLookupCache() { m_searchStart = std::max(0,
 
 void CCameraManager::Serialize(IBuffer* buffer) const
 {
-    WriteS32(buffer, GetCapacity());
+    Buffer_WriteS32(buffer, GetCapacity());
     for (const std::unique_ptr<CCamera>& entry : m_list) {
-        WriteS32(buffer, entry ? 1 : 0);
+        Buffer_WriteS32(buffer, entry ? 1 : 0);
         if (entry) entry->Serialize(buffer);
     }
 }
@@ -234,10 +218,10 @@ void CCameraManager::Deserialize(IBuffer* buffer)
     for (std::unique_ptr<CCamera>& entry : m_list) {
         if (entry) DestroyCamera(entry->GetID());
     }
-    const int32_t count = ReadS32(buffer);
+    const int32_t count = Buffer_ReadS32(buffer);
     if (count < 0 || count > MAX_SAVED_CAPACITY) return;
     for (int32_t i = 0; i < count; ++i) {
-        if (ReadS32(buffer) == 0) continue;
+        if (Buffer_ReadS32(buffer) == 0) continue;
         auto camera = std::make_unique<CCamera>();
         camera->Deserialize(buffer);
         const int32_t id = camera->GetID();

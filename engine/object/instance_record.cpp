@@ -9,51 +9,6 @@
 
 namespace {
 
-RValue Number(double value)
-{
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
-void WriteS32(IBuffer* buffer, int32_t value)
-{
-    buffer->Write(eBuffer_S32, Number(value));
-}
-
-void WriteU32(IBuffer* buffer, uint32_t value)
-{
-    buffer->Write(eBuffer_U32, Number(value));
-}
-
-void WriteF32(IBuffer* buffer, float value)
-{
-    buffer->Write(eBuffer_F32, Number(value));
-}
-
-double ReadNumber(IBuffer* buffer, int32_t type)
-{
-    RValue v;
-    buffer->Read(type, &v);
-    return RValue_ToReal(v);
-}
-
-int32_t ReadS32(IBuffer* buffer)
-{
-    return Real_TruncateToInt32(ReadNumber(buffer, eBuffer_S32));
-}
-
-uint32_t ReadU32(IBuffer* buffer)
-{
-    return uint32_t(Real_TruncateToInt64(ReadNumber(buffer, eBuffer_U32)));
-}
-
-float ReadF32(IBuffer* buffer)
-{
-    return float(ReadNumber(buffer, eBuffer_F32));
-}
-
 float Clamp01(float value)
 {
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
@@ -81,42 +36,42 @@ struct GCContextScope {
 void CInstance::WriteToBuffer(IBuffer* buffer)
 {
     if (instanceFlags & INSTFLAG_BBOX_DIRTY) ComputeBoundingBox(true);
-    WriteS32(buffer, id);
-    WriteU32(buffer, instanceFlags);
-    WriteS32(buffer, objectIndex);
-    WriteS32(buffer, spriteIndex);
+    Buffer_WriteS32(buffer, id);
+    Buffer_WriteU32(buffer, instanceFlags);
+    Buffer_WriteS32(buffer, objectIndex);
+    Buffer_WriteS32(buffer, spriteIndex);
     for (float value : {imageIndex, imageSpeed, imageXScale, imageYScale, imageAngle, imageAlpha}) {
-        WriteF32(buffer, value);
+        Buffer_WriteF32(buffer, value);
     }
-    WriteU32(buffer, imageBlend);
-    WriteS32(buffer, maskIndex);
-    WriteF32(buffer, depth);
-    for (float* field : MotionFields(this)) WriteF32(buffer, *field);
-    for (int32_t edge : {bbox.left, bbox.right, bbox.top, bbox.bottom}) WriteS32(buffer, edge);
-    WriteS32(buffer, (instanceFlags & INSTFLAG_PERSISTENT) ? 1 : 0);
-    for (int32_t alarm : alarms) WriteS32(buffer, alarm);
+    Buffer_WriteU32(buffer, imageBlend);
+    Buffer_WriteS32(buffer, maskIndex);
+    Buffer_WriteF32(buffer, depth);
+    for (float* field : MotionFields(this)) Buffer_WriteF32(buffer, *field);
+    for (int32_t edge : {bbox.left, bbox.right, bbox.top, bbox.bottom}) Buffer_WriteS32(buffer, edge);
+    Buffer_WriteS32(buffer, (instanceFlags & INSTFLAG_PERSISTENT) ? 1 : 0);
+    for (int32_t alarm : alarms) Buffer_WriteS32(buffer, alarm);
 
     if (const PathTimelineState* p = pathTimeline) {
-        WriteS32(buffer, 1);
-        WriteS32(buffer, p->pathIndex);
+        Buffer_WriteS32(buffer, 1);
+        Buffer_WriteS32(buffer, p->pathIndex);
         for (float value : {p->pathPosition, p->pathPositionPrevious, p->pathSpeed, p->pathScale, p->pathOrientation}) {
-            WriteF32(buffer, value);
+            Buffer_WriteF32(buffer, value);
         }
-        WriteS32(buffer, p->pathEndAction);
-        WriteF32(buffer, p->pathAnchorX);
-        WriteF32(buffer, p->pathAnchorY);
-        WriteS32(buffer, p->timelineIndex);
-        for (float value : {p->timelinePrevious, p->timelinePosition, p->timelineSpeed}) WriteF32(buffer, value);
+        Buffer_WriteS32(buffer, p->pathEndAction);
+        Buffer_WriteF32(buffer, p->pathAnchorX);
+        Buffer_WriteF32(buffer, p->pathAnchorY);
+        Buffer_WriteS32(buffer, p->timelineIndex);
+        for (float value : {p->timelinePrevious, p->timelinePosition, p->timelineSpeed}) Buffer_WriteF32(buffer, value);
     } else {
-        WriteS32(buffer, 0);
+        Buffer_WriteS32(buffer, 0);
     }
-    WriteS32(buffer, layerId);
+    Buffer_WriteS32(buffer, layerId);
 
-    WriteS32(buffer, propertyMap ? propertyMap->count : 0);
+    Buffer_WriteS32(buffer, propertyMap ? propertyMap->count : 0);
     if (propertyMap) {
         int index = 0;
         while (PropertyMap::Entry* entry = propertyMap->NextEntry(index, nullptr)) {
-            WriteS32(buffer, entry->key);
+            Buffer_WriteS32(buffer, entry->key);
             RValue_WriteToBuffer(*entry->value, buffer);
         }
     }
@@ -124,54 +79,54 @@ void CInstance::WriteToBuffer(IBuffer* buffer)
 
 void CInstance::ReadFromBuffer(IBuffer* buffer, bool addToObjectLists)
 {
-    id = ReadS32(buffer);
-    const uint32_t storedFlags = ReadU32(buffer);
+    id = Buffer_ReadS32(buffer);
+    const uint32_t storedFlags = Buffer_ReadU32(buffer);
     // A deactivated instance stays out of its object's lists.
-    BindObject(ReadS32(buffer), (storedFlags & INSTFLAG_DEACTIVATED) ? false : addToObjectLists);
-    SetSpriteIndex(ReadS32(buffer));
+    BindObject(Buffer_ReadS32(buffer), (storedFlags & INSTFLAG_DEACTIVATED) ? false : addToObjectLists);
+    SetSpriteIndex(Buffer_ReadS32(buffer));
     lastImageCount = -1.0f;
     for (float* field : {&imageIndex, &imageSpeed, &imageXScale, &imageYScale, &imageAngle, &imageAlpha}) {
-        *field = ReadF32(buffer);
+        *field = Buffer_ReadF32(buffer);
     }
-    imageBlend = ReadU32(buffer);
-    maskIndex = ReadS32(buffer);
-    depth = ReadF32(buffer);
-    for (float* field : MotionFields(this)) *field = ReadF32(buffer);
-    for (int32_t* edge : {&bbox.left, &bbox.right, &bbox.top, &bbox.bottom}) *edge = ReadS32(buffer);
+    imageBlend = Buffer_ReadU32(buffer);
+    maskIndex = Buffer_ReadS32(buffer);
+    depth = Buffer_ReadF32(buffer);
+    for (float* field : MotionFields(this)) *field = Buffer_ReadF32(buffer);
+    for (int32_t* edge : {&bbox.left, &bbox.right, &bbox.top, &bbox.bottom}) *edge = Buffer_ReadS32(buffer);
 
     // The stored word replaces what the binding derived from the object,
     // except the on-layer bit, which belongs to the reading room.
     instanceFlags = (storedFlags & ~INSTFLAG_ON_LAYER) | (instanceFlags & INSTFLAG_ON_LAYER);
-    if (ReadS32(buffer) != 0) {
+    if (Buffer_ReadS32(buffer) != 0) {
         instanceFlags |= INSTFLAG_PERSISTENT;
     } else {
         instanceFlags &= ~INSTFLAG_PERSISTENT;
     }
-    for (int32_t& alarm : alarms) alarm = ReadS32(buffer);
+    for (int32_t& alarm : alarms) alarm = Buffer_ReadS32(buffer);
 
-    if (ReadS32(buffer) != 0) {
+    if (Buffer_ReadS32(buffer) != 0) {
         PathTimelineState* p = GetPathTimeline();
-        p->pathIndex = ReadS32(buffer);
-        p->pathPosition = Clamp01(ReadF32(buffer));
-        p->pathPositionPrevious = Clamp01(ReadF32(buffer));
-        p->pathSpeed = ReadF32(buffer);
-        p->pathScale = ReadF32(buffer);
-        p->pathOrientation = ReadF32(buffer);
-        p->pathEndAction = ReadS32(buffer);
-        p->pathAnchorX = ReadF32(buffer);
-        p->pathAnchorY = ReadF32(buffer);
-        p->timelineIndex = ReadS32(buffer);
-        p->timelinePrevious = ReadF32(buffer);
-        p->timelinePosition = ReadF32(buffer);
-        p->timelineSpeed = ReadF32(buffer);
+        p->pathIndex = Buffer_ReadS32(buffer);
+        p->pathPosition = Clamp01(Buffer_ReadF32(buffer));
+        p->pathPositionPrevious = Clamp01(Buffer_ReadF32(buffer));
+        p->pathSpeed = Buffer_ReadF32(buffer);
+        p->pathScale = Buffer_ReadF32(buffer);
+        p->pathOrientation = Buffer_ReadF32(buffer);
+        p->pathEndAction = Buffer_ReadS32(buffer);
+        p->pathAnchorX = Buffer_ReadF32(buffer);
+        p->pathAnchorY = Buffer_ReadF32(buffer);
+        p->timelineIndex = Buffer_ReadS32(buffer);
+        p->timelinePrevious = Buffer_ReadF32(buffer);
+        p->timelinePosition = Buffer_ReadF32(buffer);
+        p->timelineSpeed = Buffer_ReadF32(buffer);
     }
-    layerId = ReadS32(buffer);
+    layerId = Buffer_ReadS32(buffer);
 
-    const int32_t count = ReadS32(buffer);
+    const int32_t count = Buffer_ReadS32(buffer);
     // Stores name this instance as the container of arrays read back.
     GCContextScope context(this);
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t variableId = ReadS32(buffer);
+        const int32_t variableId = Buffer_ReadS32(buffer);
         RValue value;
         RValue_ReadFromBuffer(&value, buffer);
         *GetSlot(variableId) = value;

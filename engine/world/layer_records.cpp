@@ -360,62 +360,10 @@ void Room_CopyLayers(CRoom* destination, const CRoom* source)
 
 namespace {
 
-// The number a buffer read gave; 0 for anything else (a read past the end).
-double ReadNumber(IBuffer* buffer, int32_t type)
-{
-    RValue v;
-    buffer->Read(type, &v);
-    switch (v.Kind()) {
-    case VALUE_REAL:
-    case VALUE_BOOL: return v.val;
-    case VALUE_INT32: return v.v32;
-    case VALUE_INT64: return double(v.v64);
-    default: return 0.0;
-    }
-}
-
-int32_t ReadS32(IBuffer* buffer)
-{
-    return Real_TruncateToInt32(ReadNumber(buffer, eBuffer_S32));
-}
-
-uint32_t ReadU32(IBuffer* buffer)
-{
-    return uint32_t(Real_TruncateToInt64(ReadNumber(buffer, eBuffer_U32)));
-}
-
-float ReadF32(IBuffer* buffer)
-{
-    return float(ReadNumber(buffer, eBuffer_F32));
-}
-
-void WriteNumber(IBuffer* buffer, int32_t type, double value)
-{
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    buffer->Write(type, v);
-}
-
-void WriteS32(IBuffer* buffer, int32_t value)
-{
-    WriteNumber(buffer, eBuffer_S32, value);
-}
-
-void WriteU32(IBuffer* buffer, uint32_t value)
-{
-    WriteNumber(buffer, eBuffer_U32, value);
-}
-
-void WriteF32(IBuffer* buffer, float value)
-{
-    WriteNumber(buffer, eBuffer_F32, value);
-}
-
 // A saved count; a negative one counts as none.
 int32_t ReadCount(IBuffer* buffer)
 {
-    return std::max(ReadS32(buffer), 0);
+    return std::max(Buffer_ReadS32(buffer), 0);
 }
 
 int32_t SavedScript(const RValue& value)
@@ -447,54 +395,54 @@ void Layer_ReadSaved(CRoom* room, IBuffer* buffer)
     if (!room || !buffer) return;
     Layer_InitPools();
     CLayer* layer = Layer_TakeRecord();
-    layer->id = ReadS32(buffer);
+    layer->id = Buffer_ReadS32(buffer);
     char* name = buffer->ReadString();
     Layer_SetName(layer, name, false);
     MemoryManager::Free(name);
-    layer->depth = ReadS32(buffer);
-    layer->xOffset = ReadF32(buffer);
-    layer->yOffset = ReadF32(buffer);
-    layer->hSpeed = ReadF32(buffer);
-    layer->vSpeed = ReadF32(buffer);
-    layer->visible = ReadS32(buffer) != 0;
-    layer->dynamic = ReadS32(buffer) != 0;
-    RValue begin(ReadS32(buffer));
-    RValue end(ReadS32(buffer));
+    layer->depth = Buffer_ReadS32(buffer);
+    layer->xOffset = Buffer_ReadF32(buffer);
+    layer->yOffset = Buffer_ReadF32(buffer);
+    layer->hSpeed = Buffer_ReadF32(buffer);
+    layer->vSpeed = Buffer_ReadF32(buffer);
+    layer->visible = Buffer_ReadS32(buffer) != 0;
+    layer->dynamic = Buffer_ReadS32(buffer) != 0;
+    RValue begin(Buffer_ReadS32(buffer));
+    RValue end(Buffer_ReadS32(buffer));
     Layer_SetBeginScript(layer, begin);
     Layer_SetEndScript(layer, end);
     if (Layer_IsScript(begin) || Layer_IsScript(end)) Layer_GetScriptInstance();
-    layer->shader = ReadS32(buffer);
+    layer->shader = Buffer_ReadS32(buffer);
     Layer_InsertByDepth(room, layer);
 
     for (int32_t n = ReadCount(buffer); n > 0; --n) {
         auto* e = static_cast<CLayerBackgroundElement*>(Layer_NewElement(LAYER_ELEMENT_BACKGROUND));
         LayerBackgroundRecord& b = *e->background;
-        b.visible = ReadS32(buffer) != 0;
-        b.foreground = ReadS32(buffer) != 0;
-        b.spriteIndex = ReadS32(buffer);
-        b.htiled = ReadS32(buffer) != 0;
-        b.vtiled = ReadS32(buffer) != 0;
-        b.xScale = ReadF32(buffer);
-        b.yScale = ReadF32(buffer);
-        b.stretch = ReadS32(buffer) != 0;
-        b.blend = ReadS32(buffer);
-        b.alpha = ReadF32(buffer);
-        b.imageIndex = ReadF32(buffer);
-        b.imageSpeed = ReadF32(buffer);
-        b.speedType = ReadS32(buffer);
+        b.visible = Buffer_ReadS32(buffer) != 0;
+        b.foreground = Buffer_ReadS32(buffer) != 0;
+        b.spriteIndex = Buffer_ReadS32(buffer);
+        b.htiled = Buffer_ReadS32(buffer) != 0;
+        b.vtiled = Buffer_ReadS32(buffer) != 0;
+        b.xScale = Buffer_ReadF32(buffer);
+        b.yScale = Buffer_ReadF32(buffer);
+        b.stretch = Buffer_ReadS32(buffer) != 0;
+        b.blend = Buffer_ReadS32(buffer);
+        b.alpha = Buffer_ReadF32(buffer);
+        b.imageIndex = Buffer_ReadF32(buffer);
+        b.imageSpeed = Buffer_ReadF32(buffer);
+        b.speedType = Buffer_ReadS32(buffer);
         AddSavedElement(room, layer, e, true);
     }
     for (int32_t n = ReadCount(buffer); n > 0; --n) {
         auto* e = static_cast<CLayerTilemapElement*>(Layer_NewElement(LAYER_ELEMENT_TILEMAP));
-        e->tileSet = ReadS32(buffer);
+        e->tileSet = Buffer_ReadS32(buffer);
         char* mapName = buffer->ReadString();
         Layer_SetElementName(e, mapName, false);
         MemoryManager::Free(mapName);
-        e->x = ReadF32(buffer);
-        e->y = ReadF32(buffer);
-        const int32_t width = ReadS32(buffer);
-        const int32_t height = ReadS32(buffer);
-        e->frame = ReadF32(buffer);
+        e->x = Buffer_ReadF32(buffer);
+        e->y = Buffer_ReadF32(buffer);
+        const int32_t width = Buffer_ReadS32(buffer);
+        const int32_t height = Buffer_ReadS32(buffer);
+        e->frame = Buffer_ReadF32(buffer);
         const uint64_t cells = width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
         if (cells > kMaxSavedCells) {
             // Damaged record: the rest of the buffer cannot be trusted.
@@ -506,40 +454,40 @@ void Layer_ReadSaved(CRoom* room, IBuffer* buffer)
         if (cells) {
             e->cells = new uint32_t[cells];
             e->ownsCells = true;
-            for (uint64_t i = 0; i < cells; ++i) e->cells[i] = ReadU32(buffer);
+            for (uint64_t i = 0; i < cells; ++i) e->cells[i] = Buffer_ReadU32(buffer);
         }
-        e->mask = ReadU32(buffer);
+        e->mask = Buffer_ReadU32(buffer);
         AddSavedElement(room, layer, e, true);
     }
     for (int32_t n = ReadCount(buffer); n > 0; --n) {
         auto* e = static_cast<CLayerSpriteElement*>(Layer_NewElement(LAYER_ELEMENT_SPRITE));
-        e->spriteIndex = ReadS32(buffer);
-        e->imageSpeed = ReadF32(buffer);
-        e->speedType = ReadS32(buffer);
-        e->xScale = ReadF32(buffer);
-        e->yScale = ReadF32(buffer);
-        e->angle = ReadF32(buffer);
-        e->blend = uint32_t(ReadS32(buffer));
-        e->alpha = ReadF32(buffer);
-        e->x = ReadF32(buffer);
-        e->y = ReadF32(buffer);
+        e->spriteIndex = Buffer_ReadS32(buffer);
+        e->imageSpeed = Buffer_ReadF32(buffer);
+        e->speedType = Buffer_ReadS32(buffer);
+        e->xScale = Buffer_ReadF32(buffer);
+        e->yScale = Buffer_ReadF32(buffer);
+        e->angle = Buffer_ReadF32(buffer);
+        e->blend = uint32_t(Buffer_ReadS32(buffer));
+        e->alpha = Buffer_ReadF32(buffer);
+        e->x = Buffer_ReadF32(buffer);
+        e->y = Buffer_ReadF32(buffer);
         AddSavedElement(room, layer, e, true);
     }
     for (int32_t n = ReadCount(buffer); n > 0; --n) {
         auto* e = static_cast<CLayerTileElement*>(Layer_NewElement(LAYER_ELEMENT_TILE));
-        e->visible = ReadS32(buffer) != 0;
-        e->spriteIndex = ReadS32(buffer);
-        e->x = ReadF32(buffer);
-        e->y = ReadF32(buffer);
-        e->width = ReadS32(buffer);
-        e->height = ReadS32(buffer);
-        e->xScale = ReadF32(buffer);
-        e->yScale = ReadF32(buffer);
-        e->angle = ReadF32(buffer);
-        e->blend = ReadU32(buffer);
-        e->alpha = ReadF32(buffer);
-        e->sourceLeft = ReadS32(buffer);
-        e->sourceTop = ReadS32(buffer);
+        e->visible = Buffer_ReadS32(buffer) != 0;
+        e->spriteIndex = Buffer_ReadS32(buffer);
+        e->x = Buffer_ReadF32(buffer);
+        e->y = Buffer_ReadF32(buffer);
+        e->width = Buffer_ReadS32(buffer);
+        e->height = Buffer_ReadS32(buffer);
+        e->xScale = Buffer_ReadF32(buffer);
+        e->yScale = Buffer_ReadF32(buffer);
+        e->angle = Buffer_ReadF32(buffer);
+        e->blend = Buffer_ReadU32(buffer);
+        e->alpha = Buffer_ReadF32(buffer);
+        e->sourceLeft = Buffer_ReadS32(buffer);
+        e->sourceTop = Buffer_ReadS32(buffer);
         AddSavedElement(room, layer, e, false);
     }
 }
@@ -547,90 +495,90 @@ void Layer_ReadSaved(CRoom* room, IBuffer* buffer)
 void Layer_WriteSaved(const CLayer* layer, IBuffer* buffer)
 {
     if (!layer || !buffer) return;
-    WriteS32(buffer, layer->id);
+    Buffer_WriteS32(buffer, layer->id);
     buffer->WriteString(layer->name);
-    WriteS32(buffer, layer->depth);
-    for (float v : {layer->xOffset, layer->yOffset, layer->hSpeed, layer->vSpeed}) WriteF32(buffer, v);
-    WriteS32(buffer, layer->visible ? 1 : 0);
-    WriteS32(buffer, layer->dynamic ? 1 : 0);
-    WriteS32(buffer, SavedScript(layer->beginScript));
-    WriteS32(buffer, SavedScript(layer->endScript));
-    WriteS32(buffer, layer->shader);
+    Buffer_WriteS32(buffer, layer->depth);
+    for (float v : {layer->xOffset, layer->yOffset, layer->hSpeed, layer->vSpeed}) Buffer_WriteF32(buffer, v);
+    Buffer_WriteS32(buffer, layer->visible ? 1 : 0);
+    Buffer_WriteS32(buffer, layer->dynamic ? 1 : 0);
+    Buffer_WriteS32(buffer, SavedScript(layer->beginScript));
+    Buffer_WriteS32(buffer, SavedScript(layer->endScript));
+    Buffer_WriteS32(buffer, layer->shader);
 
     auto count = [&](uint32_t kind) {
         int32_t n = 0;
         for (const CLayerElement* e = layer->elements.first; e; e = e->next) n += e->kind == kind;
-        WriteS32(buffer, n);
+        Buffer_WriteS32(buffer, n);
     };
     count(LAYER_ELEMENT_BACKGROUND);
     for (const CLayerElement* el = layer->elements.first; el; el = el->next) {
         if (el->kind != LAYER_ELEMENT_BACKGROUND) continue;
         const auto* e = static_cast<const CLayerBackgroundElement*>(el);
         const LayerBackgroundRecord b = e->background ? *e->background : LayerBackgroundRecord{};
-        WriteS32(buffer, b.visible);
-        WriteS32(buffer, b.foreground);
-        WriteS32(buffer, b.spriteIndex);
-        WriteS32(buffer, b.htiled);
-        WriteS32(buffer, b.vtiled);
-        WriteF32(buffer, b.xScale);
-        WriteF32(buffer, b.yScale);
-        WriteS32(buffer, b.stretch);
-        WriteS32(buffer, b.blend);
-        WriteF32(buffer, b.alpha);
-        WriteF32(buffer, b.imageIndex);
-        WriteF32(buffer, b.imageSpeed);
-        WriteS32(buffer, b.speedType);
+        Buffer_WriteS32(buffer, b.visible);
+        Buffer_WriteS32(buffer, b.foreground);
+        Buffer_WriteS32(buffer, b.spriteIndex);
+        Buffer_WriteS32(buffer, b.htiled);
+        Buffer_WriteS32(buffer, b.vtiled);
+        Buffer_WriteF32(buffer, b.xScale);
+        Buffer_WriteF32(buffer, b.yScale);
+        Buffer_WriteS32(buffer, b.stretch);
+        Buffer_WriteS32(buffer, b.blend);
+        Buffer_WriteF32(buffer, b.alpha);
+        Buffer_WriteF32(buffer, b.imageIndex);
+        Buffer_WriteF32(buffer, b.imageSpeed);
+        Buffer_WriteS32(buffer, b.speedType);
     }
     count(LAYER_ELEMENT_TILEMAP);
     for (const CLayerElement* el = layer->elements.first; el; el = el->next) {
         if (el->kind != LAYER_ELEMENT_TILEMAP) continue;
         const auto* e = static_cast<const CLayerTilemapElement*>(el);
-        WriteS32(buffer, e->tileSet);
+        Buffer_WriteS32(buffer, e->tileSet);
         buffer->WriteString(e->name);
-        WriteF32(buffer, e->x);
-        WriteF32(buffer, e->y);
+        Buffer_WriteF32(buffer, e->x);
+        Buffer_WriteF32(buffer, e->y);
         const bool hasCells = e->cells != nullptr;
-        WriteS32(buffer, hasCells ? e->width : 0);
-        WriteS32(buffer, hasCells ? e->height : 0);
-        WriteF32(buffer, e->frame);
+        Buffer_WriteS32(buffer, hasCells ? e->width : 0);
+        Buffer_WriteS32(buffer, hasCells ? e->height : 0);
+        Buffer_WriteF32(buffer, e->frame);
         if (hasCells) {
             const size_t cells = size_t(e->width) * size_t(e->height);
-            for (size_t i = 0; i < cells; ++i) WriteU32(buffer, e->cells[i]);
+            for (size_t i = 0; i < cells; ++i) Buffer_WriteU32(buffer, e->cells[i]);
         }
-        WriteU32(buffer, e->mask);
+        Buffer_WriteU32(buffer, e->mask);
     }
     count(LAYER_ELEMENT_SPRITE);
     for (const CLayerElement* el = layer->elements.first; el; el = el->next) {
         if (el->kind != LAYER_ELEMENT_SPRITE) continue;
         const auto* e = static_cast<const CLayerSpriteElement*>(el);
-        WriteS32(buffer, e->spriteIndex);
-        WriteF32(buffer, e->imageSpeed);
-        WriteS32(buffer, e->speedType);
-        WriteF32(buffer, e->xScale);
-        WriteF32(buffer, e->yScale);
-        WriteF32(buffer, e->angle);
-        WriteS32(buffer, int32_t(e->blend));
-        WriteF32(buffer, e->alpha);
-        WriteF32(buffer, e->x);
-        WriteF32(buffer, e->y);
+        Buffer_WriteS32(buffer, e->spriteIndex);
+        Buffer_WriteF32(buffer, e->imageSpeed);
+        Buffer_WriteS32(buffer, e->speedType);
+        Buffer_WriteF32(buffer, e->xScale);
+        Buffer_WriteF32(buffer, e->yScale);
+        Buffer_WriteF32(buffer, e->angle);
+        Buffer_WriteS32(buffer, int32_t(e->blend));
+        Buffer_WriteF32(buffer, e->alpha);
+        Buffer_WriteF32(buffer, e->x);
+        Buffer_WriteF32(buffer, e->y);
     }
     count(LAYER_ELEMENT_TILE);
     for (const CLayerElement* el = layer->elements.first; el; el = el->next) {
         if (el->kind != LAYER_ELEMENT_TILE) continue;
         const auto* e = static_cast<const CLayerTileElement*>(el);
-        WriteS32(buffer, e->visible);
-        WriteS32(buffer, e->spriteIndex);
-        WriteF32(buffer, e->x);
-        WriteF32(buffer, e->y);
-        WriteS32(buffer, e->width);
-        WriteS32(buffer, e->height);
-        WriteF32(buffer, e->xScale);
-        WriteF32(buffer, e->yScale);
-        WriteF32(buffer, e->angle);
-        WriteU32(buffer, e->blend);
-        WriteF32(buffer, e->alpha);
-        WriteS32(buffer, e->sourceLeft);
-        WriteS32(buffer, e->sourceTop);
+        Buffer_WriteS32(buffer, e->visible);
+        Buffer_WriteS32(buffer, e->spriteIndex);
+        Buffer_WriteF32(buffer, e->x);
+        Buffer_WriteF32(buffer, e->y);
+        Buffer_WriteS32(buffer, e->width);
+        Buffer_WriteS32(buffer, e->height);
+        Buffer_WriteF32(buffer, e->xScale);
+        Buffer_WriteF32(buffer, e->yScale);
+        Buffer_WriteF32(buffer, e->angle);
+        Buffer_WriteU32(buffer, e->blend);
+        Buffer_WriteF32(buffer, e->alpha);
+        Buffer_WriteS32(buffer, e->sourceLeft);
+        Buffer_WriteS32(buffer, e->sourceTop);
     }
 }
 
