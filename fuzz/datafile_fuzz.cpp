@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/run/chunk_reader.h"
-#include "engine/run/game_file.h"
-#include "engine/run/gen8.h"
+#include "engine/data/chunk_reader.h"
+#include "engine/data/game_file.h"
+#include "engine/data/gen8.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include <random>
 
-#include "engine/object/instance.h"
-#include "engine/run/step.h"
+#include "engine/world/instance.h"
+#include "engine/runtime/step.h"
 #include "engine/runtime/collision_events.h"
-#include "engine/runtime/event_dispatch.h"
+#include "engine/world/event_dispatch.h"
 #include "engine/runtime/motion.h"
 #include "engine/runtime/step_phases.h"
 #include "engine/world/collision_queries.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/collision_events.h"
 #include "engine/world/collision_queries.h"
 #include "engine/world/collision_tree.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/error.h"
 #include "engine/core/memory_manager.h"

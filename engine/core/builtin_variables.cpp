@@ -4,7 +4,7 @@
 
 #include "engine/core/console.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/instance_variables.h"
+#include "engine/world/instance_variables.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/rvalue.h"
 #include "engine/core/variable_access.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/memory_manager.h"
 
 // What CHash::Clear does with each value before freeing its node.

@@ -5,7 +5,7 @@
 #include "engine/core/engine_services.h"
 #include "engine/core/error.h"
 #include "engine/core/timing.h"
-#include "engine/object/instance_services.h"
+#include "engine/world/instance_services.h"
 
 EngineVariableServices g_EngineVariableServices;
 

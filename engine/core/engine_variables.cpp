@@ -12,7 +12,7 @@
 #include "engine/core/engine_variable_support.h"
 #include "engine/core/error.h"
 #include "engine/core/event_context.h"
-#include "engine/core/input_state.h"
+#include "engine/input/input_state.h"
 #include "engine/core/script.h"
 #include "engine/core/utf8.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/script.h"
 

@@ -1,6 +1,6 @@
 #include "engine/core/memory_manager.h"
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/bucket.h"
 #include "engine/core/console.h"
 #include "engine/core/mutex.h"

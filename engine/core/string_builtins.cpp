@@ -11,7 +11,7 @@
 #include <wctype.h>
 
 #include "engine/core/argument_checks.h"
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/conversions.h"
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"

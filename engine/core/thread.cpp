@@ -5,7 +5,7 @@
 #include <new>
 #include <system_error>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/console.h"
 
 thread_local void* g_ThreadLocalSlot = nullptr;

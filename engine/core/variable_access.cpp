@@ -12,7 +12,7 @@
 #include "engine/core/variable_names.h"
 #include "engine/core/with_iterator.h"
 #include "engine/object/gc.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 
 VariableAccessHooks g_VariableAccessHooks;
 

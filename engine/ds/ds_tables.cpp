@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/conversions.h"
 #include "engine/core/error.h"
 #include "engine/core/mutex.h"

@@ -11,7 +11,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/graphics/texture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/object/gc.h"
 #include "engine/object/gc_generation.h"
 #include "engine/object/gc_object_container.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "engine/object/object_table.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "engine/core/engine_variable_services.h"
 #include "engine/core/value_buffer.h"
 #include "engine/object/gc.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 
 #include <algorithm>
 

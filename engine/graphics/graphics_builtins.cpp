@@ -12,8 +12,8 @@
 #include "engine/graphics/draw_state.h"
 #include "engine/graphics/matrix.h"
 #include "engine/graphics/surface.h"
-#include "engine/object/instance.h"
-#include "engine/object/instance_services.h"
+#include "engine/world/instance.h"
+#include "engine/world/instance_services.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "engine/core/memory_manager.h"

@@ -1,6 +1,6 @@
 #include "engine/graphics/matrix.h"
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 
 #include <cmath>
 #include <cstring>

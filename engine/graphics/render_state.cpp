@@ -1,6 +1,6 @@
 #include "engine/graphics/render_state.h"
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/console.h"
 #include "engine/graphics/graphics_backend.h"
 #include "engine/graphics/graphics_layer.h"

@@ -1,6 +1,6 @@
 #include "engine/graphics/state_objects.h"
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/graphics/builtin_shaders.h"
 #include "engine/graphics/gpu_backend.h"
 #include "engine/graphics/graphics_services.h"

@@ -5,7 +5,7 @@
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_group.h"
 #include "engine/graphics/texture_table.h"
-#include "engine/run/chunk_reader.h"
+#include "engine/data/chunk_reader.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/run/game_file.h"
+#include "engine/data/game_file.h"
 
 class ChunkReader;
 struct TPageEntry;

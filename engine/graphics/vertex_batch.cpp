@@ -1,6 +1,6 @@
 #include "engine/graphics/vertex_batch.h"
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/console.h"
 #include "engine/core/memory_manager.h"
 #include "engine/graphics/gpu_backend.h"

@@ -1,8 +1,8 @@
 #include "engine/object/gc_object_container.h"
 
 #include "engine/object/gc.h"
-#include "engine/object/instance.h"
-#include "engine/object/instance_services.h"
+#include "engine/world/instance.h"
+#include "engine/world/instance_services.h"
 #include "engine/object/object_table.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/object/object_base.h"
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/variable_names.h"
 #include "engine/object/gc.h"

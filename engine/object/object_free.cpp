@@ -1,6 +1,6 @@
 #include "engine/object/object_free.h"
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/variable_names.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/memory_manager.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_collector.h"

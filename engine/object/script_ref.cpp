@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/error.h"
 #include "engine/core/script.h"
 #include "engine/core/variable_names.h"

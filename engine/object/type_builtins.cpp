@@ -15,7 +15,7 @@
 #include "engine/object/array_builtins.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_object_container.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "engine/object/object_base.h"
 #include "engine/object/property_hooks.h"
 #include "engine/object/script_ref.h"

@@ -7,10 +7,10 @@
 #include "engine/core/memory_manager.h"
 #include "engine/core/timing.h"
 #include "engine/core/window_pump.h"
-#include "engine/run/gen8.h"
+#include "engine/data/gen8.h"
 #include "engine/run/start.h"
 #include "engine/run/startup_services.h"
-#include "engine/run/step.h"
+#include "engine/runtime/step.h"
 
 FrameLoopState g_FrameLoop;
 FrameLoopHooks g_FrameLoopHooks;

@@ -7,11 +7,11 @@
 #include "engine/core/error.h"
 #include "engine/core/timing.h"
 #include "engine/graphics/options.h"
-#include "engine/run/chunk_reader.h"
+#include "engine/data/chunk_reader.h"
 #include "engine/run/command_line.h"
-#include "engine/run/game_file.h"
-#include "engine/run/gen8.h"
-#include "engine/run/ini_file.h"
+#include "engine/data/game_file.h"
+#include "engine/data/gen8.h"
+#include "engine/files/ini_file.h"
 
 OptionChunkValues g_OptionChunkValues;
 OptionHooks g_OptionHooks;

@@ -1,7 +1,7 @@
 // The game window: one SDL window with an OpenGL 3.3 core drawable, made at
 // start-up at the header's size fitted to the screen, and its event handler
 // (Window_Procedure), which turns SDL's keyboard, mouse, focus and size
-// events into the input latch's pending state (engine/io/input_latch.h) and
+// events into the input latch's pending state (engine/input/input_latch.h) and
 // into requests to the display code: the requested size with the display
 // reset countdown, the full-screen toggle, the tracking limits and the
 // cursor. The window state is plain data owned here; the display code reads

@@ -6,11 +6,11 @@
 #include "engine/core/global_scope.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/script.h"
-#include "engine/run/code_binding.h"
+#include "engine/data/code_binding.h"
 #include "engine/run/frame_loop.h"
-#include "engine/run/game_file.h"
+#include "engine/data/game_file.h"
 #include "engine/run/game_options.h"
-#include "engine/run/gen8.h"
+#include "engine/data/gen8.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "engine/object/instance.h"
-#include "engine/object/instance_collision.h"
-#include "engine/run/step.h"
-#include "engine/runtime/event_dispatch.h"
-#include "engine/runtime/instance_commands.h"
+#include "engine/world/instance.h"
+#include "engine/world/instance_collision.h"
+#include "engine/runtime/step.h"
+#include "engine/world/event_dispatch.h"
+#include "engine/world/instance_commands.h"
 #include "engine/runtime/room_switch.h"
 #include "engine/runtime/step_phases.h"
 #include "engine/world/collision_queries.h"

@@ -4,9 +4,9 @@
 
 #include "engine/core/operators.h"
 #include "engine/graphics/graphics_services.h"
-#include "engine/object/instance.h"
-#include "engine/object/instance_collision.h"
-#include "engine/runtime/event_dispatch.h"
+#include "engine/world/instance.h"
+#include "engine/world/instance_collision.h"
+#include "engine/world/event_dispatch.h"
 #include "engine/runtime/step_phases.h"
 #include "engine/world/game_clock.h"
 #include "engine/world/room.h"

@@ -6,8 +6,8 @@
 #include "engine/core/engine_variables.h"
 #include "engine/core/error.h"
 #include "engine/core/global_scope.h"
-#include "engine/run/code_binding.h"
-#include "engine/run/gen8.h"
+#include "engine/data/code_binding.h"
+#include "engine/data/gen8.h"
 #include "engine/world/room.h"
 
 RoomChangeHooks g_RoomChangeHooks;

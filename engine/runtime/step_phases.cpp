@@ -7,14 +7,14 @@
 #include <span>
 
 #include "engine/core/conversions.h"
-#include "engine/core/instance_variables.h"
+#include "engine/world/instance_variables.h"
 #include "engine/core/mutex.h"
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_services.h"
-#include "engine/object/instance.h"
-#include "engine/runtime/event_dispatch.h"
+#include "engine/world/instance.h"
+#include "engine/world/event_dispatch.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
 

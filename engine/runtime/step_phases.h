@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/object/instance_services.h"
+#include "engine/world/instance_services.h"
 
 class Mutex;
 struct CRoom;

@@ -13,7 +13,7 @@
 #include "engine/core/rvalue.h"
 #include "engine/ds/ds_containers.h"
 #include "engine/ds/ds_tables.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "engine/world/collision_queries.h"
 #include "engine/world/collision_tree.h"
 

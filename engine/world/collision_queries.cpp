@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/core/error.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "engine/world/object_def.h"
 #include "engine/world/object_def_internal.h"
 #include "engine/world/room.h"

@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/memory_manager.h"
 
 class CInstance;

@@ -1,8 +1,8 @@
 #include "engine/world/game_clock.h"
 
 #include "engine/core/timing.h"
-#include "engine/run/game_file.h"
-#include "engine/run/gen8.h"
+#include "engine/data/game_file.h"
+#include "engine/data/gen8.h"
 
 CGameClock g_GameClock;
 

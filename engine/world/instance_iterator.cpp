@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/variable_access.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "engine/world/object_def.h"
 
 namespace {

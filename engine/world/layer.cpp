@@ -19,9 +19,9 @@
 #include "engine/object/gc_generation.h"
 #include "engine/object/gc_object_container.h"
 #include "engine/object/object_table.h"
-#include "engine/object/instance.h"
-#include "engine/run/gen8.h"
-#include "engine/runtime/instance_commands.h"
+#include "engine/world/instance.h"
+#include "engine/data/gen8.h"
+#include "engine/world/instance_commands.h"
 
 LayerDepthOverrideState Layer_DepthOverride;
 uint32_t Layer_GlobalTileMask = 0x7FFFFFFF;

@@ -14,7 +14,7 @@
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
-#include "engine/object/instance_services.h"
+#include "engine/world/instance_services.h"
 #include "engine/world/layer.h"
 #include "engine/world/room.h"
 

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "engine/core/conversions.h"
-#include "engine/core/instance_variables.h"
+#include "engine/world/instance_variables.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/value_buffer.h"
-#include "engine/object/instance.h"
-#include "engine/run/chunk_reader.h"
-#include "engine/runtime/instance_commands.h"
+#include "engine/world/instance.h"
+#include "engine/data/chunk_reader.h"
+#include "engine/world/instance_commands.h"
 #include "engine/runtime/room_switch.h"
 #include "engine/world/layer.h"
 

@@ -229,7 +229,7 @@ private:
 };
 
 // ---- Registry core ------------------------------------------------------------
-// Compiled into the object library (engine/object/instance_services.cpp):
+// Compiled into the object library (engine/world/instance_services.cpp):
 // the instance code below this library uses it.
 
 // The definition table (512 buckets), by object index. Null when none.

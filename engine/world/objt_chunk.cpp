@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "engine/core/console.h"
-#include "engine/run/chunk_reader.h"
-#include "engine/run/gen8.h"
+#include "engine/data/chunk_reader.h"
+#include "engine/data/gen8.h"
 #include "engine/world/object_def.h"
 #include "engine/world/object_def_internal.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/core/engine_variable_services.h"
-#include "engine/object/instance_list.h"
+#include "engine/world/instance_list.h"
 
 class CCode;
 class CInstance;

@@ -10,9 +10,9 @@
 #include "engine/core/code.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/rvalue.h"
-#include "engine/run/chunk_reader.h"
-#include "engine/run/code_binding.h"
-#include "engine/run/gen8.h"
+#include "engine/data/chunk_reader.h"
+#include "engine/data/code_binding.h"
+#include "engine/data/gen8.h"
 #include "engine/world/room.h"
 
 namespace {

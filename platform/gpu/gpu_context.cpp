@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/gpu/gpu_gl_state.h"
 #include "platform/gpu/gpu_internal.h"

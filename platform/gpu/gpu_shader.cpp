@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "platform/gpu/gpu_context.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/gpu/gpu_gl_state.h"

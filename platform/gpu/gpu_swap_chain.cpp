@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "platform/gpu/gpu_context.h"
 #include "platform/gpu/gpu_device.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/core/compiled_code.h"
-#include "engine/run/chunk_reader.h"
-#include "engine/run/game_file.h"
-#include "engine/run/gen8.h"
+#include "engine/data/chunk_reader.h"
+#include "engine/data/game_file.h"
+#include "engine/data/gen8.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/core/compiled_code.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/assert.h"
+#include "platform/system/assert.h"
 #include "engine/graphics/texture_group.h"
 #include "tools/datafile/datafile_writer.h"
 

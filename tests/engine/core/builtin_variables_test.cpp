@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "engine/core/hash.h"
-#include "engine/core/input_state.h"
-#include "engine/core/instance_variables.h"
+#include "engine/input/input_state.h"
+#include "engine/world/instance_variables.h"
 #include "tests/engine/core/variable_fixture.h"
 
 namespace variable_test {

@@ -13,7 +13,7 @@
 #include "engine/core/conversions.h"
 #include "engine/core/engine_variable_services.h"
 #include "engine/core/event_context.h"
-#include "engine/core/input_state.h"
+#include "engine/input/input_state.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/script.h"
 #include "tests/engine/core/variable_fixture.h"

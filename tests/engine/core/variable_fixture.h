@@ -15,12 +15,12 @@
 #include "engine/core/builtin_variables.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/error.h"
-#include "engine/core/instance_variables.h"
+#include "engine/world/instance_variables.h"
 #include "engine/core/variable_access.h"
 #include "engine/core/variable_names.h"
 #include "engine/object/object_free.h"
 #include "engine/object/object_table.h"
-#include "engine/object/instance_test_support.h"
+#include "engine/world/instance_test_support.h"
 #include "tests/engine/core/object_cleanup.h"
 
 namespace variable_test {

@@ -18,7 +18,7 @@
 #include "engine/core/event_context.h"
 #include "engine/core/function_table.h"
 #include "engine/core/value_buffer.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "engine/world/room.h"
 #include "tests/engine/core/builtin_call.h"
 #include "tests/engine/core/script_test_support.h"

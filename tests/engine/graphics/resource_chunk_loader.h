@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/background.h"
+#include "engine/assets/background.h"
 #include "engine/graphics/texture_chunks.h"
-#include "engine/run/chunk_reader.h"
-#include "engine/world/sprite_table.h"
+#include "engine/data/chunk_reader.h"
+#include "engine/assets/sprite_table.h"
 
 // A 2 x 2 "RAW " page of opaque white.
 inline std::vector<uint8_t> RawWhitePage2x2()

@@ -23,7 +23,7 @@
 #include "engine/graphics/texture_group.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/textured_quad.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "tests/engine/core/object_cleanup.h"
 #include "tests/engine/core/builtin_call.h"
 #include "tests/engine/graphics/gpu_backend_test_rig.h"

@@ -13,7 +13,7 @@
 #include "engine/graphics/texture_table.h"
 #include "tests/engine/graphics/image_fixtures.h"
 #include "tests/engine/graphics/resource_chunk_loader.h"
-#include "engine/run/chunk_reader.h"
+#include "engine/data/chunk_reader.h"
 #include "tests/platform/gpu/gpu_test_rig.h"
 #include "tools/datafile/texture_chunks.h"
 

@@ -11,8 +11,8 @@
 #include "engine/core/function_table.h"
 #include "engine/core/variable_names.h"
 #include "engine/object/gc_generation.h"
-#include "engine/object/instance.h"
-#include "engine/object/instance_services.h"
+#include "engine/world/instance.h"
+#include "engine/world/instance_services.h"
 #include "engine/object/script_ref.h"
 #include "gc_test_support.h"
 

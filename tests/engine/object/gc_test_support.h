@@ -14,7 +14,7 @@
 #include "engine/object/gc.h"
 #include "engine/object/gc_collector.h"
 #include "engine/object/gc_object_container.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "engine/object/object_base.h"
 #include "engine/object/object_free.h"
 #include "engine/object/object_table.h"

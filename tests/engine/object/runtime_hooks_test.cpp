@@ -17,7 +17,7 @@
 #include "engine/core/script.h"
 #include "engine/core/variable_names.h"
 #include "engine/object/gc_object_container.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "engine/object/script_ref.h"
 #include "engine/core/script_test_support.h"
 #include "gc_test_support.h"

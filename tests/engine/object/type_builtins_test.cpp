@@ -14,7 +14,7 @@
 #include "engine/core/script.h"
 #include "engine/core/script_test_support.h"
 #include "engine/object/array_builtins.h"
-#include "engine/object/instance.h"
+#include "engine/world/instance.h"
 #include "engine/object/script_ref.h"
 #include "engine/object/weak_ref.h"
 #include "gc_test_support.h"

@@ -9,13 +9,13 @@
 #include "engine/core/engine_services.h"
 #include "engine/core/timing.h"
 #include "engine/graphics/options.h"
-#include "engine/object/instance.h"
-#include "engine/object/instance_list.h"
-#include "engine/object/instance_services.h"
-#include "engine/run/gen8.h"
+#include "engine/world/instance.h"
+#include "engine/world/instance_list.h"
+#include "engine/world/instance_services.h"
+#include "engine/data/gen8.h"
 #include "engine/run/start.h"
 #include "engine/run/startup_services.h"
-#include "engine/run/step.h"
+#include "engine/runtime/step.h"
 
 namespace frame_loop_test {
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "engine/core/engine_variable_services.h"
-#include "engine/core/input_state.h"
+#include "engine/input/input_state.h"
 #include "engine/core/window_pump.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/options.h"
-#include "engine/io/input_latch.h"
-#include "engine/io/keycodes.h"
+#include "engine/input/input_latch.h"
+#include "engine/input/keycodes.h"
 #include "engine/run/frame_loop.h"
-#include "engine/run/gen8.h"
+#include "engine/data/gen8.h"
 #include "engine/run/start.h"
 
 namespace {

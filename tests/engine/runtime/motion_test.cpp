@@ -11,7 +11,7 @@
 
 #include "engine/graphics/graphics_services.h"
 #include "engine/run/start.h"
-#include "engine/run/step.h"
+#include "engine/runtime/step.h"
 #include "engine/world/collision_test_support.h"
 #include "engine/world/game_clock.h"
 

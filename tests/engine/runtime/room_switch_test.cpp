@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/global_scope.h"
-#include "engine/run/code_binding.h"
+#include "engine/data/code_binding.h"
 #include "engine/runtime/room_change.h"
 #include "tests/engine/world/room_test_support.h"
 

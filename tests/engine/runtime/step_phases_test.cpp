@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/instance_variables.h"
+#include "engine/world/instance_variables.h"
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/run/start.h"
-#include "engine/run/step.h"
+#include "engine/runtime/step.h"
 #include "engine/world/collision_test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/core/function_table.h"
 #include "engine/ds/ds_containers.h"
 #include "engine/ds/ds_tables.h"
-#include "engine/run/step.h"
+#include "engine/runtime/step.h"
 #include "engine/runtime/collision_events.h"
 #include "engine/runtime/room_switch.h"
 #include "engine/world/collision_queries.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/instance_variables.h"
+#include "engine/world/instance_variables.h"
 #include "engine/core/value_buffer.h"
 #include "engine/object/script_ref.h"
 #include "engine/world/layer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/instance_variables.h"
+#include "engine/world/instance_variables.h"
 #include "engine/world/layer.h"
 #include "tests/engine/world/room_test_support.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/game_file.h"
-#include "engine/run/gen8.h"
+#include "engine/data/game_file.h"
+#include "engine/data/gen8.h"
 #include "tools/datafile/datafile_writer.h"
 #include "world_test_support.h"
 

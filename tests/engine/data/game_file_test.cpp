@@ -1,0 +1,527 @@
+#include "engine/data/game_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/data/chunk_reader.h"
+#include "engine/data/gen8.h"
+#include "tools/datafile/datafile_writer.h"
+
+namespace {
+
+std::vector<std::string> g_Seen;
+
+void RecordTag(ChunkReader& chunk)
+{
+    g_Seen.emplace_back(chunk.Tag());
+}
+
+void FailChunk(ChunkReader& chunk)
+{
+    chunk.Fail("rejected by its reader");
+}
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// The writer puts the header first, so its data starts at 16.
+constexpr size_t kHeaderData = 16;
+
+std::vector<uint8_t> SmallGame(DataFileHeader header = {})
+{
+    DataFileWriter w;
+    w.Gen8(header)
+        .Optn({})
+        .Objt({{.name = "oMain", .events = {{EV_CREATE, 0, 0}}}})
+        .Room({{.name = "rmMain", .instances = {{.object = 0}}}})
+        .Code(std::vector<std::string>{"dkl_Object_oMain_Create_0"})
+        .Vari({})
+        .Func({})
+        .Strg()
+        .Glob({})
+        .Dken({});
+    return w.Finish();
+}
+
+class GameFileTest : public testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+
+    static void Reset()
+    {
+        Chunk_TestResetRegistrations();
+        InitDKLFunctions_TestReset();
+        GameData_Free();
+        g_Seen.clear();
+    }
+
+    // Runs a pass over a copy of bytes with stdout captured; the copy lives
+    // until the next pass, as header texts point into it.
+    bool Scan(std::vector<uint8_t> bytes, std::string* log)
+    {
+        m_block = std::move(bytes);
+        testing::internal::CaptureStdout();
+        const bool ok = Game_ScanChunks(m_block.data(), m_block.size());
+        *log = testing::internal::GetCapturedStdout();
+        return ok;
+    }
+    bool Process(std::vector<uint8_t> bytes, std::string* log)
+    {
+        m_block = std::move(bytes);
+        testing::internal::CaptureStdout();
+        const bool ok = Game_ProcessChunks(m_block.data(), m_block.size());
+        *log = testing::internal::GetCapturedStdout();
+        return ok;
+    }
+
+    std::vector<uint8_t> m_block;
+};
+
+TEST_F(GameFileTest, FormLengthOtherThanSizeMinusEightProcessesNoChunk)
+{
+    const std::vector<uint8_t> good = SmallGame();
+    const struct {
+        const char* name;
+        int32_t lengthDelta;
+        int32_t trailingBytes;
+    } cases[] = {
+        {"length one short", -1, 0},
+        {"length one long", 1, 0},
+        {"trailing byte after the chunks", 0, 1},
+        {"length zero", -static_cast<int32_t>(good.size() - 8), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Seen.clear();
+        std::vector<uint8_t> bytes = good;
+        bytes.resize(bytes.size() + c.trailingBytes);
+        PutU32(bytes, 4, GetU32(good, 4) + c.lengthDelta);
+        for (const char* tag : {"GEN8", "STRG"}) Chunk_RegisterHandler(tag, ChunkPass::Scan, RecordTag);
+        for (const char* tag : {"GEN8", "OPTN", "ROOM"}) Chunk_RegisterHandler(tag, ChunkPass::Process, RecordTag);
+
+        std::string log;
+        EXPECT_FALSE(Scan(bytes, &log));
+        EXPECT_EQ(log.find("Get Header Information"), std::string::npos);
+        EXPECT_NE(log.find("Bad game file: FORM length"), std::string::npos) << log;
+        EXPECT_FALSE(Process(bytes, &log));
+        EXPECT_EQ(log.find("Process Chunk"), std::string::npos) << log;
+        EXPECT_TRUE(g_Seen.empty());
+        EXPECT_FALSE(g_GameHeader.read);
+    }
+}
+
+TEST_F(GameFileTest, ChunksAreProcessedInFileOrderAndLogged)
+{
+    const char* order[] = {"GEN8", "OPTN", "OBJT", "ROOM", "CODE", "VARI", "FUNC", "STRG", "GLOB", "DKEN"};
+    for (const char* tag : order) Chunk_RegisterHandler(tag, ChunkPass::Process, RecordTag);
+    const std::vector<uint8_t> bytes = SmallGame();
+
+    std::string log;
+    ASSERT_TRUE(Process(bytes, &log)) << log;
+    ASSERT_EQ(g_Seen.size(), std::size(order));
+    size_t at = log.find("initialise everything!\n");
+    ASSERT_NE(at, std::string::npos);
+    size_t chunkStart = 8;
+    for (size_t i = 0; i < std::size(order); ++i) {
+        EXPECT_EQ(g_Seen[i], order[i]);
+        char line[64];
+        std::snprintf(line, sizeof line, "Process Chunk: %s   %u\n", order[i], GetU32(bytes, chunkStart + 4));
+        const size_t next = log.find(line, at);
+        EXPECT_NE(next, std::string::npos) << line << " in order in\n" << log;
+        at = next;
+        chunkStart += 8 + GetU32(bytes, chunkStart + 4);
+    }
+    EXPECT_TRUE(g_GameHeader.read);
+}
+
+TEST_F(GameFileTest, FirstPassReadsOnlyHeaderCodeStringsAndVariables)
+{
+    for (const char* tag : {"GEN8", "CODE", "STRG", "VARI"}) Chunk_RegisterHandler(tag, ChunkPass::Scan, RecordTag);
+    Chunk_RegisterHandler("OBJT", ChunkPass::Process, RecordTag);
+    std::string log;
+    ASSERT_TRUE(Scan(SmallGame(), &log)) << log;
+
+    EXPECT_EQ(g_Seen, (std::vector<std::string>{"GEN8", "CODE", "VARI", "STRG"}));
+    EXPECT_TRUE(GameFile_HasCodeChunk());
+    EXPECT_FALSE(g_GameHeader.read);
+    EXPECT_EQ(std::string(g_GameHeader.gameName), "game");
+    const char* lines[] = {"Get Header Information\n", "InitDKLFunctions\n", "Fini\n", "Code_Load()\n",
+                           "VARI_Load()\n", "ID_STRG\n"};
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t next = log.find(line, at);
+        EXPECT_NE(next, std::string::npos) << line << " in order in\n" << log;
+        at = next;
+    }
+    EXPECT_EQ(log.find("Process Chunk"), std::string::npos);
+}
+
+TEST_F(GameFileTest, UnknownTagIsLoggedAndFailsThePassButTheWalkGoesOn)
+{
+    DataFileWriter w;
+    w.Gen8({}).Raw("ABCD", {1, 2, 3, 4}).Raw("OPTN", {}).Raw("WXYZ", {}).Room({});
+    Chunk_RegisterHandler("ROOM", ChunkPass::Process, RecordTag);
+    Chunk_RegisterHandler("OPTN", ChunkPass::Process, RecordTag);
+
+    std::string log;
+    EXPECT_FALSE(Process(w.Finish(), &log));
+    // "ABCD" read as a little-endian u32.
+    EXPECT_NE(log.find("unknown Chunk ABCD:1145258561\n"), std::string::npos) << log;
+    // A zero-length chunk, known or not, is logged and skipped.
+    EXPECT_NE(log.find("Process Chunk: OPTN   0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Process Chunk: WXYZ   0\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("unknown Chunk WXYZ"), std::string::npos) << log;
+    EXPECT_EQ(g_Seen, std::vector<std::string>{"ROOM"});
+    EXPECT_TRUE(g_GameHeader.read);
+}
+
+TEST_F(GameFileTest, KnownTagsWithoutReadersAreSkippedQuietly)
+{
+    DataFileWriter w;
+    w.Gen8({}).Raw("SPRT", {0, 0, 0, 0}).Raw("NINE", {0, 0, 0, 0}).Raw("STAT", {1});
+    std::string log;
+    EXPECT_TRUE(Process(w.Finish(), &log)) << log;
+    EXPECT_EQ(log.find("unknown Chunk"), std::string::npos);
+    EXPECT_NE(log.find("Nine-slice resource type not handled yet\n"), std::string::npos);
+}
+
+TEST_F(GameFileTest, StagesRunAroundTheChunkWalk)
+{
+    static std::vector<std::string> events;
+    events.clear();
+    Chunk_RegisterStage(ChunkStage::Bind, [] { events.push_back("bind"); });
+    Chunk_RegisterStage(ChunkStage::Variables, [] { events.push_back("variables"); });
+    Chunk_RegisterStage(ChunkStage::Reset, [] { events.push_back("reset"); });
+    Chunk_RegisterHandler("GEN8", ChunkPass::Process, [](ChunkReader&) { events.push_back("GEN8"); });
+    std::string log;
+    ASSERT_TRUE(Process(SmallGame(), &log));
+    EXPECT_EQ(events, (std::vector<std::string>{"reset", "variables", "GEN8", "bind"}));
+}
+
+TEST_F(GameFileTest, HeaderVersionsPlaceRoomOrderAndGameSpeed)
+{
+    const struct {
+        uint8_t version;
+        int32_t major;
+        size_t roomOrderAt; // in the chunk's data
+        bool readsSpeed;
+    } cases[] = {
+        {8, 2, 100, false},  {9, 2, 100, false},  {10, 2, 104, false}, {11, 2, 112, false},
+        {12, 2, 120, false}, {13, 2, 124, false}, {13, 1, 124, false}, {14, 1, 128, false},
+        {14, 2, 128, true},  {15, 2, 128, true},  {17, 3, 128, true},
+    };
+    const std::vector<int32_t> order = {2, 0, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << int(c.version) << " major " << c.major);
+        const std::vector<uint8_t> bytes =
+            SmallGame({.formatVersion = c.version, .majorVersion = c.major, .roomOrder = order, .gameSpeed = 30.0f});
+        // The file itself holds the order where the layout puts it.
+        ASSERT_EQ(GetU32(bytes, kHeaderData + c.roomOrderAt), order.size());
+        ASSERT_EQ(GetU32(bytes, kHeaderData + c.roomOrderAt + 4), 2u);
+        EXPECT_EQ(Header_RoomOrderOffset(c.version), c.roomOrderAt);
+
+        for (bool second : {false, true}) {
+            g_GameHeader = GameHeader{};
+            std::string log;
+            ASSERT_TRUE(second ? Process(bytes, &log) : Scan(bytes, &log)) << log;
+            EXPECT_EQ(g_GameHeader.formatVersion, c.version);
+            EXPECT_EQ(g_GameHeader.roomOrder, order);
+            EXPECT_EQ(g_GameHeader.hasGameSpeed, c.readsSpeed);
+            EXPECT_EQ(g_GameHeader.gameSpeed, c.readsSpeed ? 30.0f : 0.0f);
+            EXPECT_EQ(g_GameHeader.newBehaviour, c.major >= 2);
+            EXPECT_EQ(g_GameHeader.bytecode15, c.version >= 15);
+            EXPECT_EQ(g_GameHeader.read, second);
+        }
+    }
+}
+
+TEST_F(GameFileTest, OlderHeadersReadTheFieldsTheirVersionHas)
+{
+    const DataFileHeader header{.formatVersion = 10, .displayName = "Caption", .functionUseFlags = 4,
+                                .applicationId = 77, .debuggerPort = 9};
+    std::string log;
+    ASSERT_TRUE(Scan(SmallGame(header), &log));
+    EXPECT_STREQ(g_GameHeader.displayName, "Caption");
+    EXPECT_EQ(g_GameHeader.functionUseFlags, ~0ull); // before version 12: every function
+    EXPECT_EQ(g_GameHeader.applicationId, 0u);
+    EXPECT_EQ(g_GameHeader.debuggerPort, 0u);
+
+    // Offsets 0 give the configuration name "Default" and no caption.
+    ASSERT_TRUE(Scan(SmallGame({.configName = "", .displayName = ""}), &log));
+    EXPECT_STREQ(g_GameHeader.configName, "Default");
+    EXPECT_EQ(g_GameHeader.displayName, nullptr);
+}
+
+TEST_F(GameFileTest, LegacyNumberAndInAWindow)
+{
+    std::string log;
+    const uint32_t flags = HEADER_INFO_FULLSCREEN | HEADER_INFO_SHOW_CURSOR;
+    const struct {
+        const char* tag;
+        bool inAWindow;
+        int32_t scanNumber;
+        int32_t loadNumber;
+        uint32_t flags;
+    } cases[] = {
+        {"GEN8", false, 800, 800, flags},
+        {"GEN7", false, 800, 700, flags},
+        {"GENL", true, 800, 700, HEADER_INFO_SHOW_CURSOR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        DataFileHeader header{.infoFlags = flags};
+        std::memcpy(header.tag, c.tag, 5);
+        Header_SetInAWindow(c.inAWindow);
+        ASSERT_TRUE(Scan(SmallGame(header), &log));
+        EXPECT_EQ(g_GameHeader.legacyNumber, c.scanNumber);
+        EXPECT_EQ(g_GameHeader.infoFlags, c.flags);
+        ASSERT_TRUE(Process(SmallGame(header), &log));
+        EXPECT_EQ(g_GameHeader.legacyNumber, c.loadNumber);
+        EXPECT_EQ(g_GameHeader.infoFlags, c.flags);
+    }
+    Header_SetInAWindow(false);
+}
+
+TEST_F(GameFileTest, BuiltinGroupsRegisterInBindingOrder)
+{
+    static std::string calls;
+    calls.clear();
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, [] { calls += "tessu "; });
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Math, [] { calls += "math1 "; });
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::HighScore, [] { calls += "highscore "; });
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Math, [] { calls += "math2 "; });
+
+    testing::internal::CaptureStdout();
+    InitDKLFunctions();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(calls, "highscore math1 math2 tessu ");
+    EXPECT_EQ(log, "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
+                   "Sound..Physics..Gamepad..Buffers..Networking..Shaders..Tessu..Fini\n");
+}
+
+// Damaged files: each case breaks a valid file one way; both passes refuse
+// it with a message naming what is wrong, and nothing reads past the block
+// (the sanitizers would stop the test).
+TEST_F(GameFileTest, DamagedFilesAreRefused)
+{
+    const std::vector<uint8_t> good = SmallGame();
+    const size_t size = good.size();
+    const size_t headerLength = GetU32(good, 12);
+    const struct {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* message;
+    } cases[] = {
+        {"fewer bytes than a FORM header", [](auto& b) { b.resize(6); }, "too few for a FORM header"},
+        {"file cut short", [](auto& b) { b.resize(b.size() - 10); }, "FORM length"},
+        {"chunk header cut short",
+         [](auto& b) {
+             b.insert(b.end(), {'S', 'T', 'A', 'T'});
+             PutU32(b, 4, static_cast<uint32_t>(b.size() - 8));
+         },
+         "too few for a chunk header"},
+        {"chunk length past the end", [&](auto& b) { PutU32(b, 12, static_cast<uint32_t>(size)); },
+         "chunk GEN8 at file offset 8: length"},
+        {"chunk length 0xFFFFFFFF", [&](auto& b) { PutU32(b, 12, 0xFFFFFFFFu); }, "runs past the end of the file"},
+        {"header shorter than its version's fields",
+         [&](auto& b) {
+             // GEN8 keeps 40 bytes; the rest of its data becomes an empty STAT chunk.
+             PutU32(b, 12, 40);
+             std::memcpy(b.data() + 16 + 40, "STAT", 4);
+             PutU32(b, 16 + 44, static_cast<uint32_t>(headerLength - 48));
+         },
+         "chunk GEN8: read past the end of the chunk"},
+        {"string offset past the end", [&](auto& b) { PutU32(b, kHeaderData + 40, static_cast<uint32_t>(size + 100)); },
+         "chunk GEN8: string offset past the end of the file"},
+        {"string offset at the end", [&](auto& b) { PutU32(b, kHeaderData + 40, static_cast<uint32_t>(size)); },
+         "chunk GEN8: string offset past the end of the file"},
+        {"string without its NUL",
+         [&](auto& b) {
+             b.back() = 'x'; // a text in the file's last byte, without a NUL
+             PutU32(b, kHeaderData + 40, static_cast<uint32_t>(size - 1));
+         },
+         "chunk GEN8: string runs past the end of the file"},
+        {"room order count too large", [](auto& b) { PutU32(b, kHeaderData + 128, 0x40000000u); },
+         "chunk GEN8: count too large for the chunk"},
+        {"room order count one too many",
+         [&](auto& b) { PutU32(b, kHeaderData + 128, static_cast<uint32_t>((headerLength - 128) / 4)); },
+         "chunk GEN8: count too large for the chunk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = good;
+        c.damage(bytes);
+        std::string log;
+        g_GameHeader = GameHeader{};
+        EXPECT_FALSE(Scan(bytes, &log));
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_EQ(log.find("InitDKLFunctions"), std::string::npos) << log;
+        EXPECT_FALSE(Process(bytes, &log));
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_FALSE(g_GameHeader.read);
+        EXPECT_EQ(g_GameHeader.gameName, nullptr);
+    }
+}
+
+TEST_F(GameFileTest, ReaderFaultStopsTheWalk)
+{
+    Chunk_RegisterHandler("OPTN", ChunkPass::Process, FailChunk);
+    Chunk_RegisterHandler("OPTN", ChunkPass::Process, RecordTag); // not reached: the chunk already failed
+    Chunk_RegisterHandler("ROOM", ChunkPass::Process, RecordTag);
+    static bool bound;
+    bound = false;
+    Chunk_RegisterStage(ChunkStage::Bind, [] { bound = true; });
+    std::string log;
+    EXPECT_FALSE(Process(SmallGame(), &log));
+    EXPECT_NE(log.find("Bad game file: chunk OPTN: rejected by its reader at file offset"), std::string::npos) << log;
+    EXPECT_TRUE(g_Seen.empty());
+    EXPECT_FALSE(bound);
+}
+
+TEST(ChunkReaderTest, ReadsStopAtTheWindowAndFaultsAreSticky)
+{
+    std::vector<uint8_t> file = {1, 0, 0, 0, 2, 0, 0, 0, 'h', 'i', 0, 9};
+    ChunkFault fault;
+    ChunkReader r(file.data(), file.size(), 0, 8, "TEST", &fault);
+    EXPECT_EQ(r.ReadU32(), 1u);
+    EXPECT_STREQ(r.ReadString(8), "hi");
+    EXPECT_EQ(r.ReadString(0), nullptr);
+    EXPECT_TRUE(r.CheckCount(1, 4));
+    EXPECT_FALSE(fault.what);
+    ChunkReader record = r.At(4);
+    EXPECT_EQ(record.ReadU32(), 2u);
+    EXPECT_EQ(r.ReadU32(), 2u);
+    EXPECT_EQ(r.ReadU8(), 0u); // past the 8-byte window
+    EXPECT_STREQ(fault.what, "read past the end of the chunk");
+    EXPECT_EQ(fault.fileOffset, 8u);
+    // After the first fault every reader of the chunk reads zeros.
+    r.Seek(0);
+    EXPECT_EQ(r.ReadU32(), 0u);
+    EXPECT_EQ(record.At(0).ReadU32(), 0u);
+    EXPECT_STREQ(r.ReadString(8), "");
+    EXPECT_STREQ(fault.what, "read past the end of the chunk");
+
+    ChunkFault patched;
+    ChunkReader w(file.data(), file.size(), 0, 4, "TEST", &patched);
+    w.WriteU32(7);
+    EXPECT_EQ(file[0], 7);
+    ChunkFault outside;
+    ChunkReader bad(file.data(), file.size(), 10, 4, "TEST", &outside);
+    EXPECT_STREQ(outside.what, "window past the end of the file");
+    EXPECT_EQ(bad.Remaining(), 0u);
+}
+
+class GameFileReadTest : public GameFileTest {
+protected:
+    void SetUp() override
+    {
+        GameFileTest::SetUp();
+        m_dir = std::filesystem::temp_directory_path() / ("game_file_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_dir);
+        GameFileTest::TearDown();
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(GameFileReadTest, ReadsTheFileWholeAndItsDebugData)
+{
+    const std::string path = (m_dir / "data.win").string();
+    ASSERT_TRUE(DataFileWriter().Gen8({}).Room({}).WriteFile(path));
+
+    // Debug data: SCPT holds a marker at file offset 20; DBGI maps code
+    // index i to second-table entry first[i].
+    const uint32_t marker = 20;
+    std::vector<uint8_t> dbgi;
+    auto u32 = [&dbgi](uint32_t v) {
+        dbgi.insert(dbgi.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+    };
+    u32(4);
+    for (uint32_t j : {1u, 0u, 5u, 2u}) u32(j);
+    u32(3);
+    for (uint32_t k : {0u, marker, 0x7FFFFFFFu}) u32(k);
+    ASSERT_TRUE(DataFileWriter().Raw("SCPT", {0, 0, 0, 0, 'M', 'A', 'R', 'K'}).Raw("DBGI", dbgi).WriteFile(
+        (m_dir / "data.qxdebug").string()));
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(GameFile_Read(path.c_str()));
+    const std::string log = testing::internal::GetCapturedStdout();
+    char loaded[512];
+    std::snprintf(loaded, sizeof loaded, "Reading File %s\nLoaded File %s(%d)\nIFF wad found\n", path.c_str(),
+                  path.c_str(), static_cast<int>(std::filesystem::file_size(path)));
+    EXPECT_NE(log.find(loaded), std::string::npos) << log;
+    EXPECT_NE(log.find("Process Chunk: DBGI   36\n"), std::string::npos) << log;
+    EXPECT_EQ(GameFile_Size(), std::filesystem::file_size(path));
+    EXPECT_EQ(std::memcmp(GameFile_Data(), "FORM", 4), 0);
+
+    const struct {
+        int32_t index;
+        bool found;
+    } cases[] = {{-1, false}, {0, true}, {1, false} /* offset 0 */, {2, false} /* past the table */,
+                 {3, false} /* past the file */, {4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const uint8_t* entry = DebugData_GetCodeEntry(c.index);
+        ASSERT_EQ(entry != nullptr, c.found);
+        if (entry) {
+            EXPECT_EQ(std::memcmp(entry, "MARK", 4), 0);
+        }
+    }
+    EXPECT_EQ(DebugData_GetLists().scriptsSize, 4u);
+
+    std::string scanLog;
+    EXPECT_TRUE(Scan(std::vector<uint8_t>(GameFile_Data(), GameFile_Data() + GameFile_Size()), &scanLog));
+    GameData_Free();
+    EXPECT_EQ(GameFile_Size(), 0u);
+    EXPECT_EQ(DebugData_GetCodeEntry(0), nullptr);
+}
+
+TEST_F(GameFileReadTest, DamagedDebugDataIsIgnored)
+{
+    const std::string path = (m_dir / "game.win").string();
+    ASSERT_TRUE(DataFileWriter().Gen8({}).WriteFile(path));
+    ASSERT_TRUE(DataFileWriter().Raw("DBGI", {0xFF, 0xFF, 0xFF, 0x0F}).WriteFile((m_dir / "game.qxdebug").string()));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(GameFile_Read(path.c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(DebugData_GetCodeEntry(0), nullptr);
+}
+
+TEST_F(GameFileReadTest, MissingOrUnreadableFileFails)
+{
+    std::filesystem::create_directories(m_dir / "folder.win");
+    std::ofstream(m_dir / "empty.win").close();
+    for (const char* name : {"missing.win", "folder.win", "empty.win"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (m_dir / name).string();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(GameFile_Read(path.c_str()));
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("FAILED to load File " + path + "\n"), std::string::npos) << log;
+        EXPECT_EQ(GameFile_Size(), 0u);
+    }
+}
+
+} // namespace
