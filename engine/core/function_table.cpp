@@ -41,6 +41,11 @@ int32_t FindBuiltin(const char* name)
 
 } // namespace
 
+void Function_AddTable(const BuiltinTableRow* rows, size_t count)
+{
+    for (size_t k = 0; k < count; ++k) Function_Add(rows[k].name, rows[k].routine, rows[k].argumentCount, true);
+}
+
 void Function_Replace(const char* name, BuiltinRoutine routine)
 {
     if (!name) return;

@@ -6,6 +6,7 @@
 // load time. The table owns its entry block. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class CInstance;
@@ -42,6 +43,19 @@ extern BuiltinFunctionTable g_FunctionTable;
 // Appends an entry; flag is accepted and ignored. Names longer than 63 bytes
 // are a programmer mistake (asserted, then cut).
 void Function_Add(const char* name, BuiltinRoutine routine, int32_t argumentCount, bool flag);
+// One row of a registration table: name, routine, argument count (-1: any).
+struct BuiltinTableRow {
+    const char* name;
+    BuiltinRoutine routine;
+    int32_t argumentCount;
+};
+// Function_Add of every row, in order.
+void Function_AddTable(const BuiltinTableRow* rows, size_t count);
+template <size_t Count>
+void Function_AddTable(const BuiltinTableRow (&rows)[Count])
+{
+    Function_AddTable(rows, Count);
+}
 // The first entry named exactly name gets routine; none: nothing changes.
 void Function_Replace(const char* name, BuiltinRoutine routine);
 // A script of that name (100000 + index), else an extension function

@@ -9,7 +9,7 @@
 #include "engine/ds/ds_tables.h"
 #include "engine/ds/ds_text.h"
 #include "engine/ds/ds_value.h"
-#include "engine/files/secure_map.h"
+#include "engine/ds/secure_map.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/console.h"
 #include "engine/core/error.h"
+#include "engine/physics/physics_world.h"
 #include "engine/world/instance.h"
 
 namespace {

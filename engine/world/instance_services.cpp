@@ -384,33 +384,6 @@ void Path_Set(int32_t index, CPath* path)
     table[size_t(index)] = path;
 }
 
-void CPhysicsFixture::SetPolygonShape()
-{
-    shape = Shape::Polygon;
-    points.clear();
-}
-
-void CPhysicsFixture::AddPoint(float px, float py)
-{
-    points.push_back(PhysicsPoint{px, py});
-}
-
-void CPhysicsFixture::SetCircleShape(float r)
-{
-    shape = Shape::Circle;
-    radius = r;
-}
-
-CPhysicsFixture* PhysicsFixture_Create()
-{
-    return new CPhysicsFixture;
-}
-
-void PhysicsFixture_Delete(CPhysicsFixture* fixture)
-{
-    delete fixture;
-}
-
 float Float_PositiveMod(float value, float count)
 {
     float r = std::fmod(value, count);

@@ -18,6 +18,7 @@
 class CInstance;
 class CPhysicsObject;
 class CPhysicsWorld;
+class CPhysicsFixture;
 class ChunkReader;
 struct BoundingBox;
 struct TPageEntry;
@@ -250,32 +251,6 @@ public:
 CPath* Path_Get(int32_t index);
 // Puts path (not owned) under index; null empties the slot.
 void Path_Set(int32_t index, CPath* path);
-
-// A physics fixture (stand-in): the shape and properties from which the
-// physics world makes a body. It only records what it is given.
-class CPhysicsFixture {
-public:
-    enum class Shape { None, Polygon, Circle };
-
-    void SetPolygonShape();
-    void AddPoint(float px, float py);
-    void SetCircleShape(float radius);
-
-    Shape shape = Shape::None;
-    std::vector<PhysicsPoint> points;
-    float radius = 0.0f;
-    float linearDamping = 0.0f;
-    float angularDamping = 0.0f;
-    uint8_t awake = 1;
-    bool kinematic = false;
-    float friction = 0.0f;
-    float restitution = 0.0f;
-    float density = 0.0f;
-    uint8_t sensor = 0;
-    int16_t collisionGroup = 0;
-};
-CPhysicsFixture* PhysicsFixture_Create();
-void PhysicsFixture_Delete(CPhysicsFixture* fixture);
 
 // The collision tree's entry points. Enqueue answers nonzero when the
 // instance was listed for a tree update.

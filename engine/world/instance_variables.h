@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "engine/physics/physics_world.h"
+
 class CInstance;
 class CPhysicsObject;
 class CPhysicsWorld;
@@ -19,24 +21,6 @@ constexpr int32_t INSTANCE_VARIABLE_COUNT = 89;
 
 // Registers the group, in slot order. Called by Variable_BuiltIn_Init.
 void Variable_BuiltIn_RegisterInstance();
-
-// What the phy_ variables read of a body. Positions and velocities are in
-// metres, angles in radians, the centre of mass both local and in world
-// coordinates.
-struct PhysicsBodyState {
-    float x, y;
-    float xPrevious, yPrevious;
-    float angle;
-    float linearVelocityX, linearVelocityY;
-    float angularVelocity; // radians per second
-    float linearDamping, angularDamping;
-    float mass;
-    float inertia; // rotational inertia about the centre of mass
-    float localCentreX, localCentreY;
-    float worldCentreX, worldCentreY;
-    int32_t bodyType; // 0 static, 1 kinematic, 2 dynamic
-    bool awake, bullet, fixedRotation, active;
-};
 
 struct InstanceVariableServices {
     // Layers. Unset: no layer is ever found and nothing is inserted.

@@ -22,7 +22,7 @@
 #include "engine/ds/ds_tables.h"
 #include "engine/ds/ds_value.h"
 #include "engine/core/random.h"
-#include "engine/files/secure_map.h"
+#include "engine/ds/secure_map.h"
 
 using namespace value_test;
 

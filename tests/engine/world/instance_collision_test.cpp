@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/physics_world.h"
 #include "engine/core/error.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_collision.h"

@@ -1,4 +1,4 @@
-#include "engine/files/secure_map.h"
+#include "engine/ds/secure_map.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,0 +1,58 @@
+#include "engine/core/engine_hooks.h"
+
+#include <set>
+
+#include "engine/core/console.h"
+
+EngineHooks g_EngineHooks;
+
+namespace {
+
+// Every Hook has the same size, whatever its signature, so a section's size
+// tells whether its visit below names every member.
+template <typename Section, size_t Count>
+constexpr bool CountsEveryHook()
+{
+    if constexpr (Count == 0) return std::is_empty_v<Section>;
+    else return sizeof(Section) == Count * sizeof(Hook<void()>);
+}
+
+// Each section's members, in declaration order.
+template <typename F>
+void VisitKernel(const KernelHooks& h, F f)
+{
+    (void)h;
+    (void)f;
+}
+static_assert(CountsEveryHook<KernelHooks, 0>(), "VisitKernel must name every kernel hook");
+
+template <typename F>
+void VisitAll(const EngineHooks& hooks, F f)
+{
+    VisitKernel(hooks.kernel, f);
+}
+
+} // namespace
+
+void Hook_ReportUnset(const char* name, const char* owner)
+{
+    static std::set<const char*> reported;
+    if (!reported.insert(name).second) return;
+    g_ErrorConsole.Output("%s: not installed (%s)\n", name, owner);
+}
+
+std::vector<HookState> EngineHooks_Unset()
+{
+    std::vector<HookState> unset;
+    VisitAll(g_EngineHooks, [&](const auto& hook) {
+        if (!hook.IsSet()) unset.push_back({hook.Name(), hook.Owner()});
+    });
+    return unset;
+}
+
+std::vector<HookState> EngineHooks_All()
+{
+    std::vector<HookState> all;
+    VisitAll(g_EngineHooks, [&](const auto& hook) { all.push_back({hook.Name(), hook.Owner()}); });
+    return all;
+}

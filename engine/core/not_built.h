@@ -1,0 +1,16 @@
+// Modules that are not built yet still get their real header at their real
+// layer, so callers call them directly; each body reports through
+// NotBuilt_Report and then does the least that keeps the caller sound
+// (nothing, an empty result). A report is one console line per routine per
+// process, so a per-frame call does not flood the log. Main thread only.
+#pragma once
+
+// "<routine>: <module> is not built yet" on the error console, the first
+// time routine is reported. Both texts are static.
+void NotBuilt_Report(const char* module, const char* routine);
+
+#if defined(ENGINE_TESTING_HOOKS)
+// How many distinct routines have reported; forgets them all.
+int NotBuilt_ReportedCount();
+void NotBuilt_TestReset();
+#endif
