@@ -14,7 +14,6 @@
 
 ArrayIndexError g_ArrayIndexError = {false, 0, 0, 0, -1};
 QXObjectBase* g_ArrayFallbackContainer = nullptr;
-VariableTargetHooks g_VariableTargetHooks;
 
 namespace {
 
@@ -362,22 +361,4 @@ RValue* Arg_GetArrayElement(const RValue* v, int32_t i)
     }
     if (!HoldsArray(v) || i < 0 || i >= v->pArray->length) return nullptr;
     return &v->pArray->items[i];
-}
-
-bool Variable_GetFromTargetChecked(int32_t target, int32_t id, int32_t index, RValue* result)
-{
-    // A record left by an earlier access must not be blamed on this read.
-    Array_ClearIndexError();
-    const VariableTargetHooks& hooks = g_VariableTargetHooks;
-    if (hooks.getFromTarget && hooks.getFromTarget(target, id, index, result, false, false)) return true;
-    if (g_ArrayIndexError.set) {
-        Error_Raise("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_ArrayIndexError.index,
-                    g_ArrayIndexError.length, target, id, id, index);
-    } else if (hooks.instanceNotFound && hooks.instanceNotFound()) {
-        Error_Raise("Unable to find any instance for object index '%d' name '%s'", target, Object_GetName(target));
-    } else {
-        const int32_t shown = target == -1 && hooks.selfObjectIndex ? hooks.selfObjectIndex() : target;
-        Error_Raise("Variable Get %d (%d, %d)", shown, id, index);
-    }
-    return false;
 }

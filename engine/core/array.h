@@ -104,18 +104,3 @@ bool Variable_GetArrayElement(RValue* result, RValue* v, QXObjectBase* self, int
 // array or i is out of range. An unset v raises "ARRAY argument is unset".
 RValue* Arg_GetArrayElement(const RValue* v, int32_t i);
 
-// The variable access by target installs these; until it exists every read
-// by target fails and is reported as "Variable Get".
-struct VariableTargetHooks {
-    bool (*getFromTarget)(int32_t target, int32_t id, int32_t index, RValue* result, bool write,
-                          bool create) = nullptr;
-    // The last read by target found no instance.
-    bool (*instanceNotFound)() = nullptr;
-    // Object index of the running code's self instance.
-    int32_t (*selfObjectIndex)() = nullptr;
-};
-extern VariableTargetHooks g_VariableTargetHooks;
-
-// Reads variable id of target into result; a failed read is raised as an
-// out-of-range index, a missing instance or "Variable Get". Answers found.
-bool Variable_GetFromTargetChecked(int32_t target, int32_t id, int32_t index, RValue* result);

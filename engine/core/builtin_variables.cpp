@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "engine/core/console.h"
-#include "engine/core/engine_services.h"
 #include "engine/world/instance_variables.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/rvalue.h"
 #include "engine/core/variable_access.h"
 #include "engine/core/variable_names.h"
 #include "engine/object/object_base.h"
+#include "platform/system/message_box.h"
 
 BuiltinVariableTable g_BuiltinVariables = {};
 void (*g_BuiltInRegisterGlobal)() = nullptr;
@@ -29,11 +29,7 @@ const char* NameOrNull(int32_t slot)
 
 void ShowMessage(const char* text)
 {
-    if (g_EngineServices.showMessageBox) {
-        g_EngineServices.showMessageBox(text, "");
-    } else {
-        g_ErrorConsole.Output("%s\n", text);
-    }
+    Platform_ShowMessage(text, "");
 }
 
 // Frees every name and the map; the entries are left cleared.
@@ -57,9 +53,6 @@ void Variable_BuiltIn_Init()
 {
     ClearTable();
     g_BuiltinVariables.nameMap = new CStringHashMap(kNameMapCapacity);
-    g_VariableNameHooks.builtInFind = Variable_BuiltIn_Find;
-    g_VariableNameHooks.builtInGetName = NameOrNull;
-    VariableAccess_Init();
     Variable_BuiltIn_RegisterInstance();
     g_BuiltinVariables.instanceMark = g_BuiltinVariables.count;
     if (g_BuiltInRegisterGlobal) g_BuiltInRegisterGlobal();
@@ -114,7 +107,5 @@ bool Variable_GetBuiltIn(QXObjectBase* object, int32_t id, int32_t index, RValue
 void Variable_BuiltIn_Free()
 {
     ClearTable();
-    if (g_VariableNameHooks.builtInFind == Variable_BuiltIn_Find) g_VariableNameHooks.builtInFind = nullptr;
-    if (g_VariableNameHooks.builtInGetName == NameOrNull) g_VariableNameHooks.builtInGetName = nullptr;
     Variable_Global_ReplaceFlags(nullptr, 0);
 }

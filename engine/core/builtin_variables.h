@@ -48,8 +48,6 @@ extern void (*g_BuiltInRegisterGlobal)();
 
 // Fresh name map (capacity 128), all entries cleared (names of an earlier
 // table freed), the instance group, the mark, then the engine-wide group.
-// Also gives the variable-name tables their built-in look-ups and installs
-// the access by target (VariableAccess_Init).
 void Variable_BuiltIn_Init();
 // Registers the next slot. flag is not used. Beyond 500 entries the message
 // box says "INTERNAL ERROR: Adding too many variables" and nothing changes.

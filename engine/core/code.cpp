@@ -4,6 +4,7 @@
 
 #include "engine/core/compiled_code.h"
 #include "engine/core/console.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/error.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/script.h"
@@ -11,7 +12,6 @@
 CCode* g_CodeList = nullptr;
 int32_t g_CodeListCount = 0;
 bool g_CodeExecutionOff = false;
-bool (*g_GameDataContains)(const void* p) = nullptr;
 
 namespace {
 
@@ -34,7 +34,7 @@ CodeInterpreter g_CodeInterpreter = RunWithoutInterpreter;
 
 VMBuffer::~VMBuffer()
 {
-    if (data && g_GameDataContains && !g_GameDataContains(data)) MemoryManager::Free(data);
+    if (data && g_EngineHooks.kernel.outsideGameData(data)) MemoryManager::Free(data);
 }
 
 CCode::CCode(int32_t index, bool flag)

@@ -31,13 +31,11 @@ public:
 
     int32_t size = 0;
     int32_t header[2] = {};
-    uint8_t* data = nullptr; // memory-manager block unless inside the data image
+    // A memory-manager block unless inside the data image; freed with the
+    // buffer only when the data file says it is outside (outsideGameData).
+    uint8_t* data = nullptr;
     int32_t extra[2] = {};
 };
-
-// The loader's answer to "does p lie inside the loaded data image"; unset
-// counts everything as inside (nothing is freed).
-extern bool (*g_GameDataContains)(const void* p);
 
 class CCode {
 public:

@@ -5,13 +5,12 @@
 #include <new>
 
 #include "engine/core/argument_checks.h"
+#include "engine/core/builtin_variables.h"
 #include "engine/core/conversions.h"
 #include "engine/core/error.h"
 #include "engine/core/script.h"
 #include "engine/object/object_base.h"
 #include "engine/object/script_ref.h"
-
-MethodCallHooks g_MethodCallHooks{Method_HookGetCompiled, Method_HookCallOther};
 
 namespace {
 
@@ -85,17 +84,13 @@ RValue* CallMethodValue(QXObjectBase* method, QXObjectBase* self, QXObjectBase* 
 {
     CompiledFunction function = nullptr;
     QXObjectBase* boundSelf = nullptr;
-    if (g_MethodCallHooks.getCompiled && g_MethodCallHooks.getCompiled(method, &function, &boundSelf) && function) {
+    if (Method_GetCompiled(method, &function, &boundSelf) && function) {
         RValue_Release(result);
         return function(boundSelf ? boundSelf : self, other, result, argc, args);
     }
-    if (!g_MethodCallHooks.callOther) {
-        Error_Raise("argument is not a method, unable to call");
-        return result;
-    }
     RValue_Release(result);
     ArgumentCopies copies(argc, args);
-    g_MethodCallHooks.callOther(self, other, result, method, argc, copies.Values());
+    Method_CallOther(self, other, result, method, argc, copies.Values());
     return result;
 }
 
@@ -129,9 +124,7 @@ void CompiledCode_PrepareVariables(const CompiledCodeInfo& info, int32_t chunkGl
     ForEachRecord(info.variables, [&](int32_t i, VariableRecord& record) {
         if (i < instances) Variable_AddName(record.name, VARIABLE_KIND_SELF, i);
         if (i < globals) Variable_AddGlobalName(record.name);
-        if (record.id == -1 && g_VariableNameHooks.builtInFind) {
-            record.id = g_VariableNameHooks.builtInFind(record.name);
-        }
+        if (record.id == -1) record.id = Variable_BuiltIn_Find(record.name);
     });
 }
 

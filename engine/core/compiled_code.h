@@ -257,24 +257,11 @@ RValue* CallBuiltin(QXObjectBase* self, QXObjectBase* other, RValue* result, int
 // Calls a function value: a number names a built-in or a script (run
 // unbound, with the caller's self); a method value runs its compiled
 // function with its bound self (else the caller's), or through the method
-// runtime. Raises "attempting to call invalid function with script index %d"
-// or "argument is not a method, unable to call".
+// runtime (engine/object/script_ref.h). Raises "attempting to call invalid
+// function with script index %d" or "argument is not a method, unable to
+// call".
 RValue* Method_Call(QXObjectBase* self, QXObjectBase* other, RValue* result, int argc, const RValue& callee,
                     RValue** args);
-
-// What calls need of method values (object kind 3); they start as the
-// method-value runtime's (engine/object/script_ref.h). Unset: a method value
-// cannot be called.
-struct MethodCallHooks {
-    // The method's compiled function and bound self (null: none); false when
-    // it has no compiled function.
-    bool (*getCompiled)(QXObjectBase* method, CompiledFunction* function, QXObjectBase** boundSelf) = nullptr;
-    // Runs a method without a compiled function on contiguous copies of the
-    // arguments (released by the caller afterwards).
-    void (*callOther)(QXObjectBase* self, QXObjectBase* other, RValue* result, QXObjectBase* method, int argc,
-                      RValue* args) = nullptr;
-};
-extern MethodCallHooks g_MethodCallHooks;
 
 // value (released first) becomes a new, empty struct.
 void Struct_Create(RValue* value);

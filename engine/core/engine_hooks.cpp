@@ -21,10 +21,23 @@ constexpr bool CountsEveryHook()
 template <typename F>
 void VisitKernel(const KernelHooks& h, F f)
 {
-    (void)h;
-    (void)f;
+    f(h.roomName);
+    f(h.objectName);
+    f(h.timeLineName);
+    f(h.resetInput);
+    f(h.postQuit);
+    f(h.debuggerConnected);
+    f(h.debuggerSendError);
+    f(h.stringTableFind);
+    f(h.extensionFindFunction);
+    f(h.outsideGameData);
+    f(h.collectTargets);
+    f(h.findInstance);
+    f(h.firstOfTarget);
+    f(h.instanceId);
+    f(h.instanceLeavesRoots);
 }
-static_assert(CountsEveryHook<KernelHooks, 0>(), "VisitKernel must name every kernel hook");
+static_assert(CountsEveryHook<KernelHooks, 15>(), "VisitKernel must name every kernel hook");
 
 template <typename F>
 void VisitAll(const EngineHooks& hooks, F f)

@@ -17,6 +17,7 @@
 class CInstance;
 class QXObjectBase;
 struct RValue;
+struct WithTargetList;
 
 // One report line per hook per process: "<hook>: not installed (<owner>)".
 void Hook_ReportUnset(const char* name, const char* owner);
@@ -54,6 +55,43 @@ private:
 
 // Calls from the kernel (engine/core, engine/object) up.
 struct KernelHooks {
+    // Resource names for error reports; null: no such resource.
+    Hook<const char*(int32_t index)> roomName{"roomName", "engine/world rooms"};
+    Hook<const char*(int32_t index)> objectName{"objectName", "engine/world objects"};
+    Hook<const char*(int32_t index)> timeLineName{"timeLineName", "timeline names (not built yet)"};
+    // Clears the keyboard and mouse state (held, pressed, released, pointer).
+    Hook<void()> resetInput{"resetInput", "engine/input"};
+    // Posts the quit message to the game window.
+    Hook<void()> postQuit{"postQuit", "engine/run game window"};
+    // A connected debugger takes error reports instead of the dialog, and
+    // serves the link until it answers.
+    Hook<bool()> debuggerConnected{"debuggerConnected", "engine/debug debugger"};
+    Hook<void(const char* text)> debuggerSendError{"debuggerSendError", "engine/debug debugger"};
+    // While code runs: *id becomes 100000 + s for the first equal text s of
+    // the data file's string table; false when none is equal.
+    Hook<bool(const char* name, int32_t* id)> stringTableFind{"stringTableFind", "engine/data code binding"};
+    // The extension function of that name: *index becomes its number.
+    Hook<bool(const char* name, int32_t* index)> extensionFindFunction{"extensionFindFunction",
+                                                                        "engine/extension (not built yet)"};
+    // True when block is the memory manager's, not a part of the loaded data
+    // image; unset, nothing is taken for the memory manager's (never freed).
+    Hook<bool(const void* block)> outsideGameData{"outsideGameData",
+                                                  "engine/data image bounds (not built yet)"};
+
+    // The instances a target number designates (-3 all, an object index with
+    // its children, 100000+ an instance id); see engine/world/target_access.h.
+    // Appends the qualifying instances of target (-3 or an object index) for
+    // a with block.
+    Hook<void(int32_t target, WithTargetList* list)> collectTargets{"collectTargets", "engine/world targets"};
+    // The usable instance with that id, or null.
+    Hook<QXObjectBase*(int32_t id)> findInstance{"findInstance", "engine/world targets"};
+    // The first object target designates for this self and other, or null.
+    Hook<QXObjectBase*(int32_t target, QXObjectBase* self, QXObjectBase* other)> firstOfTarget{
+        "firstOfTarget", "engine/world targets"};
+    // The id of an instance (an object of kind OBJECT_KIND_INSTANCE).
+    Hook<int32_t(QXObjectBase* instance)> instanceId{"instanceId", "engine/world instances"};
+    // An instance leaves the collector's roots: its physics body goes first.
+    Hook<void(QXObjectBase* instance)> instanceLeavesRoots{"instanceLeavesRoots", "engine/world instances"};
 };
 
 struct EngineHooks {

@@ -1,6 +1,6 @@
 #include "engine/core/engine_services.h"
 
-EngineServices g_EngineServices;
+#include "engine/core/engine_hooks.h"
 
 int32_t g_RoomCurrent = -1;
 int32_t g_RoomPending = ROOM_PENDING_NONE;
@@ -12,9 +12,8 @@ bool g_QuitRequested = false;
 
 namespace {
 
-const char* NameOrUndefined(ResourceNameHook hook, int32_t index)
+const char* NameOrUndefined(const char* name)
 {
-    const char* name = hook ? hook(index) : nullptr;
     return name ? name : "<undefined>";
 }
 
@@ -22,21 +21,21 @@ const char* NameOrUndefined(ResourceNameHook hook, int32_t index)
 
 const char* Room_GetName(int32_t index)
 {
-    return NameOrUndefined(g_EngineServices.roomName, index);
+    return NameOrUndefined(g_EngineHooks.kernel.roomName(index));
 }
 
 const char* Object_GetName(int32_t index)
 {
-    return NameOrUndefined(g_EngineServices.objectName, index);
+    return NameOrUndefined(g_EngineHooks.kernel.objectName(index));
 }
 
 const char* TimeLine_GetName(int32_t index)
 {
-    return NameOrUndefined(g_EngineServices.timeLineName, index);
+    return NameOrUndefined(g_EngineHooks.kernel.timeLineName(index));
 }
 
 void send_WM_QUIT()
 {
     g_QuitRequested = true;
-    if (g_EngineServices.postQuit) g_EngineServices.postQuit();
+    g_EngineHooks.kernel.postQuit();
 }

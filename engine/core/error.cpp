@@ -13,6 +13,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/console.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/event_context.h"
 #include "engine/core/memory_manager.h"
@@ -21,6 +22,7 @@
 #include "engine/object/gc.h"
 #include "engine/object/object_base.h"
 #include "engine/object/script_ref.h"
+#include "platform/system/message_box.h"
 
 ErrorState g_ErrorState;
 UnhandledExceptionHook g_UnhandledExceptionHook = nullptr;
@@ -245,7 +247,7 @@ void Error_Output(const char* text)
     if (g_ErrorState.aborting) return;
     if (!text) text = "";
     if (!g_ErrorState.headless && g_ErrorState.showDialog) Error_ShowDialog(text);
-    if (g_EngineServices.resetInput) g_EngineServices.resetInput();
+    g_EngineHooks.kernel.resetInput();
 
     RefString* last = RefString::Create(text);
     String_Release(g_ErrorState.lastError);
@@ -282,10 +284,10 @@ std::string Error_BuildDialogText(const char* text)
 void Error_ShowDialog(const char* text)
 {
     const std::string dialogText = Error_BuildDialogText(text);
-    if (g_EngineServices.debuggerSendError) {
-        g_EngineServices.debuggerSendError(dialogText.c_str());
-    } else if (g_EngineServices.showErrorDialog) {
-        g_EngineServices.showErrorDialog(dialogText.c_str());
+    if (g_EngineHooks.kernel.debuggerConnected()) {
+        g_EngineHooks.kernel.debuggerSendError(dialogText.c_str());
+    } else if (g_ErrorState.display) {
+        Platform_ShowMessage(dialogText.c_str(), "");
     }
 }
 
@@ -304,7 +306,7 @@ void Error_StackOverflow(const char* codeName)
         Error_Raise("Stack overflow detected - %s", codeName);
         return;
     }
-    if (g_EngineServices.showMessageBox) g_EngineServices.showMessageBox(codeName, "Stack overflow...");
+    Platform_ShowMessage(codeName, "Stack overflow...");
     std::exit(1);
 }
 

@@ -36,6 +36,7 @@ struct ErrorState {
     bool aborting = false;   // an error is ending the game
     bool showDialog = true;  // cleared by -noerrors
     bool headless = false;   // -headless
+    bool display = false;    // the game window shows on a real display (set once it is up)
     RefString* lastError = nullptr; // error_last; replaced by each reported error
 };
 extern ErrorState g_ErrorState;

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "platform/system/assert.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/script.h"
 
 BuiltinFunctionTable g_FunctionTable;
-int32_t (*g_ExtensionFindFunction)(const char* name) = nullptr;
 
 void Function_Add(const char* name, BuiltinRoutine routine, int32_t argumentCount, bool flag)
 {
@@ -59,8 +59,7 @@ bool Function_FindByName(const char* name, int32_t* outId)
     if (name && *name) {
         if (const int32_t script = Script_FindByName(name); script >= 0) {
             id = FUNCTION_ID_SCRIPT_BASE + script;
-        } else if (const int32_t extension = g_ExtensionFindFunction ? g_ExtensionFindFunction(name) : -1;
-                   extension >= 0) {
+        } else if (int32_t extension = -1; g_EngineHooks.kernel.extensionFindFunction(name, &extension)) {
             id = FUNCTION_ID_EXTENSION_BASE + extension;
         } else {
             id = FindBuiltin(name);

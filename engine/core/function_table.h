@@ -65,7 +65,3 @@ bool Function_FindByName(const char* name, int32_t* outId);
 // Name, routine and argument count of a valid built-in index; for any
 // other index nothing is written and the answer is false.
 bool Function_GetInfo(int32_t index, const char** outName, BuiltinRoutine* outRoutine, int32_t* outArgumentCount);
-
-// The extension module's lookup: the index of an extension function of that
-// name, or -1. Unset: no extensions.
-extern int32_t (*g_ExtensionFindFunction)(const char* name);

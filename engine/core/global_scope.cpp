@@ -15,9 +15,8 @@
 #include "engine/object/gc_generation.h"
 #include "engine/object/gc_object_container.h"
 #include "engine/object/object_base.h"
+#include "engine/object/script_objects.h"
 #include "engine/object/script_ref.h"
-
-GlobalScopeHooks g_GlobalScopeHooks;
 
 namespace {
 
@@ -106,7 +105,6 @@ QXObjectBase* Global_CreateObject(int32_t slotCount)
     GC_RegisterRoot(object);
     g_globalObject = object;
     g_scopeChain.assign(1, object);
-    g_VariableAccessHooks.globalObject = Global_GetObject;
     g_ArrayFallbackContainer = object;
     return object;
 }
@@ -125,7 +123,6 @@ void Global_Free()
     g_globalObject = nullptr;
     GC_UnregisterRoot(object);
     GC_ForgetInGeneration(GC_GetGeneration(kGlobalGeneration), object);
-    if (g_VariableAccessHooks.globalObject == Global_GetObject) g_VariableAccessHooks.globalObject = nullptr;
     if (g_ArrayFallbackContainer == object) g_ArrayFallbackContainer = nullptr;
 }
 
@@ -191,10 +188,10 @@ bool Variable_Scope_Get(int32_t id, int32_t index, RValue* result)
         if (!IsUnset(*result)) break;
     }
     if (IsUnset(*result)) return false;
-    if (HoldsAccessor(*result) && g_GlobalScopeHooks.callGetter) {
+    if (HoldsAccessor(*result)) {
         RValue accessor(std::move(*result));
         RValue_SetUnset(result);
-        g_GlobalScopeHooks.callGetter(searched, result, accessor);
+        JS_CallGetter(searched, result, accessor);
     }
     return true;
 }
@@ -218,11 +215,9 @@ void Variable_Scope_Set(int32_t id, int32_t index, const RValue* value)
         slot = target->FindOrAddSlot(id);
     }
     if (HoldsAccessor(*slot)) {
-        if (g_GlobalScopeHooks.callSetter) {
-            // The setter may run code that replaces the slot's value.
-            RValue accessor(*slot);
-            g_GlobalScopeHooks.callSetter(target, *value, accessor);
-        }
+        // The setter may run code that replaces the slot's value.
+        RValue accessor(*slot);
+        JS_CallSetter(target, *value, accessor);
         return;
     }
     AssignGlobalSlot(target, slot, value, index);

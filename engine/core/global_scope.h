@@ -17,17 +17,6 @@ struct RValue;
 // The attribute flags a global slot gets on its first write.
 constexpr uint32_t GLOBAL_ATTRIBUTES_NEW = 7;
 
-// What the rules of globals need of the script object runtime. Unset hooks:
-// an accessor object is read as the value it is, and a write to a slot
-// holding one is ignored.
-struct GlobalScopeHooks {
-    // JS_CallGetter / JS_CallSetter of an accessor object (object kind 2)
-    // with self as the object.
-    void (*callGetter)(QXObjectBase* self, RValue* out, const RValue& accessor) = nullptr;
-    void (*callSetter)(QXObjectBase* self, const RValue& value, const RValue& accessor) = nullptr;
-};
-extern GlobalScopeHooks g_GlobalScopeHooks;
-
 // ---- The global object ---------------------------------------------------------
 
 // Null until the loader makes it.
@@ -42,8 +31,8 @@ QXObjectBase* Global_CreateObject(int32_t slotCount);
 // yet, then the global object with room for the larger of the global and
 // instance variable counts.
 void Global_CreateForLoad();
-// Forgets the global object (root unregistered, out of the remembered set,
-// hooks cleared) and empties the scope chain; the collector frees it.
+// Forgets the global object (root unregistered, out of the remembered set)
+// and empties the scope chain; the collector frees it.
 void Global_Free();
 
 // ---- The scope chain -------------------------------------------------------------
@@ -70,7 +59,7 @@ void Variable_Global_Set(int32_t id, int32_t index, const RValue* value);
 
 // Marks result unset and searches the chain from the head; the first scope
 // whose read leaves it set answers true. An accessor object runs its getter
-// with that scope as self.
+// with that scope as self (JS_CallGetter).
 bool Variable_Scope_Get(int32_t id, int32_t index, RValue* result);
 // Writes the first scope that holds id set, else the head (attributes as in
 // Variable_Global_Set); a slot holding an accessor object runs its setter.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/builtin_variables.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/hash_map.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/rvalue.h"
-
-VariableNameHooks g_VariableNameHooks;
 
 namespace {
 
@@ -123,13 +123,13 @@ const char* NonNull(const char* name) { return name ? name : ""; }
 
 int32_t BuiltInFind(const char* name)
 {
-    return g_VariableNameHooks.builtInFind ? g_VariableNameHooks.builtInFind(name) : -1;
+    return Variable_BuiltIn_Find(name);
 }
 
 const char* BuiltInName(int32_t slot)
 {
-    const char* name = g_VariableNameHooks.builtInGetName ? g_VariableNameHooks.builtInGetName(slot) : nullptr;
-    return name ? name : kUnknownBuiltIn;
+    const BuiltinVariable* variable = Variable_BuiltIn_Get(slot);
+    return variable && variable->name ? variable->name : kUnknownBuiltIn;
 }
 
 // Stores a copy of name at position of the instance list and maps it to id.
@@ -275,10 +275,8 @@ int32_t Variable_FindForDebugger(const char* name, int32_t scopeKind)
         if (id) return *id;
     }
     const bool local = scopeKind == VARIABLE_SCOPE_LOCAL || scopeKind == VARIABLE_SCOPE_ANY;
-    if (local && g_VariableNameHooks.stringTableFind) {
-        const int32_t id = g_VariableNameHooks.stringTableFind(name);
-        if (id >= 0) return id;
-    }
+    int32_t id = -1;
+    if (local && g_EngineHooks.kernel.stringTableFind(name, &id)) return id;
     return -1;
 }
 

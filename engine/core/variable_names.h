@@ -26,17 +26,6 @@ constexpr int32_t VARIABLE_SCOPE_INSTANCE = 1;
 constexpr int32_t VARIABLE_SCOPE_LOCAL = 2;
 constexpr int32_t VARIABLE_SCOPE_ANY = 4;
 
-// What the name tables need of the built-in variable table and the loader.
-// The owners install them; unset hooks answer "no such name" (-1, null).
-struct VariableNameHooks {
-    int32_t (*builtInFind)(const char* name) = nullptr;  // slot or -1
-    const char* (*builtInGetName)(int32_t slot) = nullptr; // null: no such slot
-    // While code runs: 100000 + s for the first equal text s of the data
-    // file's string table, else -1.
-    int32_t (*stringTableFind)(const char* name) = nullptr;
-};
-extern VariableNameHooks g_VariableNameHooks;
-
 // Resets both name lists to these lengths (nothing registered), empties the
 // record name list and makes a new, empty name map of capacity 128.
 void Variable_InitNameTables(int32_t globalCount, int32_t instanceCount);

@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/conversions.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/error.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/rvalue.h"
-
-WithInstanceHooks g_WithInstanceHooks;
 
 namespace {
 
@@ -33,11 +32,7 @@ int32_t Collect(WithIterator* iterator, int32_t target, QXObjectBase** self, QXO
 {
     WithTargetList list;
     WithTargetList_Add(&list, nullptr);
-    if (target == WITH_ALL) {
-        if (g_WithInstanceHooks.collectAll) g_WithInstanceHooks.collectAll(&list);
-    } else if (g_WithInstanceHooks.collectObject) {
-        g_WithInstanceHooks.collectObject(target, &list);
-    }
+    g_EngineHooks.kernel.collectTargets(target, &list);
     return TakeList(iterator, &list, self, other);
 }
 
@@ -94,7 +89,7 @@ int32_t With_Begin(WithIterator* iterator, QXObjectBase** self, QXObjectBase** o
     }
     if (number < 0) return 0;
     if (number < kFirstInstanceId) return Collect(iterator, number, self, other);
-    QXObjectBase* instance = g_WithInstanceHooks.findInstance ? g_WithInstanceHooks.findInstance(number) : nullptr;
+    QXObjectBase* instance = g_EngineHooks.kernel.findInstance(number);
     if (!instance) return 0;
     *self = instance;
     *other = iterator->savedSelf;

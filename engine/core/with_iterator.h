@@ -3,8 +3,9 @@
 // frees the list and restores self and other. Targets are gathered once,
 // before the body, so the body may create or destroy instances freely (a
 // destroyed target is still visited). WithScope pairs Begin with End, also
-// when an exception leaves the body. Instance lists come through
-// g_WithInstanceHooks (instance and room code); the iterator owns its list.
+// when an exception leaves the body. Instance lists come from the world
+// through g_EngineHooks.kernel (collectTargets, findInstance); the iterator
+// owns its list.
 // Main thread only.
 #pragma once
 
@@ -27,26 +28,13 @@ struct WithIterator {
     QXObjectBase** cursor; // one past the next target to visit
 };
 
-// A growing list the instance hooks append to (memory-manager block).
+// A growing list the world's collectTargets appends to (memory-manager block).
 struct WithTargetList {
     QXObjectBase** items = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
 };
 void WithTargetList_Add(WithTargetList* list, QXObjectBase* target);
-
-struct WithInstanceHooks {
-    // Appends the running room's instances, first to last in its list, that
-    // are neither destroyed nor deactivated.
-    void (*collectAll)(WithTargetList* list) = nullptr;
-    // Appends, each once and in this order, the qualifying instances of the
-    // object and its children, then those of exactly that object in the
-    // step's pending lists; nothing for an index that names no object.
-    void (*collectObject)(int32_t objectIndex, WithTargetList* list) = nullptr;
-    // The instance with that id, or null when missing, destroyed or deactivated.
-    QXObjectBase* (*findInstance)(int32_t id) = nullptr;
-};
-extern WithInstanceHooks g_WithInstanceHooks;
 
 // Answers the number of passes: 1 for an object value, self (-1, -6), other
 // (-2) and a found instance id; the number collected for all (-3) and an

@@ -358,7 +358,6 @@ void STRG_Load(ChunkReader& chunk)
         }
         g_Code.strings.push_back(reinterpret_cast<const char*>(text.Data()));
     }
-    g_VariableNameHooks.stringTableFind = StringTable_Find;
 }
 
 void GLOB_Load(ChunkReader& chunk)
@@ -441,6 +440,5 @@ const std::vector<CodeLocals>& Code_GetLocals()
 
 void CodeBinding_Free()
 {
-    if (g_VariableNameHooks.stringTableFind == StringTable_Find) g_VariableNameHooks.stringTableFind = nullptr;
     g_Code = CodeState{};
 }

@@ -24,5 +24,11 @@ bool Debugger_IsPaused()
     return false;
 }
 
+bool Debugger_IsConnected()
+{
+    NotBuilt_Report(kModule, "Debugger_IsConnected");
+    return false;
+}
+
 void Debugger_SendError(const char*) { NotBuilt_Report(kModule, "Debugger_SendError"); }
 void Debugger_ResetWatches() { NotBuilt_Report(kModule, "Debugger_ResetWatches"); }

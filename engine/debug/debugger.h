@@ -22,6 +22,8 @@ void Debugger_Restart();
 bool Debugger_IsWaiting();
 // True while a connected debugger holds the game.
 bool Debugger_IsPaused();
+// True while a debugger is connected.
+bool Debugger_IsConnected();
 // Sends an error report and serves the link until the debugger answers.
 void Debugger_SendError(const char* text);
 // "VM Init": the watches of an earlier run forgotten.

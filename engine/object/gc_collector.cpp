@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "engine/core/array.h"
 #include "engine/core/chash.h"
@@ -18,8 +19,6 @@
 #include "engine/core/timing.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_object_container.h"
-#include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
 #include "engine/object/object_base.h"
 #include "engine/object/object_free.h"
 #include "engine/object/object_table.h"
@@ -57,7 +56,7 @@ struct Collector {
     GCObjectSet* roots = new GCObjectSet(16); // key and value the same root
     GC_ObjectList disposeQueue; // unreachable structs whose "dispose" is to run; roots meanwhile
     GC_ObjectList batch;        // the sweep's objects for the thread
-    GCExtraRootsRoutine extraRoots = nullptr;
+    std::vector<GCExtraRootsRoutine> extraRoots;
 
     Collector()
     {
@@ -326,20 +325,7 @@ void QueueRoots(GCGeneration* record)
     Collector& c = C();
     GC_ObjectList* extra = &record->extraRoots;
     GC_ListClear(extra);
-    if (c.extraRoots) c.extraRoots(extra);
-    // Instances live until they leave the id map, whether or not a value
-    // names them.
-    CHash<CInstance>& ids = Instance_GetIdMap();
-    for (int32_t b = 0; b <= ids.mask; ++b) {
-        for (CHash<CInstance>::Node* node = ids.buckets[b].head; node; node = node->next) {
-            GC_ListPush(extra, node->value, true);
-        }
-    }
-    if (g_RunRoom) {
-        for (CInstance* instance = g_RunRoom->activeInstances.head; instance; instance = instance->roomNext) {
-            GC_ListPush(extra, instance, true);
-        }
-    }
+    for (GCExtraRootsRoutine routine : c.extraRoots) routine(extra);
     for (int32_t i = 0; i < extra->count; ++i) GC_Remember(extra->items[i], true);
 
     GC_Remember(GC_GetRootContainer(), true);
@@ -738,11 +724,16 @@ void GC_UnregisterRoot(QXObjectBase* object)
     if (object) C().roots->Remove(object);
 }
 
-GCExtraRootsRoutine GC_SetExtraRootsRoutine(GCExtraRootsRoutine routine)
+void GC_AddExtraRoots(GCExtraRootsRoutine routine)
 {
-    const GCExtraRootsRoutine previous = C().extraRoots;
-    C().extraRoots = routine;
-    return previous;
+    std::vector<GCExtraRootsRoutine>& routines = C().extraRoots;
+    if (std::find(routines.begin(), routines.end(), routine) == routines.end()) routines.push_back(routine);
+}
+
+void GC_RemoveExtraRoots(GCExtraRootsRoutine routine)
+{
+    std::vector<GCExtraRootsRoutine>& routines = C().extraRoots;
+    routines.erase(std::remove(routines.begin(), routines.end(), routine), routines.end());
 }
 
 void GC_ForgetObject(QXObjectBase* object)

@@ -54,10 +54,13 @@ void GC_Finish();
 // Registering twice is harmless; the owner unregisters before freeing.
 void GC_RegisterRoot(QXObjectBase* object);
 void GC_UnregisterRoot(QXObjectBase* object);
-// A service that adds its own roots (the dummy instances of layer and
-// callback scripts, the debugger's instance) to the list in each step.
+// Modules above the collector that hold their own roots (the world's
+// instances, the dummy instances of layer and callback scripts) register a
+// routine that adds them to the list in each step; the routines run in
+// registration order. Adding one already registered does nothing.
 using GCExtraRootsRoutine = void (*)(GC_ObjectList* list);
-GCExtraRootsRoutine GC_SetExtraRootsRoutine(GCExtraRootsRoutine routine);
+void GC_AddExtraRoots(GCExtraRootsRoutine routine);
+void GC_RemoveExtraRoots(GCExtraRootsRoutine routine);
 
 // Takes the object out of every remembered set up to its generation, the
 // gray list and the collector's queues: an object freed outside a sweep.

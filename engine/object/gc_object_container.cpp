@@ -1,8 +1,7 @@
 #include "engine/object/gc_object_container.h"
 
+#include "engine/core/engine_hooks.h"
 #include "engine/object/gc.h"
-#include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
 #include "engine/object/object_table.h"
 
 namespace {
@@ -70,14 +69,8 @@ void GC_AddRoot(QXObjectBase* object)
 
 void GC_RemoveRoot(QXObjectBase* object)
 {
-    if (object && object->kind == OBJECT_KIND_INSTANCE) {
-        // An instance leaving the roots loses its physics body first.
-        auto* instance = static_cast<CInstance*>(object);
-        if (instance->physicsObject && g_InstanceServices.destroyPhysicsObject) {
-            g_InstanceServices.destroyPhysicsObject(instance);
-        }
-        instance->physicsObject = nullptr;
-    }
+    // An instance leaving the roots loses its physics body first.
+    if (object && object->kind == OBJECT_KIND_INSTANCE) g_EngineHooks.kernel.instanceLeavesRoots(object);
     GCObjectContainer* container = RootContainer();
     if (!container) return;
     const int index = container->members->FindIndex(object);

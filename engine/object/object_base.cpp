@@ -8,18 +8,16 @@
 #include "engine/object/object_free.h"
 #include "engine/object/object_table.h"
 #include "engine/object/property_cell.h"
+#include "engine/object/script_objects.h"
 #include "engine/object/weak_ref.h"
 
 namespace {
 
-void (*g_regexFree)(void*) = nullptr;
-
 void FreeRegex(QXObjectBase* object)
 {
     if (!object->regexCode && !object->regexExtra) return;
-    ENGINE_ASSERT(g_regexFree != nullptr);
-    if (object->regexCode) g_regexFree(object->regexCode);
-    if (object->regexExtra) g_regexFree(object->regexExtra);
+    if (object->regexCode) JS_RegExpFree(object->regexCode);
+    if (object->regexExtra) JS_RegExpFree(object->regexExtra);
     object->regexCode = nullptr;
     object->regexExtra = nullptr;
 }
@@ -50,11 +48,6 @@ void DestroyMap(PropertyMap* map)
 }
 
 } // namespace
-
-void QXObjectBase_SetRegexFree(void (*routine)(void*))
-{
-    g_regexFree = routine;
-}
 
 QXObjectBase::QXObjectBase(int32_t slotCount, int32_t initialKind)
     : slots(nullptr),

@@ -158,6 +158,3 @@ private:
 // class name, prototype, regex or links from an earlier use).
 QXObjectBase* QXObjectBase_Alloc(int32_t slotCount, int32_t initialKind, int32_t kind, bool withSlots);
 
-// Routine that frees a compiled regular expression (the regex module sets
-// it). Objects never hold regex data while it is unset.
-void QXObjectBase_SetRegexFree(void (*routine)(void*));

@@ -10,6 +10,7 @@
 #include "engine/core/code.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/console.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/conversions.h"
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
@@ -20,15 +21,13 @@
 #include "engine/object/builtin_class.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_object_container.h"
+#include "engine/object/interpreter.h"
 #include "engine/object/object_base.h"
+#include "engine/object/script_objects.h"
 #include "engine/object/script_ref.h"
-#include "engine/world/instance_iterator.h"
-
-RuntimeHookServices g_RuntimeHookServices;
 
 namespace {
 
-constexpr const char* kUnimplemented = "unimplemented function";
 constexpr const char* kScriptPrefix = "dkl_Script_";
 constexpr size_t kScriptPrefixLength = 11;
 static_assert(sizeof("dkl_Script_") - 1 == kScriptPrefixLength);
@@ -53,15 +52,6 @@ void SetObject(RValue* value, QXObjectBase* object)
     value->kind = VALUE_OBJECT;
 }
 
-void ThrowReferenceError(const char* message)
-{
-    if (g_RuntimeHookServices.throwReferenceError) {
-        g_RuntimeHookServices.throwReferenceError(message);
-    } else {
-        Error_RaiseText(message);
-    }
-}
-
 // A new struct made into a plain "Object" (Object prototype, extensible,
 // standard hooks).
 QXObjectBase* NewPlainObject(RValue* result)
@@ -73,9 +63,10 @@ QXObjectBase* NewPlainObject(RValue* result)
 
 // ---- Exception state and the unwinder's fallback ----------------------------
 
-// The no-handler path of the unwinder: nothing can catch without interpreter
-// call records.
-void UnwindWithoutHandler()
+} // namespace
+
+// Nothing can catch without interpreter call records.
+void RuntimeHooks_UnwindWithoutHandler()
 {
     JSExceptionState& state = JS_GetExceptionState();
     state.unwinding = false;
@@ -93,14 +84,7 @@ void UnwindWithoutHandler()
     Error_Raise("Unable to find a handler for exception %s\n%s\n", text.writer.start, callstack);
 }
 
-void Unwind()
-{
-    if (g_RuntimeHookServices.unwind) {
-        g_RuntimeHookServices.unwind();
-    } else {
-        UnwindWithoutHandler();
-    }
-}
+namespace {
 
 // ---- Unhandled-exception handler --------------------------------------------
 
@@ -129,7 +113,7 @@ void MethodForIndex(RValue* out, int32_t index)
 // the sentinel stops the program.
 bool CurrentTryFrame(TryFrameView* view)
 {
-    if (!g_RuntimeHookServices.currentTryFrame || !g_RuntimeHookServices.currentTryFrame(view)) return false;
+    if (!Interpreter_CurrentTryFrame(view)) return false;
     if (!view->sentinel || !view->handlers) return false;
     if (*view->sentinel != VM_FRAME_SENTINEL) {
         g_ErrorConsole.Output("internal fault: interpreter frame header sentinel is 0x%08X\n", *view->sentinel);
@@ -156,21 +140,10 @@ void TryHandler_FreeList(TryHandler** head)
 
 void RuntimeHooks_ThrowTypeError(const char* message)
 {
-    if (g_RuntimeHookServices.throwTypeError) {
-        g_RuntimeHookServices.throwTypeError(message);
-    } else {
-        Error_RaiseText(message);
-    }
+    JS_ThrowTypeError(message);
 }
 
 // ---- Operations ---------------------------------------------------------------
-
-QXObjectBase* Instance_FirstOfTarget(int32_t target, QXObjectBase* self, QXObjectBase* other)
-{
-    InstanceIterator iterator;
-    iterator.Init(target, self, other, false);
-    return iterator.Current();
-}
 
 const char* RuntimeHooks_TypeOfText(const RValue& value)
 {
@@ -254,7 +227,7 @@ void F_JS_New(RValue* result, CInstance*, CInstance* other, int32_t argc, RValue
         return;
     }
     if (constructor.Kind() == VALUE_UNSET) {
-        ThrowReferenceError("Trying to find a constructor which does not exist");
+        JS_ThrowReferenceError("Trying to find a constructor which does not exist");
         return;
     }
     RuntimeHooks_ThrowTypeError("Trying to construct something which isn't an object");
@@ -277,11 +250,11 @@ void F_JS_Instanceof(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     const RValue& function = *Arg(argc, args, 0);
     const RValue* value = Arg(argc, args, 1);
     if (value->Kind() == VALUE_UNSET) {
-        ThrowReferenceError("lhs of instanceof does not exist");
+        JS_ThrowReferenceError("lhs of instanceof does not exist");
         return;
     }
     if (function.Kind() == VALUE_UNSET) {
-        ThrowReferenceError("rhs of instanceof does not exist");
+        JS_ThrowReferenceError("rhs of instanceof does not exist");
         return;
     }
     RValue_SetBool(result, false);
@@ -351,7 +324,7 @@ void F_JS_Throw(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
     JSExceptionState& state = JS_GetExceptionState();
     state.value.AssignValue(*Arg(argc, args, 0));
     state.pending = true;
-    Unwind();
+    Interpreter_Unwind();
 }
 
 void F_JS_FinishCatch(RValue*, CInstance*, CInstance*, int32_t, RValue*)
@@ -365,7 +338,7 @@ void F_JS_FinishFinally(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 {
     JSExceptionState& state = JS_GetExceptionState();
     if (!state.pending) return;
-    Unwind();
+    Interpreter_Unwind();
     result->AssignValue(state.value);
 }
 
@@ -435,7 +408,7 @@ void F_JS_GlobalScope(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 void F_JS_GetInstance(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     const int32_t target = QXGI32(Arg(argc, args, 0), 0);
-    SetObject(result, Instance_FirstOfTarget(target, AsObject(self), AsObject(other)));
+    SetObject(result, g_EngineHooks.kernel.firstOfTarget(target, AsObject(self), AsObject(other)));
 }
 
 // ---- Literals -----------------------------------------------------------------------
@@ -461,11 +434,7 @@ void F_JS_NewDKLArray(RValue* result, CInstance* self, CInstance*, int32_t argc,
 
 void F_JS_NewArray(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!g_RuntimeHookServices.createArray) {
-        Error_RaiseText(kUnimplemented);
-        return;
-    }
-    g_RuntimeHookServices.createArray(result, argc > 8 ? argc : 8);
+    if (!JS_CreateArray(result, argc > 8 ? argc : 8)) return;
     const RValue* storeValue = IsObjectValue(*result) && result->pObj ? result->pObj->GetSlotDirect(1) : nullptr;
     QXObjectBase* store = storeValue && IsObjectValue(*storeValue) ? storeValue->pObj : nullptr;
     if (!store || !store->slots || int32_t(store->slotCapacity) < argc) return;
@@ -521,7 +490,7 @@ void F_JS_NewDKLObject(RValue* result, CInstance* self, CInstance*, int32_t argc
     const RValue& first = *Arg(argc, args, 0);
     if (argc < 1 || !IsObjectValue(first)) {
         if (first.Kind() == VALUE_UNSET) {
-            ThrowReferenceError("Trying to find a constructor which does not exist");
+            JS_ThrowReferenceError("Trying to find a constructor which does not exist");
             return;
         }
         const int32_t number = QXGI32(&first, 0);
@@ -593,11 +562,7 @@ void F_JS_ScriptRef(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
 {
     const int32_t index = QXGI32(Arg(argc, args, 0), 0) - FUNCTION_ID_SCRIPT_BASE;
     if (!Script_Get(index)) return;
-    if (!g_RuntimeHookServices.createScriptFunction) {
-        Error_RaiseText(kUnimplemented);
-        return;
-    }
-    g_RuntimeHookServices.createScriptFunction(result, index);
+    JS_CreateScriptFunction(result, index);
 }
 
 // ---- Registration ---------------------------------------------------------------------
@@ -650,5 +615,5 @@ void JS_InitRuntimeFunctions()
 
 void JS_InitPrototypes()
 {
-    if (g_RuntimeHookServices.initPrototypes) g_RuntimeHookServices.initPrototypes();
+    JS_InitBuiltinObjects();
 }

@@ -4,10 +4,11 @@
 // literals, new, delete, typeof, instanceof, for/in, try/catch/finally/throw,
 // the values of self, other and global, and the conformance output routines.
 // JS_InitRuntimeFunctions enters all 32 of them into the built-in table once
-// at start-up. What the hooks need of the script object runtime and of the
-// interpreter comes through g_RuntimeHookServices (unset entries fall back to
-// the least working form stated there). The exception state, the try-handler
-// lists and the unhandled-exception handler are main-thread globals.
+// at start-up. They call the script object runtime (script_objects.h) and
+// the interpreter (interpreter.h) directly; the instances a target number
+// designates come from the world through g_EngineHooks.kernel. The exception
+// state, the try-handler lists and the unhandled-exception handler are
+// main-thread globals.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,7 @@ class QXObjectBase;
 // and installs the top-level unhandled-exception hook (g_UnhandledExceptionHook)
 // when none is set.
 void JS_InitRuntimeFunctions();
-// Builds the script object runtime's built-in objects through the
-// initPrototypes service (Function, global functions, Object, Array, String,
-// Math, Boolean, Error types, Number, Date, RegExp, JSON, in that order).
-// Unset: nothing is built.
+// Builds the script object runtime's built-in objects (JS_InitBuiltinObjects).
 void JS_InitPrototypes();
 
 // ---- try/catch state -------------------------------------------------------
@@ -77,47 +75,14 @@ struct JSExceptionState {
 };
 JSExceptionState& JS_GetExceptionState();
 
-// ---- Services --------------------------------------------------------------
-
-// What the hooks need of the rest of the script object runtime and of the
-// interpreter. Each starts unset; the owners install theirs.
-struct RuntimeHookServices {
-    // TypeError / ReferenceError objects thrown as script exceptions. Unset:
-    // a runtime error with the message text. Either may return (a handler
-    // was found, or errors are silenced); the caller then stops.
-    void (*throwTypeError)(const char* message) = nullptr;
-    void (*throwReferenceError)(const char* message) = nullptr;
-    // Finds the next handler for the current exception. Unset (no
-    // interpreter call records): the no-handler path, which raises "Unable to
-    // find a handler for exception %s\n%s\n" for an exception with a text form.
-    void (*unwind)() = nullptr;
-    // F_JS_ToObject: 0 success, 1 failure; out is fresh storage. Unset:
-    // object values convert to themselves, everything else fails.
-    int32_t (*toObject)(RValue* out, const RValue& value) = nullptr;
-    // JS_CreateArray: out becomes a new "Array" object whose element store
-    // (key 1) has that capacity. Unset: "@@NewArray@@" raises
-    // "unimplemented function".
-    void (*createArray)(RValue* out, int32_t capacity) = nullptr;
-    // The "Function" object of script index (already checked to exist).
-    // Unset: "@@script_ref@@" raises "unimplemented function".
-    void (*createScriptFunction)(RValue* result, int32_t scriptIndex) = nullptr;
-    // The interpreter's current call record; false when none is current.
-    bool (*currentTryFrame)(TryFrameView* view) = nullptr;
-    // The initialisers of the built-in objects, in order (JS_InitPrototypes).
-    void (*initPrototypes)() = nullptr;
-};
-extern RuntimeHookServices g_RuntimeHookServices;
-
 // ---- Operations ------------------------------------------------------------
 
-// The first instance (or the global struct for -5) that target designates for
-// this self and other: -1 self, -2 other, -3 all, -5 global, 100000 and up an
-// instance id, else an object index. Null when none.
-QXObjectBase* Instance_FirstOfTarget(int32_t target, QXObjectBase* self, QXObjectBase* other);
-
-// A TypeError through the service, else a runtime error with the text; may
-// return (see RuntimeHookServices), so the caller stops after it.
+// A TypeError (JS_ThrowTypeError); may return, so the caller stops after it.
 void RuntimeHooks_ThrowTypeError(const char* message);
+
+// The unwinder's no-handler path: raises "Unable to find a handler for
+// exception %s\n%s\n" for a pending exception with a text form.
+void RuntimeHooks_UnwindWithoutHandler();
 
 // The JS typeof text of a value ("number", "function", "[[unknown]]" ...).
 const char* RuntimeHooks_TypeOfText(const RValue& value);

@@ -6,6 +6,7 @@
 #include "engine/core/variable_names.h"
 #include "engine/object/object_base.h"
 #include "engine/object/runtime_hooks.h"
+#include "engine/object/script_objects.h"
 
 // The for/in hooks and the property-name walker behind them.
 
@@ -146,13 +147,7 @@ void F_JS_ForInIterator(RValue* result, CInstance*, CInstance*, int32_t argc, RV
     const uint32_t kind = subject.Kind();
     if (kind == VALUE_UNDEFINED || kind == VALUE_NULL || kind == VALUE_UNSET) return;
     RValue object;
-    int32_t failed = 1;
-    if (g_RuntimeHookServices.toObject) {
-        failed = g_RuntimeHookServices.toObject(&object, subject);
-    } else if (IsObjectValue(subject)) {
-        object = subject;
-        failed = 0;
-    }
+    const int32_t failed = JS_ToObject(&object, subject);
     // 2: the conversion ran script code that threw; that exception travels
     // on and no TypeError is added to it.
     if (failed == 2) return;

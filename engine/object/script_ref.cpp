@@ -59,7 +59,7 @@ void CallWithoutCompiled(CScriptRef* method, QXObjectBase* self, QXObjectBase* o
 
 } // namespace
 
-bool Method_HookGetCompiled(QXObjectBase* method, CompiledFunction* function, QXObjectBase** boundSelf)
+bool Method_GetCompiled(QXObjectBase* method, CompiledFunction* function, QXObjectBase** boundSelf)
 {
     CScriptRef* ref = AsScriptRef(method);
     *function = ref->function;
@@ -67,8 +67,8 @@ bool Method_HookGetCompiled(QXObjectBase* method, CompiledFunction* function, QX
     return ref->function != nullptr;
 }
 
-void Method_HookCallOther(QXObjectBase* self, QXObjectBase* other, RValue* result, QXObjectBase* method, int argc,
-                          RValue* args)
+void Method_CallOther(QXObjectBase* self, QXObjectBase* other, RValue* result, QXObjectBase* method, int argc,
+                      RValue* args)
 {
     CScriptRef* ref = AsScriptRef(method);
     QXObjectBase* bound = ref->BoundSelf();
@@ -177,12 +177,6 @@ RValue* Method_CallWithSelf(QXObjectBase* method, QXObjectBase* self, QXObjectBa
     for (int i = 0; i < argc; ++i) copies.emplace_back(*args[i]);
     CallWithoutCompiled(ref, self, other, result, argc, copies.data());
     return result;
-}
-
-void Method_InstallHooks()
-{
-    if (!g_MethodCallHooks.getCompiled) g_MethodCallHooks.getCompiled = Method_HookGetCompiled;
-    if (!g_MethodCallHooks.callOther) g_MethodCallHooks.callOther = Method_HookCallOther;
 }
 
 void Object_AddNativeMethod(QXObjectBase* object, const char* name, BuiltinRoutine routine, int32_t attribute)

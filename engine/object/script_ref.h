@@ -4,7 +4,7 @@
 // static object; marking it keeps the bound self, the scope and the static
 // object alive. A method value owns none of them. Method values are never
 // pooled: a free deletes them. Calls go through Method_Call (compiled_code.h),
-// whose hooks start as the ones below. Main thread only.
+// which asks the routines below. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -62,14 +62,13 @@ void Method_ToString(RValue* result, QXObjectBase* method);
 RValue* Method_CallWithSelf(QXObjectBase* method, QXObjectBase* self, QXObjectBase* other, RValue* result,
                             int argc, RValue** args);
 
-// The method-value hooks of Method_Call (g_MethodCallHooks starts with
-// them): the compiled function and bound self of a method, and the call of a
-// native routine or interpreted script on the bound self, else the caller's.
-bool Method_HookGetCompiled(QXObjectBase* method, CompiledFunction* function, QXObjectBase** boundSelf);
-void Method_HookCallOther(QXObjectBase* self, QXObjectBase* other, RValue* result, QXObjectBase* method, int argc,
-                          RValue* args);
-// Installs those hooks where none is set; hooks already set are kept.
-void Method_InstallHooks();
+// What Method_Call asks of a method value: its compiled function and bound
+// self (false when it has no compiled function), and the call of a native
+// routine or interpreted script on the bound self, else the caller's, on
+// contiguous copies of the arguments (released by the caller afterwards).
+bool Method_GetCompiled(QXObjectBase* method, CompiledFunction* function, QXObjectBase** boundSelf);
+void Method_CallOther(QXObjectBase* self, QXObjectBase* other, RValue* result, QXObjectBase* method, int argc,
+                      RValue* args);
 
 // Stores a native method value under name (nothing on a closed object).
 void Object_AddNativeMethod(QXObjectBase* object, const char* name, BuiltinRoutine routine, int32_t attribute);

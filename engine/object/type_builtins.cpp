@@ -8,6 +8,7 @@
 #include "engine/core/code.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/conversions.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/core/global_scope.h"
@@ -15,12 +16,10 @@
 #include "engine/object/array_builtins.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_object_container.h"
-#include "engine/world/instance.h"
 #include "engine/object/object_base.h"
 #include "engine/object/property_hooks.h"
 #include "engine/object/script_ref.h"
 #include "engine/object/weak_ref.h"
-#include "engine/world/instance_iterator.h"
 
 namespace {
 
@@ -245,9 +244,8 @@ void F_Method(RValue* result, CInstance* self, CInstance* other, int32_t argc, R
     } else if (targetValue.Kind() != VALUE_UNDEFINED) {
         const int32_t id = QXGI32(args, 0);
         if (id != kTargetUnbound) {
-            InstanceIterator iterator;
-            iterator.Init(id, reinterpret_cast<QXObjectBase*>(self), reinterpret_cast<QXObjectBase*>(other), false);
-            target = iterator.Current();
+            target = g_EngineHooks.kernel.firstOfTarget(id, reinterpret_cast<QXObjectBase*>(self),
+                                                        reinterpret_cast<QXObjectBase*>(other));
             if (!target) {
                 Error_Raise("Unable to find instance for id %d", id);
                 return;
@@ -319,7 +317,7 @@ void F_MethodGetSelf(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     if (!bound) {
         RValue_Release(result);
     } else if (bound->kind == OBJECT_KIND_INSTANCE) {
-        RValue_SetReal(result, static_cast<CInstance*>(bound)->id);
+        RValue_SetReal(result, g_EngineHooks.kernel.instanceId(bound));
     } else {
         SetObject(result, bound);
     }

@@ -1,5 +1,6 @@
 #include "engine/run/engine_modules.h"
 
+#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variable_services.h"
 #include "engine/world/instance_variables.h"
@@ -15,6 +16,9 @@
 #include "engine/world/instance_services.h"
 #include "engine/object/runtime_hooks.h"
 #include "engine/data/code_binding.h"
+#include "engine/debug/debugger.h"
+#include "engine/input/input_latch.h"
+#include "engine/run/game_window.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
 #include "engine/data/game_file.h"
@@ -31,9 +35,11 @@
 #include "engine/runtime/step_phases.h"
 #include "engine/world/collision_queries.h"
 #include "engine/world/game_clock.h"
+#include "engine/world/instance_roots.h"
 #include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
+#include "engine/world/target_access.h"
 #include "engine/world/tilemap.h"
 #include "engine/assets/sprite_table.h"
 
@@ -175,8 +181,40 @@ void InstallEngineVariables()
 
 } // namespace
 
+// The kernel's calls up: resource names, the input reset, the window's
+// quit, the debugger's error channel, the data file's string table, the
+// world's target walks and its instance roots. Timeline names, extension
+// functions and the data image's bounds have no owner routine yet.
+void EngineModules_InstallKernelHooks()
+{
+    KernelHooks& k = g_EngineHooks.kernel;
+    k.roomName = [](int32_t index) -> const char* {
+        const CRoom* room = Room_Get(index);
+        return room ? room->name : nullptr;
+    };
+    k.objectName = [](int32_t index) -> const char* {
+        const CObjectDef* def = Object_GetDef(index);
+        return def ? def->name : nullptr;
+    };
+    k.resetInput = IO_Clear;
+    k.postQuit = Window_PostQuit;
+    k.debuggerConnected = Debugger_IsConnected;
+    k.debuggerSendError = Debugger_SendError;
+    k.stringTableFind = [](const char* name, int32_t* id) {
+        *id = StringTable_Find(name);
+        return *id >= 0;
+    };
+    k.collectTargets = Target_CollectInstances;
+    k.findInstance = Target_FindInstance;
+    k.firstOfTarget = Target_FirstObject;
+    k.instanceId = Target_InstanceId;
+    k.instanceLeavesRoots = Instance_LeaveRoots;
+    GC_AddExtraRoots(Instance_QueueRoots);
+}
+
 void EngineModules_Install()
 {
+    EngineModules_InstallKernelHooks();
     const StartupServices before = g_StartupServices;
     Object_Install();
     GameClock_Install();

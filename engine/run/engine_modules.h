@@ -12,6 +12,10 @@
 // -headless) follow the parsed command line.
 void EngineModules_Install();
 
+// The kernel's part of it (g_EngineHooks.kernel and the world's collector
+// roots), also for tests that run the kernel with the real world above it.
+void EngineModules_InstallKernelHooks();
+
 // The frame the main loop runs: without a running room or a pending room
 // code the game ends instead; else Run_Frame, then the frame count of the last
 // whole second handed to fps (delta_time is handed over as each step begins).

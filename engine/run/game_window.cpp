@@ -8,6 +8,7 @@
 #include "engine/core/console.h"
 #include "engine/core/conversions.h"
 #include "engine/core/engine_services.h"
+#include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
 #include "engine/core/utf8.h"
@@ -24,6 +25,7 @@
 #include "engine/runtime/step.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/gpu/gpu_swap_chain.h"
+#include "platform/system/message_box.h"
 
 GameWindowState g_GameWindow;
 GameWindowHooks g_GameWindowHooks;
@@ -305,6 +307,8 @@ bool SystemCursorPosition(int32_t* x, int32_t* y)
 void CreateAtHeaderSize()
 {
     Window_Create(g_RunState.headerWindowWidth, g_RunState.headerWindowHeight);
+    // Error reports open a dialog only on a display someone can answer.
+    g_ErrorState.display = Platform_HasDisplay();
 }
 
 BuiltinRoutine FindKeyboardCheckDirect()
@@ -624,8 +628,6 @@ void GameWindow_Install()
     g_StartupServices.ioInit = IO_Init;
     g_StartupServices.postQuit = Window_PostQuit;
     g_StartupServices.shutdown[int32_t(ShutdownStep::Window)] = Win_DestroyWindow;
-    g_EngineServices.postQuit = Window_PostQuit;
-    g_EngineServices.resetInput = IO_Clear;
     g_StepHooks.windowActive = Window_IsActive;
     g_IOHooks.systemKeyDown = Window_KeyHeld;
     g_IOHooks.cursorPosition = SystemCursorPosition;

@@ -242,7 +242,6 @@ int Start_Run(int argc, char** argv)
 bool Run_EarlyInit()
 {
     MemoryManager::SetFailureCallback(Error_MemoryFailure);
-    g_EngineServices.showMessageBox = Platform_ShowMessage;
     Timing_Init();
     Platform_TempDirectory();
     const StartupRoutine* early = g_StartupServices.earlyInit;

@@ -12,6 +12,7 @@
 #include "engine/core/event_context.h"
 #include "engine/core/global_scope.h"
 #include "engine/core/memory_manager.h"
+#include "engine/input/input_latch.h"
 #include "engine/world/instance.h"
 #include "engine/run/frame_loop.h"
 #include "engine/data/gen8.h"
@@ -354,7 +355,7 @@ void Run_EndRoom(bool gameEnding)
 void Run_StartRoom(int32_t index, bool firstRoom)
 {
     g_RoomPending = ROOM_PENDING_NONE;
-    if (firstRoom && g_EngineServices.resetInput) g_EngineServices.resetInput();
+    if (firstRoom) IO_Clear();
     Call(g_RoomSwitchHooks.effectClearAll);
     if (index < 0) return;
 
@@ -424,7 +425,7 @@ void Run_EndGame()
 void Run_LoadGameRequest()
 {
     g_RoomPending = ROOM_PENDING_NONE;
-    if (g_EngineServices.resetInput) g_EngineServices.resetInput();
+    IO_Clear();
     Call(g_RoomSwitchHooks.loadGame);
 }
 

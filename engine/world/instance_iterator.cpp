@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/global_scope.h"
 #include "engine/core/variable_access.h"
 #include "engine/world/instance.h"
 #include "engine/world/object_def.h"
@@ -33,7 +34,7 @@ void InstanceIterator::Init(int32_t target, QXObjectBase* self, QXObjectBase* ot
     case TARGET_SELF: single = self; break;
     case TARGET_OTHER: single = other; break;
     case TARGET_GLOBAL:
-        single = g_VariableAccessHooks.globalObject ? g_VariableAccessHooks.globalObject() : nullptr;
+        single = Global_GetObject();
         break;
     case TARGET_ALL: {
         CInstance* first = g_RunRoom ? g_RunRoom->activeInstances.head : nullptr;

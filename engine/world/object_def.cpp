@@ -31,12 +31,6 @@ int32_t g_InternalObject = -1;
 
 constexpr size_t kCollectedEventsStart = 256;
 
-const char* ObjectNameHook(int32_t index)
-{
-    const CObjectDef* def = Object_GetDef(index);
-    return def ? def->name : nullptr;
-}
-
 } // namespace
 
 // ---- CEvent ------------------------------------------------------------------
@@ -253,7 +247,6 @@ void Object_Install()
     Chunk_RegisterHandler("OBJT", ChunkPass::Process, Object_LoadChunk);
     g_StartupServices.prepare[int32_t(PrepareStep::Objects)] = Object_Prepare;
     g_StartupServices.shutdown[int32_t(ShutdownStep::Objects)] = Object_FreeAll;
-    g_EngineServices.objectName = ObjectNameHook;
 }
 
 int32_t Object_FindByName(const char* name)

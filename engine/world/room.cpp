@@ -100,12 +100,6 @@ void RunEvent(CInstance* instance, int32_t type, int32_t subtype)
     if (g_RoomHooks.performEvent) g_RoomHooks.performEvent(instance, type, subtype);
 }
 
-const char* RoomNameHook(int32_t index)
-{
-    const CRoom* room = Room_Get(index);
-    return room && room->name ? room->name : nullptr;
-}
-
 RoomSettings* RoomSettingsHook(CRoom* room)
 {
     return room;
@@ -763,7 +757,6 @@ void Room_Install()
     Chunk_RegisterHandler("ROOM", ChunkPass::Process, Room_LoadChunk);
     g_StartupServices.prepare[int32_t(PrepareStep::Rooms)] = Room_Prepare;
     g_StartupServices.shutdown[int32_t(ShutdownStep::Rooms)] = Room_Shutdown;
-    g_EngineServices.roomName = RoomNameHook;
     g_FrameLoopHooks.roomSpeed = [] { return g_RunRoom ? &g_RunRoom->speed : nullptr; };
     g_EngineVariableServices.roomSettings = RoomSettingsHook;
     g_EngineVariableServices.roomExists = RoomExistsHook;

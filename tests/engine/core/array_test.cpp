@@ -38,7 +38,6 @@ protected:
         object_cleanup::DisposeObjectsSince(m_before);
         Array_SetCurrentOwner(m_savedOwner);
         Array_ClearIndexError();
-        g_VariableTargetHooks = VariableTargetHooks();
         g_ErrorState.silenced = false;
         g_ErrorState.raised = false;
     }
@@ -613,58 +612,6 @@ TEST_F(ArrayTest, PropertyObjectErrors)
     g_lastCall = PropertyCall();
     for (const auto& c : cases) EXPECT_EQ(RaisedMessage(c.action), c.expected);
     EXPECT_EQ(g_lastCall.calls, 0);
-}
-
-// Stands in for the variable access by target.
-struct TargetRead {
-    bool found;
-    bool recordsIndex;
-    bool noInstance;
-};
-TargetRead g_targetRead;
-
-bool FakeGetFromTarget(int32_t, int32_t, int32_t index, RValue* result, bool, bool)
-{
-    if (g_targetRead.recordsIndex) Array_RecordIndexError(index, 2);
-    if (g_targetRead.found) *result = 9;
-    return g_targetRead.found;
-}
-
-TEST_F(ArrayTest, VariableGetFromTargetCheckedReports)
-{
-    struct Case {
-        const char* name;
-        bool hooks;
-        TargetRead read;
-        int32_t target;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"no variable access yet", false, {}, 3, "Variable Get 3 (100001, 5)"},
-        {"found", true, {true, false, false}, 3, ""},
-        {"index out of range", true, {false, true, false}, 3,
-         "Variable Index [5] out of range [2] - 3.100001(100001,5)"},
-        {"no instance", true, {false, false, true}, 3,
-         "Unable to find any instance for object index '3' name '<undefined>'"},
-        {"self is shown by its object index", true, {false, false, false}, -1, "Variable Get 42 (100001, 5)"},
-        {"other targets are shown as given", true, {false, false, false}, -3, "Variable Get -3 (100001, 5)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        g_VariableTargetHooks = VariableTargetHooks();
-        if (c.hooks) {
-            g_VariableTargetHooks.getFromTarget = FakeGetFromTarget;
-            g_VariableTargetHooks.instanceNotFound = [] { return g_targetRead.noInstance; };
-            g_VariableTargetHooks.selfObjectIndex = [] { return 42; };
-        }
-        g_targetRead = c.read;
-        Array_RecordIndexError(7, 7); // stale: must not be reported
-        RValue result;
-        bool found = false;
-        EXPECT_EQ(RaisedMessage([&] { found = Variable_GetFromTargetChecked(c.target, 100001, 5, &result); }),
-                  c.message);
-        EXPECT_EQ(found, c.read.found);
-    }
 }
 
 } // namespace

@@ -85,20 +85,19 @@ TEST_F(BuiltinVariableTest, FindComparesTextsNotJustHashes)
     EXPECT_EQ(Variable_BuiltIn_Find(probe.c_str()), -1);
 }
 
-std::string g_messageBoxText;
-
 TEST_F(BuiltinVariableTest, TheFiveHundredAndFirstRegistrationIsRefused)
 {
-    g_messageBoxText.clear();
-    g_EngineServices.showMessageBox = [](const char* text, const char*) { g_messageBoxText = text; };
+    // Tests run without a display: the message box writes to standard error.
+    testing::internal::CaptureStderr();
     const BuiltinGetter getter = [](QXObjectBase*, int32_t, RValue*) { return true; };
     while (g_BuiltinVariables.count < BUILTIN_VARIABLE_MAX) {
         const std::string name = "extra" + std::to_string(g_BuiltinVariables.count);
         Variable_BuiltIn_Add(name.c_str(), getter, nullptr, false);
     }
-    EXPECT_TRUE(g_messageBoxText.empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
     Variable_BuiltIn_Add("one_too_many", getter, nullptr, false);
-    EXPECT_EQ(g_messageBoxText, "INTERNAL ERROR: Adding too many variables");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "INTERNAL ERROR: Adding too many variables\n");
     EXPECT_EQ(g_BuiltinVariables.count, BUILTIN_VARIABLE_MAX);
     EXPECT_EQ(Variable_BuiltIn_Find("one_too_many"), -1);
     EXPECT_EQ(Variable_BuiltIn_Find("extra499"), 499);

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "engine/core/argument_checks.h"
+#include "engine/core/builtin_variables.h"
 #include "engine/core/code.h"
 #include "engine/core/conversions.h"
 #include "engine/core/error.h"
 #include "engine/core/script.h"
 #include "engine/object/object_base.h"
+#include "engine/object/script_ref.h"
 #include "script_test_support.h"
 
 // A small game, registered the way the real one is: one list per kind.
@@ -132,8 +134,6 @@ namespace {
 
 using namespace cc_fake_game;
 
-int32_t FakeBuiltInFind(const char* name) { return std::strcmp(name, "x") == 0 ? 0 : -1; }
-
 std::string Text(const RValue& value)
 {
     return value.Kind() == VALUE_STRING && value.pRefString && value.pRefString->Get() ? value.pRefString->Get()
@@ -168,16 +168,16 @@ std::vector<std::string> Texts(const RValue& array)
     return texts;
 }
 
-// The fake game bound as the loader binds it: fresh name tables, scripts
-// "add", "level1".."level3", "recordSelf" and "writeArgument1" in the table.
+// The fake game bound as the loader binds it: fresh name tables, one
+// built-in variable ("x" in slot 0), scripts "add", "level1".."level3",
+// "recordSelf" and "writeArgument1" in the table.
 class CompiledCodeTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        savedHooks = g_VariableNameHooks;
-        g_VariableNameHooks = VariableNameHooks();
-        g_VariableNameHooks.builtInFind = FakeBuiltInFind;
         savedTables = Variable_TestSwapTables(nullptr);
+        Variable_BuiltIn_Free();
+        Variable_BuiltIn_Add("x", [](QXObjectBase*, int32_t, RValue*) { return false; }, nullptr, false);
         int32_t index = -1;
         if (!Function_FindByName("debug_get_callstack", &index)) {
             Function_Add("debug_get_callstack", F_DebugGetCallstack, -1, false);
@@ -196,8 +196,8 @@ protected:
     void TearDown() override
     {
         CompiledCode_SetInfo(nullptr);
+        Variable_BuiltIn_Free();
         Variable_TestFreeTables(Variable_TestSwapTables(savedTables));
-        g_VariableNameHooks = savedHooks;
     }
 
     // Binds scripts and records as the loader does around its chunk pass.
@@ -217,7 +217,6 @@ protected:
     }
 
     CompiledCodeInfo info;
-    VariableNameHooks savedHooks;
     VariableNameTables* savedTables = nullptr;
     ScriptImage scripts{{"dkl_Script_add", "dkl_Script_level1", "dkl_Script_level2", "dkl_Script_level3",
                          "dkl_Script_recordSelf", "dkl_Script_writeArgument1"},
@@ -475,34 +474,16 @@ TEST_F(CompiledCodeTest, CallBuiltinWithAnIndexOutsideTheTableRaises)
     }
 }
 
-// Method values as the method runtime will hand them over: the bound self
-// in slot 0 of the fake method object.
-bool FakeGetCompiled(QXObjectBase* method, CompiledFunction* function, QXObjectBase** boundSelf)
-{
-    *function = dkl_Script_recordSelf;
-    const RValue* slot = method->FindSlot(0);
-    *boundSelf = slot ? slot->pObj : nullptr;
-    return true;
-}
-
 TEST_F(CompiledCodeTest, MethodCallRunsScriptsUnboundAndMethodsOnTheirBoundSelf)
 {
     Bind();
     QXObjectBase* caller = NewStruct();
     QXObjectBase* bound = NewStruct();
-    const MethodCallHooks savedHooks = g_MethodCallHooks;
-    g_MethodCallHooks.getCompiled = FakeGetCompiled;
-
     RValue script(100000 + Script_FindByFunction(dkl_Script_recordSelf));
     RValue unbound;
-    unbound.pObj = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_METHOD, false);
-    unbound.kind = VALUE_OBJECT;
+    Method_Create(&unbound, dkl_Script_recordSelf, nullptr);
     RValue boundMethod;
-    boundMethod.pObj = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_METHOD, false);
-    boundMethod.kind = VALUE_OBJECT;
-    RValue* slot = boundMethod.pObj->FindOrAddSlot(0);
-    slot->pObj = bound;
-    slot->kind = VALUE_OBJECT;
+    Method_Create(&boundMethod, dkl_Script_recordSelf, bound);
 
     struct Case {
         const char* what;
@@ -527,7 +508,8 @@ TEST_F(CompiledCodeTest, MethodCallRunsScriptsUnboundAndMethodsOnTheirBoundSelf)
     Method_Call(caller, caller, &result, 0, builtin, nullptr);
     EXPECT_EQ(result.Kind(), VALUE_ARRAY);
 
-    g_MethodCallHooks = MethodCallHooks();
+    RValue nothingToRun;
+    Method_CreateUnbound(&nothingToRun);
     RValue notCallable;
     notCallable = "text";
     const RValue noFunction(99999);
@@ -540,12 +522,11 @@ TEST_F(CompiledCodeTest, MethodCallRunsScriptsUnboundAndMethodsOnTheirBoundSelf)
         {noFunction, "attempting to call invalid function with script index 99999"},
         {negative, "attempting to call invalid function with script index -1"},
         {notCallable, "argument is not a method, unable to call"},
-        {unbound, "argument is not a method, unable to call"}, // no method runtime yet
+        {nothingToRun, "argument is not a method, unable to call"},
     };
     for (const Failure& f : failures) {
         EXPECT_EQ(MessageOf([&] { Method_Call(caller, caller, &result, 0, f.callee, nullptr); }), f.message);
     }
-    g_MethodCallHooks = savedHooks;
 }
 
 TEST_F(CompiledCodeTest, StructCreateMakesAnEmptyExtensibleStruct)

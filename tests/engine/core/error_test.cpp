@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/array.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/event_context.h"
 #include "engine/core/stack_trace.h"
@@ -26,14 +27,15 @@ class ErrorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedServices = g_EngineServices;
+        savedHooks = g_EngineHooks;
+        InstallQuietHooks();
         g_ErrorState.lastError = nullptr;
     }
     void TearDown() override
     {
         String_Release(g_ErrorState.lastError);
         g_ErrorState = ErrorState();
-        g_EngineServices = savedServices;
+        g_EngineHooks = savedHooks;
         g_UnhandledExceptionHook = nullptr;
         event_type = event_number = event_object = event_action = 0;
         g_RoomCurrent = -1;
@@ -42,7 +44,22 @@ protected:
         g_ShaderErrorFragment = false;
         g_QuitRequested = false;
     }
-    EngineServices savedServices;
+    EngineHooks savedHooks;
+
+public:
+    // The modules above the kernel that the error path reaches: no
+    // resources loaded, no input to reset, no window to quit, no debugger.
+    static void InstallQuietHooks()
+    {
+        KernelHooks& k = g_EngineHooks.kernel;
+        const auto noName = [](int32_t) -> const char* { return nullptr; };
+        k.roomName = noName;
+        k.objectName = noName;
+        k.timeLineName = noName;
+        k.resetInput = [] {};
+        k.postQuit = [] {};
+        k.debuggerConnected = [] { return false; };
+    }
 };
 
 template <class Raise>
@@ -89,9 +106,9 @@ const char* NameOfTimeLine(int32_t index) { return index == 1 ? "tl_intro" : nul
 
 TEST_F(ErrorTest, ReportContextNamesWhereTheErrorHappened)
 {
-    g_EngineServices.roomName = NameOfRoom;
-    g_EngineServices.objectName = NameOfObject;
-    g_EngineServices.timeLineName = NameOfTimeLine;
+    g_EngineHooks.kernel.roomName = NameOfRoom;
+    g_EngineHooks.kernel.objectName = NameOfObject;
+    g_EngineHooks.kernel.timeLineName = NameOfTimeLine;
     g_RoomCurrent = 2;
     g_ShaderErrorName = "sh_blur";
     struct Case {
@@ -170,7 +187,7 @@ TEST_F(ErrorTest, MessageIsCutTo1023BytesAndReportTo0x7FFF)
     EXPECT_EQ(StringMember(cut, "message"), longText.substr(0, 1023));
 
     static const std::string hugeName(40000, 'r');
-    g_EngineServices.roomName = [](int32_t) { return hugeName.c_str(); };
+    g_EngineHooks.kernel.roomName = [](int32_t) { return hugeName.c_str(); };
     event_type = EVENT_ROOM_CREATION;
     const RValue report = CatchRaised([] { Error_Raise("x"); });
     const std::string longMessage = StringMember(report, "longMessage");
@@ -193,17 +210,15 @@ TEST_F(ErrorTest, SilencedRaiseReturnsAndOnlySetsRaised)
 
 // --- Error_Output and the dialog -------------------------------------------
 
-std::vector<std::string> g_dialogs;
 std::vector<std::string> g_debuggerReports;
 int g_inputResets = 0;
-void RecordDialog(const char* text) { g_dialogs.push_back(text); }
 void RecordDebuggerReport(const char* text) { g_debuggerReports.push_back(text); }
 
 TEST_F(ErrorTest, OutputShowsTheDialogOnlyWithADisplayAndWithoutNoErrors)
 {
     struct Case {
         const char* name;
-        bool headless, showDialog, dialogHook, debugger;
+        bool headless, showDialog, display, debugger;
         int dialogs, debuggerReports;
     };
     const Case cases[] = {
@@ -215,25 +230,29 @@ TEST_F(ErrorTest, OutputShowsTheDialogOnlyWithADisplayAndWithoutNoErrors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_dialogs.clear();
         g_debuggerReports.clear();
         g_inputResets = 0;
         String_Release(g_ErrorState.lastError);
         g_ErrorState = ErrorState();
         g_ErrorState.headless = c.headless;
         g_ErrorState.showDialog = c.showDialog;
-        g_EngineServices.showErrorDialog = c.dialogHook ? RecordDialog : nullptr;
-        g_EngineServices.debuggerSendError = c.debugger ? RecordDebuggerReport : nullptr;
-        g_EngineServices.resetInput = [] { ++g_inputResets; };
+        g_ErrorState.display = c.display;
+        g_EngineHooks.kernel.debuggerConnected = c.debugger ? +[] { return true; } : +[] { return false; };
+        g_EngineHooks.kernel.debuggerSendError = RecordDebuggerReport;
+        g_EngineHooks.kernel.resetInput = [] { ++g_inputResets; };
         g_RoomPending = 3;
         g_QuitRequested = false;
 
+        // Without a real display (tests run offscreen) the message box writes
+        // its text to standard error instead of opening.
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         Error_Output("line one\nline two");
+        const std::string dialogs = testing::internal::GetCapturedStderr();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!!! :: line one\nline two\n");
 
         const std::string dialogText = Error_BuildDialogText("line one\nline two");
-        EXPECT_EQ(g_dialogs, std::vector<std::string>(size_t(c.dialogs), dialogText));
+        EXPECT_EQ(dialogs, c.dialogs ? dialogText + "\n" : "");
         EXPECT_EQ(g_debuggerReports, std::vector<std::string>(size_t(c.debuggerReports), dialogText));
         EXPECT_EQ(g_inputResets, 1);
         ASSERT_NE(g_ErrorState.lastError, nullptr);
@@ -408,7 +427,7 @@ TEST_F(ErrorTest, HeadlessStackOverflowIsARuntimeError)
 
 TEST_F(ErrorTest, EventNames)
 {
-    g_EngineServices.objectName = NameOfObject;
+    g_EngineHooks.kernel.objectName = NameOfObject;
     struct Case {
         int32_t type, subtype;
         const char* name;
@@ -495,6 +514,7 @@ ChildResult RunChild(const std::string& testName)
 #define CHILD_ONLY()                                   \
     do {                                               \
         if (!std::getenv(kChildEnv)) GTEST_SKIP();     \
+        ErrorTest::InstallQuietHooks();                \
         std::fflush(stdout);                           \
         std::fputs(kMarker, stdout);                   \
         std::fflush(stdout);                           \
@@ -512,7 +532,7 @@ void HandleUncaught(void (*raise)())
 TEST(ErrorChildTest, StepEventError)
 {
     CHILD_ONLY();
-    g_EngineServices.objectName = NameOfObject;
+    g_EngineHooks.kernel.objectName = NameOfObject;
     event_type = 3;
     event_number = 0;
     event_object = 5;
@@ -527,7 +547,7 @@ TEST(ErrorChildTest, StepEventError)
 TEST(ErrorChildTest, RoomCreationError)
 {
     CHILD_ONLY();
-    g_EngineServices.roomName = NameOfRoom;
+    g_EngineHooks.kernel.roomName = NameOfRoom;
     g_RoomCurrent = 2;
     event_type = EVENT_ROOM_CREATION;
     StackTraceFrame code("dkl_Room_rm_title_Create");

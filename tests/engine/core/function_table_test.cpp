@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_hooks.h"
 #include "engine/core/script.h"
 #include "script_test_support.h"
 
@@ -53,7 +54,12 @@ TEST(FunctionTableTest, ReplaceChangesTheFirstEntryOfThatNameOnly)
     EXPECT_EQ(g_FunctionTable.entries[first + 1].routine, RoutineA);
 }
 
-int32_t FakeExtensionFind(const char* name) { return std::strcmp(name, "ft_extension") == 0 ? 7 : -1; }
+// The extension module: "ft_extension" is its function 7.
+bool FakeExtensionFind(const char* name, int32_t* index)
+{
+    *index = std::strcmp(name, "ft_extension") == 0 ? 7 : -1;
+    return *index >= 0;
+}
 
 TEST(FunctionTableTest, FindByNamePrefersScriptsThenExtensionsThenBuiltins)
 {
@@ -63,7 +69,8 @@ TEST(FunctionTableTest, FindByNamePrefersScriptsThenExtensionsThenBuiltins)
     Function_Add("ft_extension", RoutineA, 0, false);
     Function_Add("ft_builtin", RoutineA, 0, false);
     const int32_t builtin = g_FunctionTable.count - 1;
-    g_ExtensionFindFunction = FakeExtensionFind;
+    const EngineHooks saved = g_EngineHooks;
+    g_EngineHooks.kernel.extensionFindFunction = FakeExtensionFind;
 
     struct Case {
         const char* name;
@@ -83,7 +90,7 @@ TEST(FunctionTableTest, FindByNamePrefersScriptsThenExtensionsThenBuiltins)
         EXPECT_EQ(Function_FindByName(c.name, &id), c.id >= 0) << (c.name ? c.name : "(null)");
         EXPECT_EQ(id, c.id) << (c.name ? c.name : "(null)");
     }
-    g_ExtensionFindFunction = nullptr;
+    g_EngineHooks = saved;
 
     const char* name = "untouched";
     EXPECT_FALSE(Function_GetInfo(-1, &name, nullptr, nullptr));

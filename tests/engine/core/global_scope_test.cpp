@@ -13,6 +13,7 @@
 #include "engine/core/variable_names.h"
 #include "engine/object/gc_generation.h"
 #include "engine/object/gc_object_container.h"
+#include "engine/object/script_objects.h"
 #include "engine/core/script.h"
 #include "engine/object/script_ref.h"
 #include "tests/engine/core/script_test_support.h"
@@ -45,8 +46,6 @@ protected:
     {
         ValueTest::SetUp();
         m_tables = Variable_TestSwapTables(nullptr);
-        m_hooks = g_GlobalScopeHooks;
-        m_accessHooks = g_VariableAccessHooks;
         m_fallback = g_ArrayFallbackContainer;
         Variable_InitNameTables(kGlobalCount, kGlobalCount);
         const char* names[kGlobalCount] = {"alpha", "beta", "gamma", "gs_probe_fn", "gs_probe_script"};
@@ -64,8 +63,7 @@ protected:
         if (m_ownRoot) GC_SetRootContainer(m_savedRoot);
         // Barriers left the test's objects in the remembered sets.
         for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) Generation_Reset(GC_GetGeneration(g));
-        g_GlobalScopeHooks = m_hooks;
-        g_VariableAccessHooks = m_accessHooks;
+        ScriptObjects_TestStandIn(ScriptObjectsStandIn());
         g_ArrayFallbackContainer = m_fallback;
         ValueTest::TearDown();
         Variable_TestFreeTables(Variable_TestSwapTables(m_tables));
@@ -89,8 +87,6 @@ protected:
 
 private:
     VariableNameTables* m_tables = nullptr;
-    GlobalScopeHooks m_hooks;
-    VariableAccessHooks m_accessHooks;
     QXObjectBase* m_fallback = nullptr;
 };
 
@@ -113,12 +109,10 @@ TEST_F(GlobalScopeTest, LoadStageMakesARootedOldGlobalSizedForTheLargerCount)
     EXPECT_EQ(global->prototype, nullptr);
     EXPECT_EQ(global->gcGeneration, GC_GENERATION_COUNT - 1);
     EXPECT_EQ(GC_GetCurrentGeneration(), 0); // restored after the allocation
-    EXPECT_EQ(g_VariableAccessHooks.globalObject(), global);
     EXPECT_EQ(g_ArrayFallbackContainer, global);
 
     Global_Free();
     EXPECT_EQ(Global_GetObject(), nullptr);
-    EXPECT_EQ(g_VariableAccessHooks.globalObject, nullptr);
     EXPECT_EQ(g_ArrayFallbackContainer, nullptr);
     RValue result;
     EXPECT_FALSE(Variable_Global_Get(kAlpha, kNone, &result, false, false));
@@ -294,8 +288,10 @@ TEST_F(GlobalScopeTest, AccessorObjectsRunTheirGetterAndSetter)
 {
     QXObjectBase* accessor = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_ACCESSOR, false);
     *m_global->FindOrAddSlot(kAlpha) = Object(accessor);
-    g_GlobalScopeHooks.callGetter = CountingGetter;
-    g_GlobalScopeHooks.callSetter = CountingSetter;
+    ScriptObjectsStandIn runtime;
+    runtime.callGetter = CountingGetter;
+    runtime.callSetter = CountingSetter;
+    ScriptObjects_TestStandIn(runtime);
 
     RValue result;
     EXPECT_TRUE(Variable_Scope_Get(kAlpha, kNone, &result));
@@ -428,13 +424,11 @@ protected:
     void SetUp() override
     {
         GcCollectorTest::SetUp();
-        m_accessHooks = g_VariableAccessHooks;
         m_fallback = g_ArrayFallbackContainer;
     }
     void TearDown() override
     {
         Global_Free();
-        g_VariableAccessHooks = m_accessHooks;
         g_ArrayFallbackContainer = m_fallback;
         GcCollectorTest::TearDown();
     }
@@ -445,7 +439,6 @@ protected:
     }
 
 private:
-    VariableAccessHooks m_accessHooks;
     QXObjectBase* m_fallback = nullptr;
 };
 

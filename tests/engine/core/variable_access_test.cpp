@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/with_iterator.h"
+#include "engine/object/interpreter.h"
 #include "tests/engine/core/variable_fixture.h"
 
 namespace variable_test {
@@ -244,6 +245,34 @@ TEST_F(VariableAccessTest, AnEmptyRoomHasNoInstanceForAll)
     EXPECT_FALSE(Variable_GetSlotFromTarget(TARGET_ALL, kVar, kNone, &result, false, false));
 }
 
+TEST_F(VariableAccessTest, CheckedReadsByTargetSayWhyTheyFailed)
+{
+    MakeRoomOfEnemies();
+    Set(enemies[0], kOther, Real(8.0), 1); // an array of two on the first enemy
+    struct Case {
+        const char* name;
+        int32_t target, id, index;
+        bool found;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"found", 5, kVar, kNone, true, ""},
+        {"index out of range", 5, kOther, 5, false, "Variable Index [5] out of range [2] - 5.100004(100004,5)"},
+        {"no instance", 3, kVar, 5, false, "Unable to find any instance for object index '3' name '<undefined>'"},
+        {"other targets are shown as given", TARGET_ALL, 100009, 5, false, "Variable Get -3 (100009, 5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Array_RecordIndexError(7, 7); // stale: must not be reported
+        RValue result;
+        bool found = false;
+        EXPECT_EQ(RaisedBy([&] { found = Variable_GetFromTargetChecked(c.target, c.id, c.index, &result); }),
+                  c.found ? "<nothing raised>" : c.message);
+        EXPECT_EQ(found, c.found);
+        if (c.found) EXPECT_EQ(result.val, 1.0);
+    }
+}
+
 TEST_F(VariableAccessTest, FailedSlotReadsAreReported)
 {
     MakeRoomOfEnemies();
@@ -262,9 +291,12 @@ TEST_F(VariableAccessTest, FailedSlotReadsAreReported)
     // Self is printed as the running instance's id.
     static QXObjectBase* running = nullptr;
     running = enemies[1];
-    g_VariableAccessHooks.runningSelf = [] { return running; };
+    InterpreterStandIn interpreter;
+    interpreter.runningSelf = [] { return running; };
+    const InterpreterStandIn saved = Interpreter_TestStandIn(interpreter);
     EXPECT_EQ(RaisedBy([&] { Variable_GetSlotFromTarget(TARGET_SELF, kVar, 4, &result, false, false); }),
               "Variable Get 100001 (100003, 4)");
+    Interpreter_TestStandIn(saved);
 
     // An element beyond the array's end.
     Set(enemies[0], kOther, Real(8.0), 1);

@@ -1,8 +1,9 @@
 // Shared fixture of the built-in variable and variable access tests: a fresh
 // built-in table and fresh variable-name tables per test, instances that are
 // entered in the id map (and, when asked, in a running room), and clean-up of
-// every struct and array a test made. Hooks and globals these modules read
-// are restored afterwards.
+// every struct and array a test made. The kernel's hooks are the composition
+// root's (the real world answers target walks and names); they and the
+// globals these modules read are restored afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/builtin_variables.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/error.h"
 #include "engine/world/instance_variables.h"
@@ -20,7 +22,9 @@
 #include "engine/core/variable_names.h"
 #include "engine/object/object_free.h"
 #include "engine/object/object_table.h"
+#include "engine/run/engine_modules.h"
 #include "engine/world/instance_test_support.h"
+#include "engine/world/target_access.h"
 #include "tests/engine/core/object_cleanup.h"
 
 namespace variable_test {
@@ -46,15 +50,12 @@ protected:
         InstanceTest::SetUp();
         Instance_GetPrototype();
         m_before = object_cleanup::SnapshotObjects();
-        m_nameHooks = g_VariableNameHooks;
-        m_targetHooks = g_VariableTargetHooks;
-        m_accessHooks = g_VariableAccessHooks;
+        m_hooks = g_EngineHooks;
+        EngineModules_InstallKernelHooks();
         m_variableServices = g_InstanceVariableServices;
-        m_engineServices = g_EngineServices;
         m_owner = Array_GetCurrentOwner();
         m_tables = Variable_TestSwapTables(nullptr);
         Variable_BuiltIn_Init();
-        VariableAccess_Init();
         g_RunRoom = nullptr;
         Array_ClearIndexError();
     }
@@ -66,11 +67,8 @@ protected:
         DisposeNewObjects();
         Variable_BuiltIn_Free();
         Variable_TestFreeTables(Variable_TestSwapTables(m_tables));
-        g_VariableNameHooks = m_nameHooks;
-        g_VariableTargetHooks = m_targetHooks;
-        g_VariableAccessHooks = m_accessHooks;
+        g_EngineHooks = m_hooks;
         g_InstanceVariableServices = m_variableServices;
-        g_EngineServices = m_engineServices;
         Array_SetCurrentOwner(m_owner);
         Array_ClearIndexError();
         g_ErrorState.silenced = false;
@@ -125,11 +123,8 @@ private:
 
     std::unordered_set<QXObjectBase*> m_before;
     std::vector<int32_t> m_ids;
-    VariableNameHooks m_nameHooks;
-    VariableTargetHooks m_targetHooks;
-    VariableAccessHooks m_accessHooks;
+    EngineHooks m_hooks;
     InstanceVariableServices m_variableServices;
-    EngineServices m_engineServices;
     int64_t m_owner = 0;
     VariableNameTables* m_tables = nullptr;
 };

@@ -5,44 +5,33 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/builtin_variables.h"
+#include "engine/core/engine_hooks.h"
+
 namespace {
 
-// Built-in variables of the tests: "x" is slot 0, "y" slot 1, nothing else.
-int32_t FakeBuiltInFind(const char* name)
-{
-    if (std::strcmp(name, "x") == 0) return 0;
-    if (std::strcmp(name, "y") == 0) return 1;
-    return -1;
-}
-
-const char* FakeBuiltInName(int32_t slot)
-{
-    switch (slot) {
-    case 0: return "x";
-    case 1: return "y";
-    default: return nullptr;
-    }
-}
-
-// Each test gets fresh name tables and built-in hooks; the tables other
-// tests hold names in come back afterwards.
+// Each test gets fresh name tables and a built-in variable table of two
+// entries, "x" in slot 0 and "y" in slot 1; the tables other tests hold
+// names in come back afterwards.
 class VariableNamesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        savedHooks = g_VariableNameHooks;
-        g_VariableNameHooks = VariableNameHooks();
-        g_VariableNameHooks.builtInFind = FakeBuiltInFind;
-        g_VariableNameHooks.builtInGetName = FakeBuiltInName;
+        savedHooks = g_EngineHooks;
         savedTables = Variable_TestSwapTables(nullptr);
+        Variable_BuiltIn_Free();
+        const BuiltinGetter getter = [](QXObjectBase*, int32_t, RValue*) { return false; };
+        Variable_BuiltIn_Add("x", getter, nullptr, false);
+        Variable_BuiltIn_Add("y", getter, nullptr, false);
     }
     void TearDown() override
     {
+        Variable_BuiltIn_Free();
         Variable_TestFreeTables(Variable_TestSwapTables(savedTables));
-        g_VariableNameHooks = savedHooks;
+        g_EngineHooks = savedHooks;
     }
 
-    VariableNameHooks savedHooks;
+    EngineHooks savedHooks;
     VariableNameTables* savedTables = nullptr;
 };
 
@@ -160,12 +149,17 @@ TEST_F(VariableNamesTest, GlobalNameListKeepsCopiesInOrder)
     EXPECT_EQ(Variable_GetInstanceCount(), 2);
 }
 
-int32_t FakeStringTable(const char* name) { return std::strcmp(name, "localName") == 0 ? 100007 : -1; }
+// The data file's string table holds "localName" at position 7.
+bool FakeStringTable(const char* name, int32_t* id)
+{
+    *id = std::strcmp(name, "localName") == 0 ? 100007 : -1;
+    return *id >= 0;
+}
 
 TEST_F(VariableNamesTest, DebuggerLookupByScope)
 {
     Variable_InitNameTables(0, 0);
-    g_VariableNameHooks.stringTableFind = FakeStringTable;
+    g_EngineHooks.kernel.stringTableFind = FakeStringTable;
     const int32_t member = Variable_FindOrAddInstanceName("member");
     struct Case {
         const char* name;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/compiled_code.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/error.h"
 #include "engine/object/object_base.h"
 
@@ -40,16 +41,15 @@ struct World {
 };
 World* g_World = nullptr;
 
-void CollectAll(WithTargetList* list)
+// The world's collectTargets: all (-3) or an object index.
+void CollectTargets(int32_t target, WithTargetList* list)
 {
     ++g_World->collectCalls;
-    for (QXObjectBase* instance : {g_World->a, g_World->b, g_World->c}) WithTargetList_Add(list, instance);
-}
-
-void CollectObject(int32_t objectIndex, WithTargetList* list)
-{
-    ++g_World->collectCalls;
-    if (objectIndex != 5) return;
+    if (target == WITH_ALL) {
+        for (QXObjectBase* instance : {g_World->a, g_World->b, g_World->c}) WithTargetList_Add(list, instance);
+        return;
+    }
+    if (target != 5) return;
     WithTargetList_Add(list, g_World->d);
     WithTargetList_Add(list, g_World->e);
 }
@@ -61,12 +61,13 @@ protected:
     void SetUp() override
     {
         g_World = &world;
-        saved = g_WithInstanceHooks;
-        g_WithInstanceHooks = {CollectAll, CollectObject, FindInstance};
+        saved = g_EngineHooks;
+        g_EngineHooks.kernel.collectTargets = CollectTargets;
+        g_EngineHooks.kernel.findInstance = FindInstance;
     }
     void TearDown() override
     {
-        g_WithInstanceHooks = saved;
+        g_EngineHooks = saved;
         g_World = nullptr;
     }
 
@@ -84,7 +85,7 @@ protected:
     }
 
     World world;
-    WithInstanceHooks saved;
+    EngineHooks saved;
     QXObjectBase* const selfAtStart = NewObject();
     QXObjectBase* const otherAtStart = NewObject();
     QXObjectBase* self = selfAtStart;
@@ -193,15 +194,6 @@ TEST_F(WithIteratorTest, TargetsOfOtherKindsAreRejected)
     }
     array.kind = VALUE_UNDEFINED;
     pointer.kind = VALUE_UNDEFINED;
-}
-
-TEST_F(WithIteratorTest, WithoutInstanceHooksNothingIsFound)
-{
-    g_WithInstanceHooks = WithInstanceHooks();
-    for (const RValue& target : {RValue(WITH_ALL), RValue(3), RValue(100007)}) {
-        int32_t count = 0;
-        EXPECT_TRUE(Run(target, &count).empty());
-    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "engine/core/event_context.h"
 #include "engine/core/function_table.h"
 #include "engine/core/value_buffer.h"
+#include "engine/object/script_ref.h"
 #include "engine/world/instance.h"
 #include "engine/world/room.h"
 #include "tests/engine/core/builtin_call.h"
@@ -93,16 +94,10 @@ protected:
         m_room = g_RunRoom;
         m_services = g_EngineVariableServices;
         m_settings = g_DataFileSettings;
-        m_hooks = g_MethodCallHooks;
         m_interpreter = g_CodeInterpreter;
         m_objectCount = Object_GetCount();
         g_RunRoom = nullptr;
         g_Run = ScriptRun{};
-        g_MethodCallHooks.getCompiled = [](QXObjectBase*, CompiledFunction* function, QXObjectBase** bound) {
-            *function = RecordRun;
-            *bound = nullptr;
-            return true;
-        };
         g_CodeInterpreter = RecordInterpreted;
     }
 
@@ -118,7 +113,6 @@ protected:
         g_RunRoom = m_room;
         g_EngineVariableServices = m_services;
         g_DataFileSettings = m_settings;
-        g_MethodCallHooks = m_hooks;
         g_CodeInterpreter = m_interpreter;
         GR_SetBackend(m_previousBackend);
         ValueTest::TearDown();
@@ -171,7 +165,6 @@ private:
     CRoom* m_room = nullptr;
     EngineVariableServices m_services;
     DataFileSettings m_settings;
-    MethodCallHooks m_hooks;
     CodeInterpreter m_interpreter = nullptr;
     int32_t m_objectCount = 0;
 };
@@ -201,7 +194,13 @@ RValue MatrixArray(const Matrix& m)
     return v;
 }
 
-RValue MethodValue() { return Object(QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_METHOD, false)); }
+// An unbound method value that runs RecordRun.
+RValue MethodValue()
+{
+    RValue method;
+    Method_Create(&method, RecordRun, nullptr);
+    return method;
+}
 
 // ---- Matrices --------------------------------------------------------------------
 

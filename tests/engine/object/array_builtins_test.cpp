@@ -26,21 +26,16 @@ protected:
     void SetUp() override
     {
         m_owner = Array_GetCurrentOwner();
-        m_hooks = g_MethodCallHooks;
-        g_MethodCallHooks = MethodCallHooks();
-        Method_InstallHooks();
     }
     void TearDown() override
     {
         Array_SetCurrentOwner(m_owner);
-        g_MethodCallHooks = m_hooks;
         g_ErrorState.silenced = false;
         g_ErrorState.raised = false;
         g_MathEpsilon = MATH_EPSILON_DEFAULT;
     }
 
     int64_t m_owner = 0;
-    MethodCallHooks m_hooks;
 };
 
 struct Case {

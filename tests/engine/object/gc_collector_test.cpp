@@ -11,6 +11,8 @@
 #include "engine/core/function_table.h"
 #include "engine/core/variable_names.h"
 #include "engine/object/gc_generation.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/run/engine_modules.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_services.h"
 #include "engine/object/script_ref.h"
@@ -314,9 +316,12 @@ TEST_F(GcCollectorCases, ADeepCollectionPromotesAndCompacts)
 }
 
 // Roots beyond the registered ones: the root container's members, the GC
-// context stack and the instances of the id map.
+// context stack and the instances of the id map (the world's roots, which
+// the composition root adds).
 TEST_F(GcCollectorCases, EveryKindOfRootKeepsItsObject)
 {
+    const EngineHooks hooks = g_EngineHooks;
+    EngineModules_InstallKernelHooks();
     auto* container = new GCObjectContainer();
     GC_SetRootContainer(container);
     QXObjectBase* member = NewStruct();
@@ -338,6 +343,7 @@ TEST_F(GcCollectorCases, EveryKindOfRootKeepsItsObject)
     for (CWeakRef* weak : watched) EXPECT_FALSE(Alive(weak));
     EXPECT_TRUE(GC_IsThreadRunning());
     GC_SetRootContainer(nullptr);
+    g_EngineHooks = hooks;
 }
 
 TEST_F(GcCollectorCases, RemovingAnInstanceRootDestroysItsPhysicsBody)
@@ -345,6 +351,8 @@ TEST_F(GcCollectorCases, RemovingAnInstanceRootDestroysItsPhysicsBody)
     static int destroyed = 0;
     destroyed = 0;
     const InstanceServices saved = g_InstanceServices;
+    const EngineHooks hooks = g_EngineHooks;
+    EngineModules_InstallKernelHooks();
     g_InstanceServices.destroyPhysicsObject = [](CInstance*) { ++destroyed; };
     auto* container = new GCObjectContainer();
     GC_SetRootContainer(container);
@@ -357,6 +365,7 @@ TEST_F(GcCollectorCases, RemovingAnInstanceRootDestroysItsPhysicsBody)
     EXPECT_EQ(container->members->FindIndex(instance), -1);
     GC_SetRootContainer(nullptr);
     g_InstanceServices = saved;
+    g_EngineHooks = hooks;
 }
 
 TEST_F(GcCollectorCases, StatsAndTheirBuiltIns)

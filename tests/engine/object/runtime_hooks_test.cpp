@@ -11,12 +11,17 @@
 
 #include "engine/core/array.h"
 #include "engine/core/compiled_code.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/core/global_scope.h"
 #include "engine/core/script.h"
 #include "engine/core/variable_names.h"
 #include "engine/object/gc_object_container.h"
+#include "engine/object/interpreter.h"
+#include "engine/object/script_objects.h"
+#include "engine/run/engine_modules.h"
+#include "engine/world/target_access.h"
 #include "engine/world/instance.h"
 #include "engine/object/script_ref.h"
 #include "engine/core/script_test_support.h"
@@ -104,10 +109,9 @@ protected:
         GcCollectorTest::SetUp();
         m_container = new GCObjectContainer();
         GC_SetRootContainer(m_container);
-        m_services = g_RuntimeHookServices;
-        g_RuntimeHookServices = RuntimeHookServices();
-        m_methodHooks = g_MethodCallHooks;
-        Method_InstallHooks();
+        // Target numbers are the real world's, wired as the root wires it.
+        m_hooks = g_EngineHooks;
+        EngineModules_InstallKernelHooks();
         g_constructedSelf = g_constructedOther = nullptr;
         g_constructorArgc = -1;
     }
@@ -117,15 +121,15 @@ protected:
         JSExceptionState& state = JS_GetExceptionState();
         RValue_Release(&state.value);
         state = JSExceptionState();
-        g_RuntimeHookServices = m_services;
-        g_MethodCallHooks = m_methodHooks;
+        g_EngineHooks = m_hooks;
+        Interpreter_TestStandIn(InterpreterStandIn());
+        ScriptObjects_TestStandIn(ScriptObjectsStandIn());
         g_ErrorState = ErrorState();
         GcCollectorTest::TearDown();
     }
 
     GCObjectContainer* m_container = nullptr;
-    RuntimeHookServices m_services;
-    MethodCallHooks m_methodHooks;
+    EngineHooks m_hooks;
 };
 
 bool IsRoot(GCObjectContainer* container, QXObjectBase* object)
@@ -261,7 +265,7 @@ TEST_F(RuntimeHooksTest, SelfOtherAndGlobalValues)
     // "@@GetInstance@@": self and other by their target numbers.
     EXPECT_EQ(Call(F_JS_GetInstance, {RValue(-1)}, self, other).pObj, self);
     EXPECT_EQ(Call(F_JS_GetInstance, {RValue(-2)}, self, other).pObj, other);
-    EXPECT_EQ(Instance_FirstOfTarget(-2, self, other), other);
+    EXPECT_EQ(Target_FirstObject(-2, self, other), other);
     Global_Free();
 }
 
@@ -541,7 +545,9 @@ TEST_F(RuntimeHooksTest, ForInEdgeCases)
               "Cannot convert argument of for-in loop to an object");
     // A conversion that answers "exception pending" lets that exception
     // travel: no TypeError of the hook's own, and no iterator.
-    g_RuntimeHookServices.toObject = [](RValue*, const RValue&) -> int32_t { return 2; };
+    ScriptObjectsStandIn runtime;
+    runtime.toObject = [](RValue*, const RValue&) -> int32_t { return 2; };
+    ScriptObjects_TestStandIn(runtime);
     EXPECT_EQ(MessageOf([] { EXPECT_EQ(Call(F_JS_ForInIterator, {RValue(5)}).Kind(), VALUE_UNDEFINED); }),
               "<nothing raised>");
 }
@@ -603,7 +609,9 @@ TEST_F(RuntimeHooksTest, ThrowWithoutInterpreterReportsTheException)
 
     // An installed unwinder that finds a handler returns; finish_finally
     // then hands back the exception.
-    g_RuntimeHookServices.unwind = [] { JS_GetExceptionState().unwinding = true; };
+    InterpreterStandIn interpreter;
+    interpreter.unwind = [] { JS_GetExceptionState().unwinding = true; };
+    Interpreter_TestStandIn(interpreter);
     Call(F_JS_Throw, {Str("boom")});
     RValue rethrown = Call(F_JS_FinishFinally);
     EXPECT_EQ(Text(rethrown), "boom");
@@ -646,7 +654,9 @@ TEST_F(RuntimeHooksTest, TryHooksKeepAHandlerListOnTheFrame)
     Call(F_JS_TryHook, {RValue(10), RValue(-1)}, outerSelf);
     Call(F_JS_TryUnhook);
 
-    g_RuntimeHookServices.currentTryFrame = FakeFrame;
+    InterpreterStandIn interpreter;
+    interpreter.currentTryFrame = FakeFrame;
+    Interpreter_TestStandIn(interpreter);
     Call(F_JS_TryHook, {RValue(10), RValue(-1)}, outerSelf, outerSelf);
     Call(F_JS_TryHook, {RValue(-1), RValue(20)}, innerSelf, outerSelf);
     ASSERT_NE(g_handlers, nullptr);

@@ -50,22 +50,7 @@ std::string MessageOf(Body body)
     return "<nothing raised>";
 }
 
-class ScriptRefTest : public GcCollectorTest {
-protected:
-    void SetUp() override
-    {
-        GcCollectorTest::SetUp();
-        m_hooks = g_MethodCallHooks;
-        g_MethodCallHooks = MethodCallHooks();
-        Method_InstallHooks();
-    }
-    void TearDown() override
-    {
-        g_MethodCallHooks = m_hooks;
-        GcCollectorTest::TearDown();
-    }
-    MethodCallHooks m_hooks;
-};
+using ScriptRefTest = GcCollectorTest;
 
 } // namespace
 

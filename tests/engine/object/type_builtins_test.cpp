@@ -14,6 +14,8 @@
 #include "engine/core/script.h"
 #include "engine/core/script_test_support.h"
 #include "engine/object/array_builtins.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/run/engine_modules.h"
 #include "engine/world/instance.h"
 #include "engine/object/script_ref.h"
 #include "engine/object/weak_ref.h"
@@ -214,13 +216,14 @@ int32_t TestBuiltinIndex()
     return index;
 }
 
+// Target numbers and instance ids come from the real world above the
+// kernel, wired as the composition root wires it.
 class MethodBuiltinsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_hooks = g_MethodCallHooks;
-        g_MethodCallHooks = MethodCallHooks();
-        Method_InstallHooks();
+        m_hooks = g_EngineHooks;
+        EngineModules_InstallKernelHooks();
         m_info.table = m_rows;
         m_info.functionCount = 2;
         CompiledCode_SetInfo(&m_info);
@@ -234,7 +237,7 @@ protected:
     {
         m_image.reset();
         CompiledCode_SetInfo(nullptr);
-        g_MethodCallHooks = m_hooks;
+        g_EngineHooks = m_hooks;
     }
 
     static RValue MethodOf(const RValue& target, const RValue& function)
@@ -248,10 +251,10 @@ protected:
         return method.Kind() == VALUE_OBJECT ? dynamic_cast<CScriptRef*>(method.pObj) : nullptr;
     }
 
-    MethodCallHooks m_hooks;
     const CompiledFunctionEntry m_rows[2] = {{"dkl_Script_a", RowA, nullptr}, {"dkl_Script_b", RowB, nullptr}};
     CompiledCodeInfo m_info;
     std::unique_ptr<ScriptImage> m_image;
+    EngineHooks m_hooks;
 };
 
 } // namespace

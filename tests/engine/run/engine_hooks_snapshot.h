@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/compiled_code.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variable_services.h"
 #include "engine/core/error.h"
@@ -34,7 +35,7 @@ struct EngineHooksSnapshot {
     EngineVariableServices variables = g_EngineVariableServices;
     InstanceVariableServices instanceVariables = g_InstanceVariableServices;
     InstanceServices instance = g_InstanceServices;
-    EngineServices engine = g_EngineServices;
+    EngineHooks engine = g_EngineHooks;
     OptionHooks options = g_OptionHooks;
     IOHooks io = g_IOHooks;
 
@@ -49,7 +50,7 @@ struct EngineHooksSnapshot {
         g_EngineVariableServices = variables;
         g_InstanceVariableServices = instanceVariables;
         g_InstanceServices = instance;
-        g_EngineServices = engine;
+        g_EngineHooks = engine;
         g_OptionHooks = options;
         g_IOHooks = io;
     }

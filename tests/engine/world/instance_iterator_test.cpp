@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/global_scope.h"
 #include "engine/core/variable_access.h"
 #include "engine/world/instance_iterator.h"
 #include "world_test_support.h"
@@ -56,11 +57,7 @@ protected:
 
 TEST_F(InstanceIteratorTest, EachTargetYieldsItsInstances)
 {
-    QXObjectBase global(0, VALUE_UNSET);
-    static QXObjectBase* s_global;
-    s_global = &global;
-    const auto savedHook = g_VariableAccessHooks.globalObject;
-    g_VariableAccessHooks.globalObject = [] { return s_global; };
+    QXObjectBase* global = Global_CreateObject(0);
 
     using List = std::vector<QXObjectBase*>;
     const struct {
@@ -71,7 +68,7 @@ TEST_F(InstanceIteratorTest, EachTargetYieldsItsInstances)
     } cases[] = {
         {"self", TARGET_SELF, false, {d}},
         {"other", TARGET_OTHER, false, {c}},
-        {"global", TARGET_GLOBAL, false, {&global}},
+        {"global", TARGET_GLOBAL, false, {global}},
         {"all, room order", TARGET_ALL, false, {p, c, d, changed}},
         {"instance id", c->id, false, {c}},
         {"missing instance id", 100000 + 77, false, {}},
@@ -88,7 +85,7 @@ TEST_F(InstanceIteratorTest, EachTargetYieldsItsInstances)
         SCOPED_TRACE(t.name);
         EXPECT_EQ(Walk(t.target, d, c, t.deactivated), t.expected);
     }
-    g_VariableAccessHooks.globalObject = savedHook;
+    Global_Free();
 }
 
 TEST_F(InstanceIteratorTest, NoRoomMeansNothingForAllAndDeactivated)

@@ -13,6 +13,7 @@
 
 #include "engine/core/code.h"
 #include "engine/core/compiled_code.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variable_services.h"
 #include "engine/core/error.h"
@@ -21,6 +22,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
+#include "engine/run/engine_modules.h"
 #include "engine/run/startup_services.h"
 #include "engine/runtime/step.h"
 #include "engine/world/event_dispatch.h"
@@ -93,7 +95,7 @@ protected:
     void SetUp() override
     {
         m_savedInfo = CompiledCode_GetInfo();
-        m_savedEngine = g_EngineServices;
+        m_savedEngine = g_EngineHooks;
         m_savedVariables = g_EngineVariableServices;
         m_savedStartup = g_StartupServices;
         m_savedRoomHooks = g_RoomHooks;
@@ -113,6 +115,7 @@ protected:
         m_info.functionCount = kRowCount;
         m_info.table = kRows;
         CompiledCode_SetInfo(&m_info);
+        EngineModules_InstallKernelHooks();
         Object_Install();
         Room_Install();
         RoomSwitch_Install();
@@ -135,7 +138,7 @@ protected:
         Object_FreeAll();
         ResetLoader();
         CompiledCode_SetInfo(m_savedInfo);
-        g_EngineServices = m_savedEngine;
+        g_EngineHooks = m_savedEngine;
         g_EngineVariableServices = m_savedVariables;
         g_StartupServices = m_savedStartup;
         g_RoomHooks = m_savedRoomHooks;
@@ -194,7 +197,7 @@ protected:
 
 private:
     const CompiledCodeInfo* m_savedInfo = nullptr;
-    EngineServices m_savedEngine;
+    EngineHooks m_savedEngine;
     EngineVariableServices m_savedVariables;
     StartupServices m_savedStartup;
     RoomHooks m_savedRoomHooks;

@@ -14,10 +14,12 @@
 
 #include "engine/core/code.h"
 #include "engine/core/compiled_code.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/error.h"
 #include "engine/core/event_context.h"
 #include "engine/world/instance.h"
+#include "engine/run/engine_modules.h"
 #include "engine/run/startup_services.h"
 #include "engine/world/event_dispatch.h"
 #include "engine/world/object_def.h"
@@ -95,7 +97,8 @@ public:
     void SetUp() override
     {
         m_savedInfo = CompiledCode_GetInfo();
-        m_savedEngineServices = g_EngineServices;
+        m_savedEngineHooks = g_EngineHooks;
+        EngineModules_InstallKernelHooks();
         m_savedStartup = g_StartupServices;
         m_savedRoom = g_RunRoom;
         m_savedPhase = g_EventPhaseCounter;
@@ -121,7 +124,7 @@ public:
         g_InstanceRunLists = InstanceRunLists{};
         Object_FreeAll();
         CompiledCode_SetInfo(m_savedInfo);
-        g_EngineServices = m_savedEngineServices;
+        g_EngineHooks = m_savedEngineHooks;
         g_StartupServices = m_savedStartup;
         g_EventPhaseCounter = m_savedPhase;
         g_RoomPending = ROOM_PENDING_NONE;
@@ -177,7 +180,7 @@ public:
 
 private:
     const CompiledCodeInfo* m_savedInfo = nullptr;
-    EngineServices m_savedEngineServices;
+    EngineHooks m_savedEngineHooks;
     StartupServices m_savedStartup;
     CRoom* m_savedRoom = nullptr;
     uint64_t m_savedPhase = 0;

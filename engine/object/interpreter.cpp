@@ -1,0 +1,54 @@
+#include "engine/object/interpreter.h"
+
+#include "engine/core/not_built.h"
+#include "engine/object/runtime_hooks.h"
+
+namespace {
+
+constexpr const char* kModule = "the bytecode interpreter";
+
+#if defined(ENGINE_TESTING_HOOKS)
+InterpreterStandIn g_standIn;
+#define STAND_IN(member, ...) \
+    if (g_standIn.member) return g_standIn.member(__VA_ARGS__)
+#else
+#define STAND_IN(member, ...)
+#endif
+
+} // namespace
+
+QXObjectBase* Interpreter_RunningSelf()
+{
+    STAND_IN(runningSelf);
+    NotBuilt_Report(kModule, "Interpreter_RunningSelf");
+    return nullptr;
+}
+
+QXObjectBase* Interpreter_StaticObject()
+{
+    NotBuilt_Report(kModule, "Interpreter_StaticObject");
+    return nullptr;
+}
+
+void Interpreter_Unwind()
+{
+    STAND_IN(unwind);
+    NotBuilt_Report(kModule, "Interpreter_Unwind");
+    RuntimeHooks_UnwindWithoutHandler();
+}
+
+bool Interpreter_CurrentTryFrame(TryFrameView* view)
+{
+    STAND_IN(currentTryFrame, view);
+    NotBuilt_Report(kModule, "Interpreter_CurrentTryFrame");
+    return false;
+}
+
+#if defined(ENGINE_TESTING_HOOKS)
+InterpreterStandIn Interpreter_TestStandIn(const InterpreterStandIn& standIn)
+{
+    const InterpreterStandIn previous = g_standIn;
+    g_standIn = standIn;
+    return previous;
+}
+#endif
