@@ -1,13 +1,11 @@
-// Variable access by target number, and the instances a target designates:
+// Variable access by target number and the instances a target designates:
 // -3 all (the running room's active instances), -4 noone, 100000+ an
 // instance id, else an object index with its children (its recursive list,
 // then the step's pending lists). Walks skip destroyed and deactivated
-// instances; an id skips only destroyed ones. Reads and writes of a found
-// instance go through the kernel's access by object (variable_access.h).
-// The kernel reaches the target walks through g_EngineHooks.kernel, which
-// the composition root points at the Target_ routines here. Main thread
-// only; the one piece of state, the instance-not-found flag, lives until the
-// next read.
+// instances; an id skips only destroyed ones. Found instances are read and
+// written through the kernel's access by object; the kernel reaches the
+// walks through g_EngineHooks.kernel (Target_ routines). Main thread only;
+// the instance-not-found flag lives until the next read.
 #pragma once
 
 #include <cstdint>

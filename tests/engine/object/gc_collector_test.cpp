@@ -346,6 +346,25 @@ TEST_F(GcCollectorCases, EveryKindOfRootKeepsItsObject)
     g_EngineHooks = hooks;
 }
 
+QXObjectBase* g_extraRoot = nullptr;
+void AddExtraRoot(GC_ObjectList* list) { GC_ListPush(list, g_extraRoot, true); }
+
+// A module above the collector registers its roots; each registered routine
+// runs once per step however often it was added, until it is removed.
+TEST_F(GcCollectorCases, RegisteredRootRoutinesKeepTheirObjects)
+{
+    g_extraRoot = NewStruct();
+    CWeakRef* watched = Watch(g_extraRoot);
+    GC_AddExtraRoots(AddExtraRoot);
+    GC_AddExtraRoots(AddExtraRoot);
+    Collect(0);
+    EXPECT_TRUE(Alive(watched));
+    GC_RemoveExtraRoots(AddExtraRoot);
+    Collect(0);
+    EXPECT_FALSE(Alive(watched));
+    g_extraRoot = nullptr;
+}
+
 TEST_F(GcCollectorCases, RemovingAnInstanceRootDestroysItsPhysicsBody)
 {
     static int destroyed = 0;
