@@ -5,13 +5,101 @@
 #include <cstring>
 #include <string>
 
+#include "engine/buffer/buffer.h"
 #include "engine/core/argument_checks.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/rvalue.h"
-
-SecureMapHooks g_SecureMapHooks;
+#include "engine/ds/json.h"
+#include "engine/files/digest.h"
+#include "engine/files/machine_id.h"
+#include "engine/files/save_area.h"
 
 namespace {
+
+#if defined(ENGINE_TESTING_HOOKS)
+const SecureMapTestSeam* g_seam = nullptr;
+#endif
+
+// The test build's stand-ins; none in any other build.
+const SecureMapTestSeam* Seam()
+{
+#if defined(ENGINE_TESTING_HOOKS)
+    return g_seam;
+#else
+    return nullptr;
+#endif
+}
+
+// ---- The modules the secure map calls ------------------------------------------
+
+bool EncodeMap(int32_t mapId, char** json)
+{
+    if (const SecureMapTestSeam* seam = Seam()) return seam->encode(mapId, json);
+    return Json_EncodeMapToString(mapId, json);
+}
+
+int32_t DecodeMap(const char* json)
+{
+    if (const SecureMapTestSeam* seam = Seam()) return seam->decode(json, -1);
+    return Json_DecodeToMap(json, -1);
+}
+
+// The five digest words of a text; false when no digest could be made.
+bool Digest(const std::string& text, uint32_t words[5])
+{
+    if (const SecureMapTestSeam* seam = Seam()) {
+        seam->sha1(text.data(), text.size(), words);
+        return true;
+    }
+    SHA1Context context;
+    SHA1Reset(&context);
+    SHA1Input(&context, text.data(), text.size());
+    if (!SHA1Result(&context)) return false;
+    const uint32_t digest[5] = {context.H0, context.H1, context.H2, context.H3, context.H4};
+    std::copy(digest, digest + 5, words);
+    return true;
+}
+
+const char* MachineId()
+{
+    if (const SecureMapTestSeam* seam = Seam()) return seam->machineId();
+    return OS_GetMachineGuid();
+}
+
+bool WriteFile(const char* name, const std::string& bytes)
+{
+    if (const SecureMapTestSeam* seam = Seam()) return seam->writeFile(name, bytes.data(), bytes.size());
+    return LoadSave_WriteFile(name, bytes.data(), bytes.size());
+}
+
+void* ReadFile(const char* name, size_t* length)
+{
+    if (const SecureMapTestSeam* seam = Seam()) return seam->readFile(name, length);
+    return LoadSave_ReadSaveFile(name, length);
+}
+
+int32_t BufferWriteText(int32_t id, const char* text)
+{
+    if (const SecureMapTestSeam* seam = Seam()) return seam->bufferWriteText(id, text);
+    IBuffer* buffer = Buffer_Get(id);
+    return buffer ? Buffer_WriteText(buffer, text) : -1;
+}
+
+int32_t BufferSize(int32_t id)
+{
+    if (const SecureMapTestSeam* seam = Seam()) return seam->bufferSize(id);
+    IBuffer* buffer = Buffer_Get(id);
+    return buffer ? Buffer_GetSize(buffer) : -1;
+}
+
+int32_t BufferRead(int32_t id, void* out, int32_t n)
+{
+    if (const SecureMapTestSeam* seam = Seam()) return seam->bufferRead(id, out, n);
+    IBuffer* buffer = Buffer_Get(id);
+    return buffer ? Buffer_ReadBytes(buffer, out, n) : 0;
+}
+
+// ---- Framing ---------------------------------------------------------------------
 
 constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 // Appended to the machine identifier for the second digest.
@@ -65,8 +153,11 @@ std::string Base64Decode(const char* text, size_t length)
 bool BuildSecureImage(int32_t mapId, std::string* image)
 {
     char tag[DS_SECURE_TAG_LENGTH + 1];
-    if (!g_SecureMapHooks.encodeMapToJson || !DS_MakeSecureTag(tag)) return false;
-    char* json = g_SecureMapHooks.encodeMapToJson(mapId);
+    char* json = nullptr;
+    if (!EncodeMap(mapId, &json) || !DS_MakeSecureTag(tag)) {
+        MemoryManager::Free(json);
+        return false;
+    }
     std::string plain = json ? json : "{ }";
     MemoryManager::Free(json);
     plain.push_back('\0');
@@ -79,7 +170,7 @@ int32_t LoadSecureImage(const char* bytes, size_t length)
 {
     if (length < DS_SECURE_TAG_LENGTH || !DS_CheckSecureTag(bytes)) return -1;
     const std::string decoded = Base64Decode(bytes + DS_SECURE_TAG_LENGTH, length - DS_SECURE_TAG_LENGTH);
-    return g_SecureMapHooks.decodeJsonToMap(decoded.c_str());
+    return DecodeMap(decoded.c_str());
 }
 
 } // namespace
@@ -87,16 +178,11 @@ int32_t LoadSecureImage(const char* bytes, size_t length)
 bool DS_MakeSecureTag(char tag[DS_SECURE_TAG_LENGTH + 1])
 {
     tag[0] = '\0';
-    if (!g_SecureMapHooks.sha1 || !g_SecureMapHooks.machineId) return false;
-    char id[256] = {};
-    g_SecureMapHooks.machineId(id, sizeof id);
-    id[sizeof id - 1] = '\0';
-    const std::string first = id;
+    const std::string first = MachineId();
     const std::string second = first + SECOND_TEXT_SUFFIX;
     uint32_t a[5] = {};
     uint32_t b[5] = {};
-    g_SecureMapHooks.sha1(first.data(), first.size(), a);
-    g_SecureMapHooks.sha1(second.data(), second.size(), b);
+    if (!Digest(first, a) || !Digest(second, b)) return false;
     for (int32_t i = 0; i < 5; ++i) {
         std::snprintf(tag + 16 * i, 17, "%08x%08x", unsigned(a[i]), unsigned(b[i]));
     }
@@ -115,8 +201,8 @@ void F_ds_map_secure_save(RValue* result, CInstance*, CInstance*, int32_t, RValu
     const int32_t mapId = QXGI32(args, 0);
     const char* name = QXGS(args, 1);
     std::string image;
-    if (!g_SecureMapHooks.writeFile || !BuildSecureImage(mapId, &image)) return;
-    g_SecureMapHooks.writeFile(name, image.data(), image.size());
+    if (!BuildSecureImage(mapId, &image)) return;
+    WriteFile(name, image);
 }
 
 void F_ds_map_secure_save_buffer(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -125,17 +211,16 @@ void F_ds_map_secure_save_buffer(RValue* result, CInstance*, CInstance*, int32_t
     const int32_t mapId = QXGI32(args, 0);
     const int32_t buffer = QXGI32(args, 1);
     std::string image;
-    if (!g_SecureMapHooks.bufferWriteText || !BuildSecureImage(mapId, &image)) return;
-    g_SecureMapHooks.bufferWriteText(buffer, image.c_str(), result);
+    if (!BuildSecureImage(mapId, &image)) return;
+    RValue_SetReal(result, BufferWriteText(buffer, image.c_str()));
 }
 
 void F_ds_map_secure_load(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_SetReal(result, -1.0);
     const char* name = QXGS(args, 0);
-    if (!g_SecureMapHooks.readFile || !g_SecureMapHooks.decodeJsonToMap) return;
     size_t length = 0;
-    void* bytes = g_SecureMapHooks.readFile(name, &length);
+    void* bytes = ReadFile(name, &length);
     if (!bytes) return;
     const int32_t id = LoadSecureImage(static_cast<const char*>(bytes), length);
     MemoryManager::Free(bytes);
@@ -146,11 +231,10 @@ void F_ds_map_secure_load_buffer(RValue* result, CInstance*, CInstance*, int32_t
 {
     RValue_SetReal(result, -1.0);
     const int32_t buffer = QXGI32(args, 0);
-    if (!g_SecureMapHooks.bufferSize || !g_SecureMapHooks.bufferRead || !g_SecureMapHooks.decodeJsonToMap) return;
-    const int32_t size = g_SecureMapHooks.bufferSize(buffer);
+    const int32_t size = BufferSize(buffer);
     if (size < 0) return;
     std::string image(DS_SECURE_TAG_LENGTH, '\0');
-    if (g_SecureMapHooks.bufferRead(buffer, image.data(), int32_t(DS_SECURE_TAG_LENGTH)) != int32_t(DS_SECURE_TAG_LENGTH)) {
+    if (BufferRead(buffer, image.data(), int32_t(DS_SECURE_TAG_LENGTH)) != int32_t(DS_SECURE_TAG_LENGTH)) {
         return;
     }
     // Up to the buffer's whole size less the tag and one byte, as the file
@@ -158,8 +242,15 @@ void F_ds_map_secure_load_buffer(RValue* result, CInstance*, CInstance*, int32_t
     const int32_t more = size - int32_t(DS_SECURE_TAG_LENGTH) + 1;
     if (more > 0) {
         std::string rest(size_t(more), '\0');
-        rest.resize(size_t(std::max(0, g_SecureMapHooks.bufferRead(buffer, rest.data(), more))));
+        rest.resize(size_t(std::max(0, BufferRead(buffer, rest.data(), more))));
         image += rest;
     }
     RValue_SetReal(result, LoadSecureImage(image.data(), image.size()));
 }
+
+#if defined(ENGINE_TESTING_HOOKS)
+void SecureMap_TestSetSeam(const SecureMapTestSeam* seam)
+{
+    g_seam = seam;
+}
+#endif

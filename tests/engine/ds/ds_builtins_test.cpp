@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         DS_FreeAll();
-        g_SecureMapHooks = SecureMapHooks{};
+        SecureMap_TestSetSeam(nullptr);
         g_DSPrecision = DS_PRECISION_DEFAULT;
         ValueTest::TearDown();
     }
@@ -465,7 +465,7 @@ TEST_F(DsBuiltinsTest, MapBuiltinsLeaveDsMutexWhenAnErrorPasses)
     }
 }
 
-// --- Secure map files over stand-in services ---------------------------------------
+// --- Secure map files over stand-ins for the modules not built yet --------------------
 
 namespace {
 
@@ -481,16 +481,17 @@ void FakeDigest(const void* bytes, size_t length, uint32_t digest[5])
     for (int32_t i = 0; i < 5; ++i) digest[i] = h = h * 2654435761u + uint32_t(i);
 }
 
-void FakeMachineId(char* out, size_t size) { std::snprintf(out, size, "%s", g_machine.c_str()); }
+const char* FakeMachineId() { return g_machine.c_str(); }
 
 // JSON stands in as the map's hex text, which the map reader takes back.
-char* FakeEncode(int32_t id)
+bool FakeEncode(int32_t id, char** text)
 {
     CDS_Map* map = DS_GetMap(id);
-    return map ? map->WriteText(nullptr) : nullptr;
+    *text = map ? map->WriteText(nullptr) : nullptr;
+    return true;
 }
 
-int32_t FakeDecode(const char* text)
+int32_t FakeDecode(const char* text, int32_t)
 {
     if (std::strcmp(text, "{ }") == 0) return -1;
     const int32_t id = DS_NewMapIndex();
@@ -514,11 +515,11 @@ void* FakeRead(const char* name, size_t* length)
     return block;
 }
 
-void FakeBufferWrite(int32_t buffer, const char* text, RValue* result)
+int32_t FakeBufferWrite(int32_t buffer, const char* text)
 {
     g_buffer.insert(g_bufferPosition, text);
     g_bufferPosition += std::strlen(text);
-    result->val = buffer == 0 ? 0 : -1;
+    return buffer == 0 ? 0 : -1;
 }
 
 int32_t FakeBufferSize(int32_t buffer) { return buffer == 0 ? int32_t(g_buffer.size()) : -1; }
@@ -537,8 +538,9 @@ void InstallFakes()
     g_machine = "machine-A";
     g_buffer.clear();
     g_bufferPosition = 0;
-    g_SecureMapHooks = {FakeEncode, FakeDecode, FakeDigest, FakeMachineId, FakeWrite,
-                        FakeRead,   FakeBufferWrite, FakeBufferSize, FakeBufferRead};
+    static const SecureMapTestSeam kFakes = {FakeEncode, FakeDecode,      FakeDigest,     FakeMachineId, FakeWrite,
+                                             FakeRead,   FakeBufferWrite, FakeBufferSize, FakeBufferRead};
+    SecureMap_TestSetSeam(&kFakes);
 }
 
 } // namespace
@@ -597,8 +599,9 @@ TEST_F(DsBuiltinsTest, SecureBuffersAndMissingServices)
     EXPECT_EQ(Show(Call("ds_map_find_value", {loaded, Real(1)})), "'one'");
     EXPECT_EQ(Show(Call("ds_map_secure_load_buffer", {Real(4)})), "real -1.000000");
 
-    // Without the services nothing is written and nothing loads.
-    g_SecureMapHooks = SecureMapHooks{};
+    // The real JSON, digest, file and buffer modules are not built: nothing
+    // is written and nothing loads.
+    SecureMap_TestSetSeam(nullptr);
     g_files.clear();
     EXPECT_EQ(Show(Call("ds_map_secure_save", {map, Str("f")})), "real 0.000000");
     EXPECT_TRUE(g_files.empty());
