@@ -1,13 +1,19 @@
 // The built-in variable table: one BuiltinVariable per engine-defined
 // variable, pairing its name with a getter and (when writable) a setter.
-// Compiled code names a variable by its slot, so each access is one bounds
-// test and one indirect call. Slots below the instance mark are per-instance
-// variables run only on instances; the engine-wide group from the mark on
-// runs for any object. The table owns copies of the names; it is filled at
-// start-up before any script runs and then left alone until
-// Variable_BuiltIn_Free. Main thread only.
+// Compiled code names a variable by its slot, so the kernel owns the one
+// ordered list of every name and Variable_BuiltIn_Init lays it out the same
+// way each run; the modules that own the data attach their accessors to
+// their names afterwards (the composition root calls them in install
+// order). A slot nobody attached reports once on the error console when it
+// is read or written and gives nothing, so a missing module never fails
+// silently. Slots below the instance mark are per-instance variables run
+// only on instances; the engine-wide group from the mark on runs for any
+// object. The table owns copies of the names; it is filled at start-up
+// before any script runs and then left alone until Variable_BuiltIn_Free.
+// Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/hash_map.h"
@@ -18,6 +24,10 @@ struct RValue;
 constexpr int32_t BUILTIN_VARIABLE_MAX = 500;
 // Ids 0 to 9,999 are built-in slots; only slots below the count exist.
 constexpr int32_t BUILTIN_SLOT_LIMIT = 10000;
+// The per-instance group (slots 0..88, then the instance mark) and the
+// engine-wide group after it.
+constexpr int32_t INSTANCE_VARIABLE_COUNT = 89;
+constexpr int32_t ENGINE_VARIABLE_COUNT = 118;
 
 // A getter fills result (which holds nothing to release) and answers true.
 // A setter answers whether the value was taken; it does not consume it.
@@ -30,6 +40,9 @@ struct BuiltinVariable {
     BuiltinGetter getter;
     BuiltinSetter setter; // null: read-only
     uint8_t settable;     // 1 exactly when setter is set
+    // The module expected to attach the accessors (static text); it is named
+    // in the report of a slot read or written before anything attached.
+    const char* owner;
 };
 
 struct BuiltinVariableTable {
@@ -42,15 +55,32 @@ struct BuiltinVariableTable {
 };
 extern BuiltinVariableTable g_BuiltinVariables;
 
-// The engine-wide group's registration, run by Variable_BuiltIn_Init after
-// the mark is recorded. Unset: the table holds the instance group only.
-extern void (*g_BuiltInRegisterGlobal)();
-
 // Fresh name map (capacity 128), all entries cleared (names of an earlier
-// table freed), the instance group, the mark, then the engine-wide group.
+// table freed), then every built-in name in slot order with the instance
+// mark after the per-instance group. Until its owner attaches, a slot holds
+// a settable pair that reports once (NotBuilt_Report, naming the owner),
+// reads nothing and refuses the write.
 void Variable_BuiltIn_Init();
-// Registers the next slot. flag is not used. Beyond 500 entries the message
-// box says "INTERNAL ERROR: Adding too many variables" and nothing changes.
+
+// One accessor pair for Variable_BuiltIn_AttachTable.
+struct BuiltinVariableRow {
+    const char* name;
+    BuiltinGetter getter;
+    BuiltinSetter setter; // null: read-only
+};
+// Gives the slot named name its owner's accessors, replacing whatever it had.
+// A name with no slot, or a null getter, is a programmer mistake (asserted).
+void Variable_BuiltIn_Attach(const char* name, BuiltinGetter getter, BuiltinSetter setter);
+void Variable_BuiltIn_AttachTable(const BuiltinVariableRow* rows, size_t count);
+template <size_t Count>
+void Variable_BuiltIn_AttachTable(const BuiltinVariableRow (&rows)[Count])
+{
+    Variable_BuiltIn_AttachTable(rows, Count);
+}
+
+// Registers the next slot beyond the list. flag is not used. Beyond 500
+// entries the message box says "INTERNAL ERROR: Adding too many variables"
+// and nothing changes.
 void Variable_BuiltIn_Add(const char* name, BuiltinGetter getter, BuiltinSetter setter, bool flag);
 // The slot whose name equals name exactly, or -1.
 int32_t Variable_BuiltIn_Find(const char* name);

@@ -36,8 +36,9 @@ void VisitKernel(const KernelHooks& h, F f)
     f(h.firstOfTarget);
     f(h.instanceId);
     f(h.instanceLeavesRoots);
+    f(h.runningRoomSettings);
 }
-static_assert(CountsEveryHook<KernelHooks, 15>(), "VisitKernel must name every kernel hook");
+static_assert(CountsEveryHook<KernelHooks, 16>(), "VisitKernel must name every kernel hook");
 
 template <typename F>
 void VisitAll(const EngineHooks& hooks, F f)

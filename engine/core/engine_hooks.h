@@ -16,6 +16,7 @@
 
 class CInstance;
 class QXObjectBase;
+struct RoomSettings;
 struct RValue;
 struct WithTargetList;
 
@@ -92,6 +93,11 @@ struct KernelHooks {
     Hook<int32_t(QXObjectBase* instance)> instanceId{"instanceId", "engine/world instances"};
     // An instance leaves the collector's roots: its physics body goes first.
     Hook<void(QXObjectBase* instance)> instanceLeavesRoots{"instanceLeavesRoots", "engine/world instances"};
+
+    // Built-in variables
+    // Room_GetSettings: the running room's settings (engine/world owns the
+    // room); null while no room runs.
+    Hook<RoomSettings*()> runningRoomSettings{"runningRoomSettings", "engine/world room"};
 };
 
 struct EngineHooks {

@@ -1,8 +1,8 @@
-// Shared support of the engine-wide built-in variable accessors: result
-// writers, the value conversions every setter uses (a real unchanged, any
-// other kind through the real conversion; halves to even where a value is
-// rounded) and the registration blocks of the room variables. Internal to
-// engine_variables.cpp and engine_room_variables.cpp.
+// Shared support of the engine-wide built-in variable accessors, which the
+// modules owning their data define in every layer from the kernel up:
+// result writers and the value conversions every setter uses (a real
+// unchanged, any other kind through the real conversion; halves to even
+// where a value is rounded). Only accessor sources include it.
 #pragma once
 
 #include <cmath>
@@ -66,16 +66,5 @@ inline bool RoundedAboveHalf(double value)
 {
     return std::nearbyint(value) > 0.5;
 }
-
-// Background and view indices outside 0..7 (no index included) mean 0.
-inline int32_t RoomIndex(int32_t index)
-{
-    return index >= 0 && index < 8 ? index : 0;
-}
-
-// room, room_first, room_last.
-void RegisterRoomIndexVariables();
-// instance_count through view_camera.
-void RegisterRoomFieldVariables();
 
 } // namespace engine_variables

@@ -2,19 +2,18 @@
 
 #include <bit>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "platform/system/system_paths.h"
 #include "engine/core/argument_checks.h"
 #include "engine/core/array.h"
-#include "engine/core/builtin_variables.h"
 #include "engine/core/console.h"
-#include "engine/core/engine_variable_services.h"
 #include "engine/core/engine_variable_support.h"
 #include "engine/core/error.h"
 #include "engine/core/event_context.h"
-#include "engine/input/input_state.h"
 #include "engine/core/script.h"
-#include "engine/core/utf8.h"
+#include "engine/core/timing.h"
 
 ClassicGameValues g_ClassicGameValues;
 
@@ -25,17 +24,32 @@ constexpr const char* kTransitionKindBug =
     "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n";
 constexpr const char* kRule = "#########################################################################\n";
 
-// Other events raised when the classic values run out.
-constexpr int32_t kEventOther = 7;
-constexpr int32_t kOtherNoMoreLives = 6;
-constexpr int32_t kOtherNoMoreHealth = 9;
-
 std::string g_workingDirectory;
 bool g_workingDirectoryDerived = false;
 
-void PerformEventAllOf(int32_t type, int32_t subtype)
+#if defined(ENGINE_TESTING_HOOKS)
+const CalendarTime* g_testCalendar = nullptr;
+#endif
+
+// The system's local time; a test build may fix the moment.
+void CalendarNow(CalendarTime* out)
 {
-    if (g_EngineVariableServices.performEventAll) g_EngineVariableServices.performEventAll(type, subtype);
+#if defined(ENGINE_TESTING_HOOKS)
+    if (g_testCalendar) {
+        *out = *g_testCalendar;
+        return;
+    }
+#endif
+    const std::time_t now = std::time(nullptr);
+    std::tm fields{};
+    localtime_r(&now, &fields);
+    out->year = fields.tm_year + 1900;
+    out->month = fields.tm_mon + 1;
+    out->day = fields.tm_mday;
+    out->weekday = fields.tm_wday;
+    out->hour = fields.tm_hour;
+    out->minute = fields.tm_min;
+    out->second = fields.tm_sec;
 }
 
 void ReplaceShared(RefString** stored, RefString* replacement)
@@ -63,12 +77,6 @@ bool ArgumentNotProvided()
 {
     Error_Raise("%s", kArgumentNotProvided);
     return false;
-}
-
-bool GV_ArgumentRelative(QXObjectBase*, int32_t, RValue* r)
-{
-    const auto relative = g_EngineVariableServices.argumentRelative;
-    return Real(r, relative && relative() ? 1.0 : 0.0);
 }
 
 bool GV_Argument(QXObjectBase*, int32_t index, RValue* r)
@@ -116,12 +124,6 @@ bool GV_ArgumentCount(QXObjectBase*, int32_t, RValue* r)
 
 // ---- Constants -----------------------------------------------------------------
 
-bool GV_DebugMode(QXObjectBase*, int32_t, RValue* r)
-{
-    const auto debugMode = g_EngineVariableServices.debugMode;
-    return Real(r, debugMode && debugMode() ? 1.0 : 0.0);
-}
-
 bool Pointer(RValue* r, intptr_t address)
 {
     RValue_Release(r);
@@ -164,60 +166,7 @@ bool SV_Score(QXObjectBase*, int32_t, const RValue* value)
     return true;
 }
 
-bool GV_Lives(QXObjectBase*, int32_t, RValue* r) { return Real(r, g_ClassicGameValues.lives); }
-
-// The Other event runs once, on the step from above 0 to below 1.
-bool SV_Lives(QXObjectBase*, int32_t, const RValue* value)
-{
-    double v;
-    if (!TakeReal(value, &v)) return false;
-    const int32_t before = g_ClassicGameValues.lives;
-    g_ClassicGameValues.lives = Rounded(v);
-    if (before > 0 && g_ClassicGameValues.lives < 1) PerformEventAllOf(kEventOther, kOtherNoMoreLives);
-    return true;
-}
-
-bool GV_Health(QXObjectBase*, int32_t, RValue* r) { return Real(r, g_ClassicGameValues.health); }
-
-bool SV_Health(QXObjectBase*, int32_t, const RValue* value)
-{
-    double v;
-    if (!TakeReal(value, &v)) return false;
-    const double before = g_ClassicGameValues.health;
-    g_ClassicGameValues.health = v;
-    if (before > 0.0 && v <= 0.0) PerformEventAllOf(kEventOther, kOtherNoMoreHealth);
-    return true;
-}
-
 // ---- Game and folders ------------------------------------------------------------
-
-const char* ShellText(const char* (*hook)())
-{
-    const char* text = hook ? hook() : nullptr;
-    return text ? text : "";
-}
-
-bool GV_GameId(QXObjectBase*, int32_t, RValue* r)
-{
-    const auto gameId = g_EngineVariableServices.gameId;
-    return Real(r, gameId ? double(gameId()) : 0.0);
-}
-
-bool GV_GameDisplayName(QXObjectBase*, int32_t, RValue* r)
-{
-    return Text(r, ShellText(g_EngineVariableServices.gameDisplayName));
-}
-
-bool GV_GameProjectName(QXObjectBase*, int32_t, RValue* r)
-{
-    return Text(r, ShellText(g_EngineVariableServices.gameProjectName));
-}
-
-bool GV_GameSaveId(QXObjectBase*, int32_t, RValue* r)
-{
-    RValue_SetDirectoryString(r, ShellText(g_EngineVariableServices.savePrePend));
-    return true;
-}
 
 bool GV_WorkingDirectory(QXObjectBase*, int32_t, RValue* r)
 {
@@ -227,69 +176,19 @@ bool GV_WorkingDirectory(QXObjectBase*, int32_t, RValue* r)
 
 bool GV_TempDirectory(QXObjectBase*, int32_t, RValue* r)
 {
-    RValue_SetDirectoryString(r, ShellText(g_EngineVariableServices.tempDirectory));
+    RValue_SetDirectoryString(r, Platform_TempDirectory().c_str());
     return true;
 }
 
-// The program's folder, without its separator, as a folder string.
 bool GV_ProgramDirectory(QXObjectBase*, int32_t, RValue* r)
 {
-    const std::string path = ShellText(g_EngineVariableServices.executablePath);
-    const size_t cut = path.find_last_of("/\\");
-    RValue_SetDirectoryString(r, cut == std::string::npos ? "" : path.substr(0, cut).c_str());
+    // The program does not move while it runs.
+    static const std::string path = Platform_ExecutablePath();
+    RValue_SetFolderOf(r, path.c_str());
     return true;
 }
 
-// ---- Input ---------------------------------------------------------------------------
-
-bool GV_MouseX(QXObjectBase*, int32_t, RValue* r) { return Real(r, Window_MouseRoomX(0)); }
-bool GV_MouseY(QXObjectBase*, int32_t, RValue* r) { return Real(r, Window_MouseRoomY(0)); }
-
-// A rounded setter handing the value on.
-template <void (*Store)(int32_t)>
-bool SV_RoundedTo(QXObjectBase*, int32_t, const RValue* value)
-{
-    double v;
-    if (!TakeReal(value, &v)) return false;
-    Store(Rounded(v));
-    return true;
-}
-
-void SetMouseButton(int32_t button) { IO_SetMouseButton(0, button); }
-void SetMouseLastButton(int32_t button) { IO_SetMouseLastButton(0, button); }
-
-bool GV_MouseButton(QXObjectBase*, int32_t, RValue* r) { return Real(r, IO_GetMouseButton(0)); }
-bool GV_MouseLastButton(QXObjectBase*, int32_t, RValue* r) { return Real(r, IO_GetMouseLastButton(0)); }
-bool GV_KeyboardKey(QXObjectBase*, int32_t, RValue* r) { return Real(r, IO_GetKeyboardKey()); }
-bool GV_KeyboardLastKey(QXObjectBase*, int32_t, RValue* r) { return Real(r, IO_GetLastKey()); }
-
-// The character is kept as a signed byte: a negative one stands for the
-// byte it was set from.
-bool GV_KeyboardLastChar(QXObjectBase*, int32_t, RValue* r)
-{
-    char text[8] = {};
-    char* cursor = text;
-    int32_t code = IO_GetLastChar();
-    if (code < 0) code &= 0xFF;
-    UTF8_Encode(&cursor, code);
-    *cursor = '\0';
-    return Text(r, text);
-}
-
-bool SV_KeyboardLastChar(QXObjectBase*, int32_t, const RValue* value)
-{
-    const char* text = value->Kind() == VALUE_STRING ? RValue_GetString(*value) : nullptr;
-    if (text) IO_SetLastChar(uint8_t(text[0]));
-    return true;
-}
-
-bool GV_KeyboardString(QXObjectBase*, int32_t, RValue* r) { return Text(r, IO_GetKeyboardString()); }
-
-bool SV_KeyboardString(QXObjectBase*, int32_t, const RValue* value)
-{
-    IO_SetKeyboardString(value->Kind() == VALUE_STRING ? RValue_GetString(*value) : nullptr);
-    return true;
-}
+// ---- Cursor -----------------------------------------------------------------------------
 
 bool GV_CursorSprite(QXObjectBase*, int32_t, RValue* r) { return Real(r, g_ClassicGameValues.cursorSprite); }
 
@@ -337,19 +236,16 @@ bool SV_Caption(QXObjectBase*, int32_t, const RValue* value)
 
 // ---- Frame rate and time ---------------------------------------------------------------
 
-bool GV_Fps(QXObjectBase*, int32_t, RValue* r) { return Real(r, g_EngineVariableServices.fps); }
-bool GV_FpsReal(QXObjectBase*, int32_t, RValue* r) { return Real(r, double(g_EngineVariableServices.fpsReal)); }
-
 bool GV_CurrentTime(QXObjectBase*, int32_t, RValue* r)
 {
-    return Real(r, double(EngineVariables_TimeMicros() / 1000));
+    return Real(r, double(Timing_Time() / 1000));
 }
 
 template <int32_t CalendarTime::*Field>
 bool GV_Calendar(QXObjectBase*, int32_t, RValue* r)
 {
     CalendarTime now;
-    EngineVariables_CalendarNow(&now);
+    CalendarNow(&now);
     return Real(r, now.*Field);
 }
 
@@ -381,11 +277,6 @@ bool SV_ErrorLast(QXObjectBase*, int32_t, const RValue* value)
 
 // ---- Display -------------------------------------------------------------------------------
 
-bool GV_ApplicationSurface(QXObjectBase*, int32_t, RValue* r)
-{
-    return Real(r, g_EngineVariableServices.applicationSurface);
-}
-
 bool GV_FontTexturePageSize(QXObjectBase*, int32_t, RValue* r)
 {
     RValue_Release(r);
@@ -407,36 +298,15 @@ bool SV_FontTexturePageSize(QXObjectBase*, int32_t, const RValue* value)
     return true;
 }
 
-struct Entry {
-    const char* name;
-    BuiltinGetter getter;
-    BuiltinSetter setter; // null: read-only
-};
-
-void AddAll(const Entry* entries, size_t count)
-{
-    for (size_t k = 0; k < count; ++k) {
-        Variable_BuiltIn_Add(entries[k].name, entries[k].getter, entries[k].setter, entries[k].setter != nullptr);
-    }
-}
-
-template <size_t Count>
-void AddAll(const Entry (&entries)[Count])
-{
-    AddAll(entries, Count);
-}
-
 } // namespace
 } // namespace engine_variables
 
-void Variable_BuiltIn_RegisterGlobal()
+void EngineVariables_Attach()
 {
     using namespace engine_variables;
     using G = ClassicGameValues;
     using C = CalendarTime;
-    // Slot order: compiled code names these variables by position.
-    static const Entry kArguments[] = {
-        {"argument_relative", GV_ArgumentRelative, nullptr},
+    static const BuiltinVariableRow kRows[] = {
         {"argument", GV_Argument, SV_Argument},
         {"argument0", GV_ArgumentN<0>, SV_ArgumentN<0>},
         {"argument1", GV_ArgumentN<1>, SV_ArgumentN<1>},
@@ -455,36 +325,17 @@ void Variable_BuiltIn_RegisterGlobal()
         {"argument14", GV_ArgumentN<14>, SV_ArgumentN<14>},
         {"argument15", GV_ArgumentN<15>, SV_ArgumentN<15>},
         {"argument_count", GV_ArgumentCount, nullptr},
-        {"debug_mode", GV_DebugMode, nullptr},
         {"pointer_invalid", GV_PointerInvalid, nullptr},
         {"pointer_null", GV_PointerNull, nullptr},
         {"undefined", GV_Undefined, nullptr},
         {"NaN", GV_NaN, nullptr},
         {"infinity", GV_Infinity, nullptr},
-    };
-    static const Entry kGame[] = {
         {"transition_kind", GV_TransitionKind, SV_TransitionKind},
         {"transition_steps", GV_TransitionSteps, SV_TransitionSteps},
         {"score", GV_Score, SV_Score},
-        {"lives", GV_Lives, SV_Lives},
-        {"health", GV_Health, SV_Health},
-        {"game_id", GV_GameId, nullptr},
-        {"game_display_name", GV_GameDisplayName, nullptr},
-        {"game_project_name", GV_GameProjectName, nullptr},
-        {"game_save_id", GV_GameSaveId, nullptr},
         {"working_directory", GV_WorkingDirectory, nullptr},
         {"temp_directory", GV_TempDirectory, nullptr},
         {"program_directory", GV_ProgramDirectory, nullptr},
-    };
-    static const Entry kInputAndState[] = {
-        {"mouse_x", GV_MouseX, nullptr},
-        {"mouse_y", GV_MouseY, nullptr},
-        {"mouse_button", GV_MouseButton, SV_RoundedTo<SetMouseButton>},
-        {"mouse_lastbutton", GV_MouseLastButton, SV_RoundedTo<SetMouseLastButton>},
-        {"keyboard_key", GV_KeyboardKey, SV_RoundedTo<IO_SetKeyboardKey>},
-        {"keyboard_lastkey", GV_KeyboardLastKey, SV_RoundedTo<IO_SetLastKey>},
-        {"keyboard_lastchar", GV_KeyboardLastChar, SV_KeyboardLastChar},
-        {"keyboard_string", GV_KeyboardString, SV_KeyboardString},
         {"cursor_sprite", GV_CursorSprite, SV_CursorSprite},
         {"show_score", GV_Show<&G::showScore>, SV_Show<&G::showScore>},
         {"show_lives", GV_Show<&G::showLives>, SV_Show<&G::showLives>},
@@ -492,8 +343,6 @@ void Variable_BuiltIn_RegisterGlobal()
         {"caption_score", GV_Caption<&G::captionScore>, SV_Caption<&G::captionScore>},
         {"caption_lives", GV_Caption<&G::captionLives>, SV_Caption<&G::captionLives>},
         {"caption_health", GV_Caption<&G::captionHealth>, SV_Caption<&G::captionHealth>},
-        {"fps", GV_Fps, nullptr},
-        {"fps_real", GV_FpsReal, nullptr},
         {"current_time", GV_CurrentTime, nullptr},
         {"current_year", GV_Calendar<&C::year>, nullptr},
         {"current_month", GV_Calendar<&C::month>, nullptr},
@@ -508,14 +357,9 @@ void Variable_BuiltIn_RegisterGlobal()
         {"event_action", GV_EventAction, nullptr},
         {"error_occurred", GV_ErrorOccurred, SV_ErrorOccurred},
         {"error_last", GV_ErrorLast, SV_ErrorLast},
-        {"application_surface", GV_ApplicationSurface, nullptr},
         {"font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize},
     };
-    AddAll(kArguments);
-    RegisterRoomIndexVariables();
-    AddAll(kGame);
-    RegisterRoomFieldVariables();
-    AddAll(kInputAndState);
+    Variable_BuiltIn_AttachTable(kRows);
 }
 
 void EngineVariables_InitRunValues()
@@ -573,6 +417,13 @@ void RValue_SetDirectoryString(RValue* result, const char* text)
     RValue_SetString(result, folder.c_str());
 }
 
+void RValue_SetFolderOf(RValue* result, const char* path)
+{
+    const std::string text = path ? path : "";
+    const size_t cut = text.find_last_of("/\\");
+    RValue_SetDirectoryString(result, cut == std::string::npos ? "" : text.substr(0, cut).c_str());
+}
+
 #if defined(ENGINE_TESTING_HOOKS)
 void EngineVariables_TestReset()
 {
@@ -580,5 +431,10 @@ void EngineVariables_TestReset()
     g_ClassicGameValues = ClassicGameValues{};
     g_workingDirectory.clear();
     g_workingDirectoryDerived = false;
+}
+
+void EngineVariables_TestSetCalendar(const CalendarTime* moment)
+{
+    g_testCalendar = moment;
 }
 #endif

@@ -1,23 +1,24 @@
-// The engine-wide built-in variables: the second group of the built-in table,
-// 118 entries from the instance mark on, whose accessors never consult the
-// object they are read through: arguments, constants, the room with its
-// backgrounds and views, score, lives and health, input, times, the event
-// being run, error state and settings. This module owns the classic game
-// values, the working directory and the font page size; everything else is
-// read through its owner's seam (engine_variable_services.h and others).
-// Setters round halves to even. Main thread only.
+// The engine-wide built-in variables the kernel itself owns: the script
+// arguments, constants, the classic game values (score, captions, show
+// flags, cursor, transition), folders the platform answers, the clocks, the
+// event being run, the error state and the font page size. The other
+// engine-wide variables are attached by the modules that own their data
+// (room, input, header, renderer, frame loop); the slot order is the
+// kernel's list in builtin_variables.cpp. Setters round halves to even.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/core/builtin_variables.h"
+
 struct RefString;
 struct RValue;
 
-constexpr int32_t ENGINE_VARIABLE_COUNT = 118;
 constexpr int32_t ARGUMENT_VARIABLE_COUNT = 16; // argument0 .. argument15
 
-// Registers the group in slot order; installed as g_BuiltInRegisterGlobal.
-void Variable_BuiltIn_RegisterGlobal();
+// Attaches the kernel's accessors to their slots (after Variable_BuiltIn_Init).
+void EngineVariables_Attach();
 
 // The classic game values and the run-level texts the variables read and
 // replace. Captions are counted strings this module holds one reference of.
@@ -62,9 +63,26 @@ const char* WorkingDirectory_Get(); // "" before the derivation
 // separator '/' appended when the text ends in neither '/' nor '\'; an
 // empty text stays empty.
 void RValue_SetDirectoryString(RValue* result, const char* text);
+// result becomes the folder string (as above) of path: the text before its
+// last '/' or '\', "" when it has neither.
+void RValue_SetFolderOf(RValue* result, const char* path);
+
+// The calendar fields of a moment.
+struct CalendarTime {
+    int32_t year = 1900; // full year
+    int32_t month = 1;   // 1..12
+    int32_t day = 1;     // day of the month
+    int32_t weekday = 0; // 0 Sunday .. 6
+    int32_t hour = 0;
+    int32_t minute = 0;
+    int32_t second = 0;
+};
 
 #if defined(ENGINE_TESTING_HOOKS)
 // Back to the start values, captions released and the working directory
 // forgotten.
 void EngineVariables_TestReset();
+// The current_ date variables read this moment instead of the system's
+// local time; null goes back to the system clock.
+void EngineVariables_TestSetCalendar(const CalendarTime* moment);
 #endif

@@ -1,6 +1,5 @@
 #include "engine/graphics/application_surface.h"
 
-#include "engine/core/engine_variable_services.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/graphics_backend.h"
 #include "engine/graphics/render_state.h"

@@ -3,7 +3,7 @@
 #include "engine/core/argument_checks.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/conversions.h"
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/room_settings.h"
 #include "engine/core/error.h"
 #include "engine/core/event_context.h"
 #include "engine/core/global_scope.h"

@@ -7,7 +7,7 @@
 #include "engine/core/argument_checks.h"
 #include "engine/core/array.h"
 #include "engine/core/conversions.h"
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/room_settings.h"
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/graphics/camera_manager.h"

@@ -1,7 +1,7 @@
 #include "engine/graphics/camera_manager.h"
 
 #include "engine/core/conversions.h"
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/room_settings.h"
 #include "engine/core/value_buffer.h"
 #include "engine/object/gc.h"
 #include "engine/world/instance.h"

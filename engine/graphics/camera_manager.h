@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/room_settings.h"
 #include "engine/graphics/camera.h"
 
 class CInstance;

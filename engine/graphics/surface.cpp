@@ -6,7 +6,6 @@
 
 #include "engine/core/chash.h"
 #include "engine/core/console.h"
-#include "engine/core/engine_variable_services.h"
 #include "engine/core/error.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/display.h"
@@ -172,13 +171,15 @@ void DrawToTarget(const CTexture* target, float x, float y, CTexture* source, fl
     GR_SetViewport(vp[0], vp[1], vp[2], vp[3]);
 }
 
+int32_t g_applicationSurface = APPLICATION_SURFACE_NONE;
+
 } // namespace
 
 // ---- Table -----------------------------------------------------------------------
 
-int32_t Surface_GetApplicationSurface() { return g_EngineVariableServices.applicationSurface; }
+int32_t Surface_GetApplicationSurface() { return g_applicationSurface; }
 
-void Surface_SetApplicationSurface(int32_t id) { g_EngineVariableServices.applicationSurface = id; }
+void Surface_SetApplicationSurface(int32_t id) { g_applicationSurface = id; }
 
 int32_t Surface_Create(int32_t width, int32_t height, int32_t id)
 {

@@ -110,6 +110,8 @@ void Surface_FreeAll();
 void Surface_ClearTable();
 int32_t Surface_Count();
 
+// The application surface id before the frame pipeline makes the surface.
+constexpr int32_t APPLICATION_SURFACE_NONE = int32_t(0xFEEEDEAD);
 int32_t Surface_GetApplicationSurface();
 void Surface_SetApplicationSurface(int32_t id);
 

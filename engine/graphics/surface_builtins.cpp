@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/core/argument_checks.h"
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/room_settings.h"
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/graphics/draw_state.h"

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine_variable_services.h"
 #include "engine/input/input_state.h"
 #include "engine/core/utf8.h"
 #include "engine/input/keycodes.h"

@@ -6,9 +6,9 @@
 // pressed and released once and never held; a mouse button that did the same
 // is only released (its up clears the pending press). The frame's keyboard
 // key, last key, last character, keyboard string and mouse button values live
-// in the engine core's input seams (input_state.h, engine_variable_services.h);
-// this module owns the key and button arrays, the wheel flags, positions, the
-// key map and the touch blocks. Main thread only: messages are pumped there.
+// in input_state.h; this module owns the key and button arrays, the wheel
+// flags, positions, the key map and the touch blocks. Main thread only:
+// messages are pumped there.
 #pragma once
 
 #include <cstdint>

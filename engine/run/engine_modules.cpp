@@ -2,7 +2,14 @@
 
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/engine_variables.h"
+#include "engine/data/header_variables.h"
+#include "engine/graphics/graphics_variables.h"
+#include "engine/input/input_variables.h"
+#include "engine/runtime/runtime_variables.h"
+#include "engine/run/run_variables.h"
+#include "engine/scene/scene_variables.h"
+#include "engine/world/engine_room_variables.h"
 #include "engine/world/instance_variables.h"
 #include "engine/core/math_builtins.h"
 #include "engine/graphics/application_surface_builtins.h"
@@ -64,32 +71,6 @@ void ApplyHeaderSettings()
 void StartCollectorThread()
 {
     GC_StartThread();
-}
-
-// The clock the step rate is read from: the game clock when the header
-// uses it, else the running room's speed.
-double StepsPerSecond()
-{
-    if (g_GameHeader.hasGameSpeed) return GameClock_GetFPS();
-    return g_RunRoom ? double(g_RunRoom->speed) : 30.0;
-}
-
-// The step has no hook of its own before its phases; delta_time is handed
-// to the built-in variables from its first hook, which keeps calling the
-// graphics state's routine when one was installed before.
-void (*g_ApplyRenderStatesNext)() = nullptr;
-
-void StepPrologue()
-{
-    g_InstanceVariableServices.deltaTimeMicros = g_StepState.deltaTime;
-    if (g_ApplyRenderStatesNext) g_ApplyRenderStatesNext();
-}
-
-void InstallStepPrologue()
-{
-    if (g_StepHooks.applyRenderStates == StepPrologue) return;
-    g_ApplyRenderStatesNext = g_StepHooks.applyRenderStates;
-    g_StepHooks.applyRenderStates = StepPrologue;
 }
 
 void InstallCollector()
@@ -168,23 +149,13 @@ void InstallBuiltinGroups()
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Tilemap_RegisterFunctions);
 }
 
-void InstallEngineVariables()
-{
-    EngineVariableServices& v = g_EngineVariableServices;
-    v.performEventAll = PerformEventAll;
-    v.roomGoto = Room_RequestChange;
-    v.gameClockGetFPS = GameClock_GetFPS;
-    v.gameClockSetFPS = GameClock_SetFPS;
-    v.argumentRelative = [] { return g_ArgumentRelative; };
-    g_InstanceVariableServices.stepsPerSecond = StepsPerSecond;
-}
-
 } // namespace
 
 // The kernel's calls up: resource names, the input reset, the window's
 // quit, the debugger's error channel, the data file's string table, the
-// world's target walks and its instance roots. Timeline names, extension
-// functions and the data image's bounds have no owner routine yet.
+// world's target walks, its instance roots and the running room's settings.
+// Timeline names, extension functions and the data image's bounds have no
+// owner routine yet.
 void EngineModules_InstallKernelHooks()
 {
     KernelHooks& k = g_EngineHooks.kernel;
@@ -209,6 +180,7 @@ void EngineModules_InstallKernelHooks()
     k.firstOfTarget = Target_FirstObject;
     k.instanceId = Target_InstanceId;
     k.instanceLeavesRoots = Instance_LeaveRoots;
+    k.runningRoomSettings = []() -> RoomSettings* { return g_RunRoom; };
     GC_AddExtraRoots(Instance_QueueRoots);
 }
 
@@ -229,10 +201,23 @@ void EngineModules_Install()
     InstallGraphics();
     InstallBuiltinGroups();
     InstallGameClock();
-    InstallEngineVariables();
-    InstallStepPrologue();
     g_StartupServices.runFrame = EngineModules_RunFrame;
     Startup_KeepSeamsSetBefore(before);
+    EngineModules_AttachBuiltinVariables();
+}
+
+void EngineModules_AttachBuiltinVariables()
+{
+    Variable_BuiltIn_Init();
+    EngineVariables_Attach();
+    HeaderVariables_Attach();
+    InputVariables_Attach();
+    GraphicsVariables_Attach();
+    InstanceVariables_Attach();
+    RoomVariables_Attach();
+    SceneVariables_Attach();
+    RuntimeVariables_Attach();
+    RunVariables_Attach();
 }
 
 void EngineModules_RunFrame()
@@ -244,5 +229,4 @@ void EngineModules_RunFrame()
         return;
     }
     Run_Frame();
-    g_EngineVariableServices.fps = g_FrameLoop.fps;
 }

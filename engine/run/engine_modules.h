@@ -1,22 +1,28 @@
 // The one place that connects the engine's modules for a run: each module
 // leaves its services as hooks (chunk readers, prepare and shutdown steps,
-// step phases, room and camera seams, engine-variable services), and
-// EngineModules_Install sets them all, so start-up, the frame and shutdown
-// reach the modules that exist. Installing is idempotent: every run of
-// Start_Run (restarts and tests included) installs again and gets the same
-// wiring; start-up seams set before it (g_StartupServices) are kept. Hooks
-// a module does not provide yet stay null (that phase does nothing). Main thread only; called by start-up before the data file loads.
+// step phases, room and camera seams, g_EngineHooks), and
+// EngineModules_Install sets them all and has every owner attach its
+// built-in variable accessors, so start-up, the frame and shutdown reach the
+// modules that exist. Installing is idempotent: every run of Start_Run
+// (restarts and tests included) installs again and gets the same wiring;
+// start-up seams set before it (g_StartupServices) are kept. Hooks a module
+// does not provide yet stay null (that phase does nothing). Main thread
+// only; called by start-up before the data file loads.
 #pragma once
 
 // Sets every module's hooks; run-dependent switches (the collector off under
-// -headless) follow the parsed command line.
+// -headless) follow the parsed command line. Ends with
+// EngineModules_AttachBuiltinVariables.
 void EngineModules_Install();
 
 // The kernel's part of it (g_EngineHooks.kernel and the world's collector
 // roots), also for tests that run the kernel with the real world above it.
 void EngineModules_InstallKernelHooks();
 
+// A fresh built-in variable table (Variable_BuiltIn_Init) with every owner's
+// accessors attached, kernel first, then in layer order.
+void EngineModules_AttachBuiltinVariables();
+
 // The frame the main loop runs: without a running room or a pending room
-// code the game ends instead; else Run_Frame, then the frame count of the last
-// whole second handed to fps (delta_time is handed over as each step begins).
+// code the game ends instead; else Run_Frame.
 void EngineModules_RunFrame();

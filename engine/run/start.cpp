@@ -10,7 +10,6 @@
 #include "engine/core/builtin_variables.h"
 #include "engine/core/console.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/engine_variable_services.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/error.h"
 #include "engine/core/global_scope.h"
@@ -96,26 +95,6 @@ void ShowMessage(const char* text)
         return;
     }
     Platform_ShowMessage(text, g_GameHeader.displayName ? g_GameHeader.displayName : "");
-}
-
-// What the engine-wide built-in variables read of the header and the shell.
-void InstallEngineVariableServices()
-{
-    g_BuiltInRegisterGlobal = Variable_BuiltIn_RegisterGlobal;
-    EngineVariableServices& s = g_EngineVariableServices;
-    s.debugMode = [] { return !g_GameHeader.noDebug; };
-    s.gameId = [] { return g_GameHeader.gameId; };
-    s.gameDisplayName = [] { return g_GameHeader.displayName; };
-    s.gameProjectName = [] { return g_GameHeader.gameName; };
-    s.gameClockInUse = [] { return g_GameHeader.hasGameSpeed; };
-    s.roomFirst = [] { return g_GameHeader.roomOrder.empty() ? -1 : g_GameHeader.roomOrder.front(); };
-    s.roomLast = [] { return g_GameHeader.roomOrder.empty() ? -1 : g_GameHeader.roomOrder.back(); };
-    s.savePrePend = [] { return GetSavePrePend().c_str(); };
-    s.tempDirectory = [] { return Platform_TempDirectory().c_str(); };
-    s.executablePath = [] {
-        static const std::string path = GetExecutablePath();
-        return path.c_str();
-    };
 }
 
 // Finds and reads the data file and the options file beside it. False when
@@ -249,9 +228,7 @@ bool Run_EarlyInit()
     Startup_Call(early[int32_t(EarlyInitStep::Constants)]);
     Startup_Call(early[int32_t(EarlyInitStep::Particles)]);
     Run_InitState();
-    InstallEngineVariableServices();
     EngineModules_Install();
-    Variable_BuiltIn_Init();
     Startup_Call(early[int32_t(EarlyInitStep::Paths)]);
     Startup_Call(early[int32_t(EarlyInitStep::Scores)]);
     Startup_Call(early[int32_t(EarlyInitStep::RunLists)]);

@@ -2,7 +2,6 @@
 
 #include "engine/core/code.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/engine_variable_services.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/error.h"
 #include "engine/core/global_scope.h"

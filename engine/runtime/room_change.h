@@ -5,11 +5,8 @@
 // request of a step wins. A room index that names no room is refused before
 // it becomes pending: the runtime error "Unexisting room number: %d" is
 // raised and, when errors are silenced, the code becomes -400 (quit). Every
-// request resets transition_kind to 0. Main thread only.
-//
-// room_goto's core, Command_RoomGoto, is declared in
-// engine/core/engine_variable_services.h (the room variable's setter uses
-// it); Room_RequestChange below is the same request with the same checks.
+// request resets transition_kind to 0. Room_RequestChange is room_goto's
+// core, which the room variable's setter also runs. Main thread only.
 #pragma once
 
 #include <cstdint>

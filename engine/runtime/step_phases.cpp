@@ -7,7 +7,6 @@
 #include <span>
 
 #include "engine/core/conversions.h"
-#include "engine/world/instance_variables.h"
 #include "engine/core/mutex.h"
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_tables.h"
@@ -17,6 +16,7 @@
 #include "engine/world/event_dispatch.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
+#include "engine/runtime/runtime_variables.h"
 
 AsyncHooks g_AsyncHooks;
 
@@ -366,7 +366,7 @@ public:
     }
     AsyncLoadScope(const AsyncLoadScope&) = delete;
     AsyncLoadScope& operator=(const AsyncLoadScope&) = delete;
-    static int32_t& Slot() { return g_InstanceVariableServices.asyncLoadId; }
+    static int32_t& Slot() { return g_AsyncLoadMap; }
 };
 
 } // namespace

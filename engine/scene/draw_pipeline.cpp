@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "engine/core/conversions.h"
-#include "engine/core/engine_variable_services.h"
 #include "engine/core/engine_variables.h"
+#include "engine/core/room_settings.h"
+#include "engine/core/timing.h"
 #include "engine/core/error.h"
 #include "engine/core/operators.h"
 #include "engine/graphics/application_surface.h"
@@ -71,7 +72,7 @@ void FlushBatch()
     if (GraphicsBackend* backend = GR_GetBackend()) backend->FlushBatch();
 }
 
-int64_t NowMicros() { return EngineVariables_TimeMicros(); }
+int64_t NowMicros() { return Timing_Time(); }
 
 bool CameraMode() { return Game_Version2Flag; }
 
@@ -124,7 +125,6 @@ void PopOwnTarget(int32_t depthAfterPush)
 void SetCurrentView(int32_t index)
 {
     g_DrawFrame.currentView = index;
-    g_EngineVariableServices.viewCurrent = index;
 }
 
 // Greatest depth first: the list is kept ascending.

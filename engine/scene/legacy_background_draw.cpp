@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/room_settings.h"
 #include "engine/assets/background.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_services.h"

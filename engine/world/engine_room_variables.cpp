@@ -1,18 +1,19 @@
-// The room variables of the engine-wide group: the room index and order, the
-// running room's instance list, size, caption, speed and persistence, its
-// eight legacy backgrounds and eight views. Without a running room a getter
-// gives -1 (background_width and background_height 0) and a setter does
-// nothing and answers true, except that the view geometry setters still
-// mark the cull rectangle stale.
+#include "engine/world/engine_room_variables.h"
 
+#include "engine/assets/background.h"
 #include "engine/core/builtin_variables.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/engine_variable_services.h"
 #include "engine/core/engine_variable_support.h"
+#include "engine/core/engine_variables.h"
 #include "engine/core/error.h"
 #include "engine/core/memory_manager.h"
+#include "engine/data/gen8.h"
+#include "engine/graphics/graphics_layer.h"
+#include "engine/world/event_dispatch.h"
+#include "engine/world/game_clock.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_services.h"
+#include "engine/world/object_def.h"
 
 namespace engine_variables {
 namespace {
@@ -20,36 +21,52 @@ namespace {
 constexpr double kNoRoom = -1.0;
 constexpr int32_t kNoInstance = -4; // the noone target
 
-constexpr double kDefaultStepsPerSecond = 30.0;
+// Other events raised when the classic values run out.
+constexpr int32_t kOtherNoMoreLives = 6;
+constexpr int32_t kOtherNoMoreHealth = 9;
 
-void MarkCullRectDirty()
+// The settings of the running room, or null without one.
+RoomSettings* Room()
 {
-    if (g_EngineVariableServices.markCullRectDirty) g_EngineVariableServices.markCullRectDirty();
+    return g_RunRoom;
 }
 
-bool GameClockInUse()
+// Background and view indices outside 0..7 (no index included) mean 0.
+int32_t RoomIndex(int32_t index)
 {
-    const auto inUse = g_EngineVariableServices.gameClockInUse;
-    return inUse && inUse();
+    return index >= 0 && index < 8 ? index : 0;
 }
 
-double GameClockFPS()
-{
-    const auto getFPS = g_EngineVariableServices.gameClockGetFPS;
-    return getFPS ? getFPS() : kDefaultStepsPerSecond;
-}
+// ---- Actions, lives and health ------------------------------------------------------
 
-// ---- Room index and order ------------------------------------------------------
+bool GV_ArgumentRelative(QXObjectBase*, int32_t, RValue* r) { return Real(r, g_ArgumentRelative ? 1.0 : 0.0); }
 
-bool GV_Room(QXObjectBase*, int32_t, RValue* r) { return Real(r, g_RoomCurrent); }
+bool GV_Lives(QXObjectBase*, int32_t, RValue* r) { return Real(r, g_ClassicGameValues.lives); }
 
-bool SV_Room(QXObjectBase*, int32_t, const RValue* value)
+// The Other event runs once, on the step from above 0 to below 1.
+bool SV_Lives(QXObjectBase*, int32_t, const RValue* value)
 {
     double v;
     if (!TakeReal(value, &v)) return false;
-    Command_RoomGoto(Rounded(v));
+    const int32_t before = g_ClassicGameValues.lives;
+    g_ClassicGameValues.lives = Rounded(v);
+    if (before > 0 && g_ClassicGameValues.lives < 1) PerformEventAll(EVENT_OTHER, kOtherNoMoreLives);
     return true;
 }
+
+bool GV_Health(QXObjectBase*, int32_t, RValue* r) { return Real(r, g_ClassicGameValues.health); }
+
+bool SV_Health(QXObjectBase*, int32_t, const RValue* value)
+{
+    double v;
+    if (!TakeReal(value, &v)) return false;
+    const double before = g_ClassicGameValues.health;
+    g_ClassicGameValues.health = v;
+    if (before > 0.0 && v <= 0.0) PerformEventAll(EVENT_OTHER, kOtherNoMoreHealth);
+    return true;
+}
+
+// ---- Room order ----------------------------------------------------------------
 
 bool GV_RoomFirst(QXObjectBase*, int32_t, RValue* r) { return Real(r, Room_First()); }
 bool GV_RoomLast(QXObjectBase*, int32_t, RValue* r) { return Real(r, Room_Last()); }
@@ -74,7 +91,7 @@ bool GV_InstanceId(QXObjectBase*, int32_t index, RValue* r)
 template <int32_t RoomSettings::*Field>
 bool GV_RoomInt(QXObjectBase*, int32_t, RValue* r)
 {
-    const RoomSettings* room = Room_GetSettings();
+    const RoomSettings* room = Room();
     return Real(r, room ? room->*Field : kNoRoom);
 }
 
@@ -83,7 +100,7 @@ bool SV_RoomInt(QXObjectBase*, int32_t, const RValue* value)
 {
     double v;
     if (!TakeReal(value, &v)) return false;
-    if (RoomSettings* room = Room_GetSettings()) room->*Field = Rounded(v);
+    if (RoomSettings* room = Room()) room->*Field = Rounded(v);
     return true;
 }
 
@@ -91,7 +108,7 @@ bool SV_RoomInt(QXObjectBase*, int32_t, const RValue* value)
 template <bool RoomSettings::*Field>
 bool GV_RoomFlag(QXObjectBase*, int32_t, RValue* r)
 {
-    const RoomSettings* room = Room_GetSettings();
+    const RoomSettings* room = Room();
     return Real(r, room ? (room->*Field ? 1.0 : 0.0) : kNoRoom);
 }
 
@@ -100,20 +117,20 @@ bool SV_RoomFlag(QXObjectBase*, int32_t, const RValue* value)
 {
     double v;
     if (!TakeReal(value, &v)) return false;
-    if (RoomSettings* room = Room_GetSettings()) room->*Field = RoundedAboveHalf(v);
+    if (RoomSettings* room = Room()) room->*Field = RoundedAboveHalf(v);
     return true;
 }
 
 bool GV_RoomCaption(QXObjectBase*, int32_t, RValue* r)
 {
-    const RoomSettings* room = Room_GetSettings();
+    const RoomSettings* room = Room();
     return Text(r, room ? room->caption : "");
 }
 
 // A string's text becomes the caption; any other kind empties it.
 bool SV_RoomCaption(QXObjectBase*, int32_t, const RValue* value)
 {
-    RoomSettings* room = Room_GetSettings();
+    RoomSettings* room = Room();
     if (!room) return true;
     const char* text = value->Kind() == VALUE_STRING ? RValue_GetString(*value) : nullptr;
     char* caption = String_Duplicate(text ? text : "");
@@ -124,8 +141,8 @@ bool SV_RoomCaption(QXObjectBase*, int32_t, const RValue* value)
 
 bool GV_RoomSpeed(QXObjectBase*, int32_t, RValue* r)
 {
-    if (GameClockInUse()) return Real(r, GameClockFPS());
-    const RoomSettings* room = Room_GetSettings();
+    if (g_GameHeader.hasGameSpeed) return Real(r, GameClock_GetFPS());
+    const RoomSettings* room = Room();
     return Real(r, room ? room->speed : kNoRoom);
 }
 
@@ -137,9 +154,9 @@ bool SV_RoomSpeed(QXObjectBase*, int32_t, const RValue* value)
         Error_Raise("Trying to set the room speed to a value <= 0.");
         return false;
     }
-    if (GameClockInUse()) {
-        if (g_EngineVariableServices.gameClockSetFPS) g_EngineVariableServices.gameClockSetFPS(v);
-    } else if (RoomSettings* room = Room_GetSettings()) {
+    if (g_GameHeader.hasGameSpeed) {
+        GameClock_SetFPS(v);
+    } else if (RoomSettings* room = Room()) {
         room->speed = Real_TruncateToInt32(v);
     }
     return true;
@@ -149,7 +166,7 @@ bool SV_RoomSpeed(QXObjectBase*, int32_t, const RValue* value)
 
 RoomBackground* Background(int32_t index)
 {
-    RoomSettings* room = Room_GetSettings();
+    RoomSettings* room = Room();
     return room ? &room->backgrounds[RoomIndex(index)] : nullptr;
 }
 
@@ -206,22 +223,18 @@ template <bool Width>
 bool GV_BackgroundSize(QXObjectBase*, int32_t index, RValue* r)
 {
     const RoomBackground* background = Background(index);
-    int32_t width = 0;
-    int32_t height = 0;
-    const auto size = g_EngineVariableServices.backgroundSize;
-    if (!background || !size || !size(background->index, &width, &height)) return Real(r, 0.0);
-    return Real(r, Width ? width : height);
+    const CBackground* image = background ? Background_Get(background->index) : nullptr;
+    if (!image) return Real(r, 0.0);
+    return Real(r, Width ? image->GetWidth() : image->GetHeight());
 }
 
 // ---- Views ---------------------------------------------------------------------------
 
 RoomView* View(int32_t index)
 {
-    RoomSettings* room = Room_GetSettings();
+    RoomSettings* room = Room();
     return room ? &room->views[RoomIndex(index)] : nullptr;
 }
-
-bool GV_ViewCurrent(QXObjectBase*, int32_t, RValue* r) { return Real(r, g_EngineVariableServices.viewCurrent); }
 
 bool GV_ViewVisible(QXObjectBase*, int32_t index, RValue* r)
 {
@@ -251,7 +264,7 @@ bool SV_ViewFloat(QXObjectBase*, int32_t index, const RValue* value)
     double v;
     if (!TakeReal(value, &v)) return false;
     if (RoomView* view = View(index)) view->*Field = float(v);
-    MarkCullRectDirty();
+    GR_MarkCullRectDirty();
     return true;
 }
 
@@ -268,31 +281,25 @@ bool SV_ViewInt(QXObjectBase*, int32_t index, const RValue* value)
     double v;
     if (!TakeReal(value, &v)) return false;
     if (RoomView* view = View(index)) view->*Field = Rounded(v);
-    if (MarksCull) MarkCullRectDirty();
+    if (MarksCull) GR_MarkCullRectDirty();
     return true;
 }
 
 } // namespace
+} // namespace engine_variables
 
-void RegisterRoomIndexVariables()
+void RoomVariables_Attach()
 {
-    Variable_BuiltIn_Add("room", GV_Room, SV_Room, true);
-    Variable_BuiltIn_Add("room_first", GV_RoomFirst, nullptr, false);
-    Variable_BuiltIn_Add("room_last", GV_RoomLast, nullptr, false);
-}
-
-void RegisterRoomFieldVariables()
-{
+    using namespace engine_variables;
     using R = RoomSettings;
     using B = RoomBackground;
     using V = RoomView;
-    struct Entry {
-        const char* name;
-        BuiltinGetter getter;
-        BuiltinSetter setter;
-    };
-    // Slot order: compiled code names these variables by position.
-    static const Entry kEntries[] = {
+    static const BuiltinVariableRow kRows[] = {
+        {"argument_relative", GV_ArgumentRelative, nullptr},
+        {"room_first", GV_RoomFirst, nullptr},
+        {"room_last", GV_RoomLast, nullptr},
+        {"lives", GV_Lives, SV_Lives},
+        {"health", GV_Health, SV_Health},
         {"instance_count", GV_InstanceCount, nullptr},
         {"instance_id", GV_InstanceId, nullptr},
         {"room_width", GV_RoomInt<&R::width>, SV_RoomInt<&R::width>},
@@ -320,7 +327,6 @@ void RegisterRoomFieldVariables()
         {"background_blend", GV_BackgroundInt<&B::blend>, SV_BackgroundInt<&B::blend>},
         {"background_alpha", GV_BackgroundFloat<&B::alpha>, SV_BackgroundFloat<&B::alpha>},
         {"view_enabled", GV_RoomFlag<&R::viewsEnabled>, SV_RoomFlag<&R::viewsEnabled>},
-        {"view_current", GV_ViewCurrent, nullptr},
         {"view_visible", GV_ViewVisible, SV_ViewVisible},
         {"view_xview", GV_ViewFloat<&V::xview>, SV_ViewFloat<&V::xview>},
         {"view_yview", GV_ViewFloat<&V::yview>, SV_ViewFloat<&V::yview>},
@@ -339,9 +345,5 @@ void RegisterRoomFieldVariables()
         {"view_surface_id", GV_ViewInt<&V::surfaceId>, SV_ViewInt<&V::surfaceId, false>},
         {"view_camera", GV_ViewInt<&V::camera>, SV_ViewInt<&V::camera, false>},
     };
-    for (const Entry& entry : kEntries) {
-        Variable_BuiltIn_Add(entry.name, entry.getter, entry.setter, entry.setter != nullptr);
-    }
+    Variable_BuiltIn_AttachTable(kRows);
 }
-
-} // namespace engine_variables

@@ -1,8 +1,13 @@
 // The phy_ per-instance variables: reads and writes of an instance's physics
-// body through the physics services, in pixels and degrees.
+// body, in pixels and degrees, through direct calls to the physics module.
+// No body exists while that module is not built, so every getter gives
+// undefined and every setter raises the "physics have not been enabled"
+// error; a test build can stand a body in (InstanceVariables_TestSetPhysics).
 #include <cmath>
 
 #include "engine/core/error.h"
+#include "engine/data/gen8.h"
+#include "engine/world/game_clock.h"
 #include "engine/world/instance_variable_support.h"
 #include "engine/world/instance_variables.h"
 
@@ -10,18 +15,73 @@ namespace instance_variables {
 namespace {
 
 constexpr float kPi = 3.1415927f;
+constexpr float kRadiansPerDegree = kPi / 180.0f;
 constexpr double kDefaultStepsPerSecond = 30.0;
+
+#if defined(ENGINE_TESTING_HOOKS)
+PhysicsBodyStandIn* g_standIn = nullptr;
+#endif
 
 bool FlagAbove(double value)
 {
     return value > 0.5;
 }
 
-// ---- Physics support ------------------------------------------------------
+// ---- The body and the world ---------------------------------------------------
 
-const InstanceVariableServices& Services()
+void ReadState(const CPhysicsObject* body, PhysicsBodyState* state)
 {
-    return g_InstanceVariableServices;
+#if defined(ENGINE_TESTING_HOOKS)
+    if (g_standIn) {
+        *state = g_standIn->state;
+        return;
+    }
+#endif
+    body->ReadState(state);
+}
+
+// One write to a body: the physics call, or in a test build the stand-in's
+// state.
+template <typename Call, typename StandIn>
+void WriteBody(CPhysicsObject* body, Call call, StandIn standIn)
+{
+#if defined(ENGINE_TESTING_HOOKS)
+    if (g_standIn) {
+        standIn(g_standIn->state);
+        return;
+    }
+#else
+    (void)standIn;
+#endif
+    call(body);
+}
+
+float WorldScale(const CPhysicsWorld* world)
+{
+#if defined(ENGINE_TESTING_HOOKS)
+    if (g_standIn) return g_standIn->worldScale;
+#endif
+    return world->Scale();
+}
+
+enum class Contact { Point, Normal };
+
+// Contact point or normal index of the collision event running for instance.
+bool ContactOf(const CPhysicsWorld* world, CInstance* instance, int32_t index, Contact contact, float* x, float* y)
+{
+#if defined(ENGINE_TESTING_HOOKS)
+    if (g_standIn) return false;
+#endif
+    return contact == Contact::Point ? world->CollisionPoint(instance, index, x, y)
+                                     : world->CollisionNormal(instance, index, x, y);
+}
+
+int32_t ContactCount(const CPhysicsWorld* world, CInstance* instance)
+{
+#if defined(ENGINE_TESTING_HOOKS)
+    if (g_standIn) return 0;
+#endif
+    return world->CollisionPointCount(instance);
 }
 
 CPhysicsWorld* CurrentWorld()
@@ -29,22 +89,20 @@ CPhysicsWorld* CurrentWorld()
     return g_RunRoom ? g_RunRoom->physicsWorld : nullptr;
 }
 
-float WorldScale(const CPhysicsWorld* world)
-{
-    return Services().worldScale ? Services().worldScale(world) : 1.0f;
-}
-
+// The game clock's rate when the header uses it, else the running room's
+// speed.
 float StepsPerSecond()
 {
-    return float(Services().stepsPerSecond ? Services().stepsPerSecond() : kDefaultStepsPerSecond);
+    if (g_GameHeader.hasGameSpeed) return float(GameClock_GetFPS());
+    return float(g_RunRoom ? double(g_RunRoom->speed) : kDefaultStepsPerSecond);
 }
 
-// The body's state; false without a body (or without a way to read it).
+// The body's state; false without a body.
 bool ReadBody(const CInstance* instance, PhysicsBodyState* state)
 {
     *state = PhysicsBodyState{};
-    if (!instance->physicsObject || !Services().readBody) return false;
-    Services().readBody(instance->physicsObject, state);
+    if (!instance->physicsObject) return false;
+    ReadState(instance->physicsObject, state);
     return true;
 }
 
@@ -101,9 +159,13 @@ bool SetInWorld(QXObjectBase* object, const RValue* value, Apply apply)
 bool SetBodyPosition(QXObjectBase* object, const RValue* value, Axis axis)
 {
     return SetInWorld(object, value, [axis](CPhysicsObject* body, const PhysicsBodyState& s, float metres) {
-        if (Services().setPosition) {
-            Services().setPosition(body, axis == Axis::X ? metres : s.x, axis == Axis::Y ? metres : s.y);
-        }
+        const float x = axis == Axis::X ? metres : s.x;
+        const float y = axis == Axis::Y ? metres : s.y;
+        WriteBody(body, [&](CPhysicsObject* b) { b->SetPosition(x, y); },
+                  [&](PhysicsBodyState& state) {
+                      state.x = x;
+                      state.y = y;
+                  });
     });
 }
 
@@ -112,10 +174,13 @@ bool SetBodyVelocity(QXObjectBase* object, const RValue* value, Axis axis, bool 
 {
     return SetInWorld(object, value, [axis, perStep](CPhysicsObject* body, const PhysicsBodyState& s, float velocity) {
         if (perStep) velocity *= StepsPerSecond();
-        if (Services().setLinearVelocity) {
-            Services().setLinearVelocity(body, axis == Axis::X ? velocity : s.linearVelocityX,
-                                         axis == Axis::Y ? velocity : s.linearVelocityY);
-        }
+        const float vx = axis == Axis::X ? velocity : s.linearVelocityX;
+        const float vy = axis == Axis::Y ? velocity : s.linearVelocityY;
+        WriteBody(body, [&](CPhysicsObject* b) { b->SetLinearVelocity(vx, vy); },
+                  [&](PhysicsBodyState& state) {
+                      state.linearVelocityX = vx;
+                      state.linearVelocityY = vy;
+                  });
     });
 }
 
@@ -132,22 +197,26 @@ bool SetOnBody(QXObjectBase* object, const RValue* value, Apply apply)
     return true;
 }
 
-using RealSetter = void (*)(CPhysicsObject* body, float value);
-using FlagSetter = void (*)(CPhysicsObject* body, bool on);
+using RealSetter = void (CPhysicsObject::*)(float);
+using FlagSetter = void (CPhysicsObject::*)(bool);
 
-// A setter handing the real to one body service (nothing while it is unset).
-bool SetBodyReal(QXObjectBase* object, const RValue* value, RealSetter InstanceVariableServices::*setter)
+// A setter handing the real to one body call; the state field it lands in
+// holds value x toState (radians for degrees).
+bool SetBodyReal(QXObjectBase* object, const RValue* value, RealSetter set, float PhysicsBodyState::*field,
+                 float toState = 1.0f)
 {
-    return SetOnBody(object, value, [setter](CPhysicsObject* body, double v) {
-        if (const RealSetter set = Services().*setter) set(body, float(v));
+    return SetOnBody(object, value, [=](CPhysicsObject* body, double v) {
+        WriteBody(body, [&](CPhysicsObject* b) { (b->*set)(float(v)); },
+                  [&](PhysicsBodyState& state) { state.*field = float(v) * toState; });
     });
 }
 
-// A setter handing "value > 0.5" to one body service.
-bool SetBodyFlag(QXObjectBase* object, const RValue* value, FlagSetter InstanceVariableServices::*setter)
+// A setter handing "value > 0.5" to one body call.
+bool SetBodyFlag(QXObjectBase* object, const RValue* value, FlagSetter set, bool PhysicsBodyState::*field)
 {
-    return SetOnBody(object, value, [setter](CPhysicsObject* body, double v) {
-        if (const FlagSetter set = Services().*setter) set(body, FlagAbove(v));
+    return SetOnBody(object, value, [=](CPhysicsObject* body, double v) {
+        const bool on = FlagAbove(v);
+        WriteBody(body, [&](CPhysicsObject* b) { (b->*set)(on); }, [&](PhysicsBodyState& state) { state.*field = on; });
     });
 }
 
@@ -190,7 +259,7 @@ bool GV_PhyRotation(QXObjectBase* o, int32_t, RValue* r) { return BodyDegrees(o,
 
 bool SV_PhyRotation(QXObjectBase* o, int32_t, const RValue* v)
 {
-    return SetBodyReal(o, v, &InstanceVariableServices::setRotation);
+    return SetBodyReal(o, v, &CPhysicsObject::SetRotation, &PhysicsBodyState::angle, kRadiansPerDegree);
 }
 
 bool GV_PhyPositionX(QXObjectBase* o, int32_t, RValue* r) { return BodyPixels(o, r, &PhysicsBodyState::x); }
@@ -204,7 +273,8 @@ bool GV_PhyAngularVelocity(QXObjectBase* o, int32_t, RValue* r) { return BodyDeg
 
 bool SV_PhyAngularVelocity(QXObjectBase* o, int32_t, const RValue* v)
 {
-    return SetBodyReal(o, v, &InstanceVariableServices::setAngularVelocity);
+    return SetBodyReal(o, v, &CPhysicsObject::SetAngularVelocity, &PhysicsBodyState::angularVelocity,
+                       kRadiansPerDegree);
 }
 
 // Linear velocity per second, or per step when perStep.
@@ -231,14 +301,14 @@ bool GV_PhyAngularDamping(QXObjectBase* o, int32_t, RValue* r) { return BodyReal
 
 bool SV_PhyAngularDamping(QXObjectBase* o, int32_t, const RValue* v)
 {
-    return SetBodyReal(o, v, &InstanceVariableServices::setAngularDamping);
+    return SetBodyReal(o, v, &CPhysicsObject::SetAngularDamping, &PhysicsBodyState::angularDamping);
 }
 
 bool GV_PhyLinearDamping(QXObjectBase* o, int32_t, RValue* r) { return BodyReal(o, r, &PhysicsBodyState::linearDamping); }
 
 bool SV_PhyLinearDamping(QXObjectBase* o, int32_t, const RValue* v)
 {
-    return SetBodyReal(o, v, &InstanceVariableServices::setLinearDamping);
+    return SetBodyReal(o, v, &CPhysicsObject::SetLinearDamping, &PhysicsBodyState::linearDamping);
 }
 
 // A body flag, read as 0 or 1.
@@ -255,17 +325,17 @@ bool GV_PhyActive(QXObjectBase* o, int32_t, RValue* r) { return BodyFlag(o, r, &
 
 bool SV_PhyBullet(QXObjectBase* o, int32_t, const RValue* v)
 {
-    return SetBodyFlag(o, v, &InstanceVariableServices::setBullet);
+    return SetBodyFlag(o, v, &CPhysicsObject::SetBullet, &PhysicsBodyState::bullet);
 }
 
 bool SV_PhyFixedRotation(QXObjectBase* o, int32_t, const RValue* v)
 {
-    return SetBodyFlag(o, v, &InstanceVariableServices::setFixedRotation);
+    return SetBodyFlag(o, v, &CPhysicsObject::SetFixedRotation, &PhysicsBodyState::fixedRotation);
 }
 
 bool SV_PhyActive(QXObjectBase* o, int32_t, const RValue* v)
 {
-    return SetBodyFlag(o, v, &InstanceVariableServices::setActive);
+    return SetBodyFlag(o, v, &CPhysicsObject::SetActive, &PhysicsBodyState::active);
 }
 
 bool GV_PhyMass(QXObjectBase* o, int32_t, RValue* r) { return BodyReal(o, r, &PhysicsBodyState::mass); }
@@ -316,15 +386,12 @@ bool GV_PhyCollisionPoints(QXObjectBase* o, int32_t, RValue* r)
     CPhysicsWorld* world;
     CInstance* instance = Inst(o);
     if (!ReadBodyInWorld(instance, &s, &world)) return Undefined(r);
-    const auto count = Services().collisionPointCount;
-    return Real(r, count ? count(world, instance) : 0);
+    return Real(r, ContactCount(world, instance));
 }
-
-using ContactQuery = bool (*)(CPhysicsWorld*, CInstance*, int32_t, float*, float*);
 
 // x or y of a contact point or normal; without such a point the result is
 // left as it was.
-bool ContactCoordinate(QXObjectBase* o, int32_t index, RValue* r, ContactQuery query, Axis axis)
+bool ContactCoordinate(QXObjectBase* o, int32_t index, RValue* r, Contact contact, Axis axis)
 {
     PhysicsBodyState s;
     CPhysicsWorld* world;
@@ -332,30 +399,18 @@ bool ContactCoordinate(QXObjectBase* o, int32_t index, RValue* r, ContactQuery q
     if (!ReadBodyInWorld(instance, &s, &world)) return Undefined(r);
     float x = 0.0f;
     float y = 0.0f;
-    if (query && query(world, instance, index, &x, &y)) Real(r, axis == Axis::X ? x : y);
+    if (ContactOf(world, instance, index, contact, &x, &y)) Real(r, axis == Axis::X ? x : y);
     return true;
 }
 
-bool GV_PhyCollisionX(QXObjectBase* o, int32_t i, RValue* r)
-{
-    return ContactCoordinate(o, i, r, Services().collisionPoint, Axis::X);
-}
-bool GV_PhyCollisionY(QXObjectBase* o, int32_t i, RValue* r)
-{
-    return ContactCoordinate(o, i, r, Services().collisionPoint, Axis::Y);
-}
-bool GV_PhyColNormalX(QXObjectBase* o, int32_t i, RValue* r)
-{
-    return ContactCoordinate(o, i, r, Services().collisionNormal, Axis::X);
-}
-bool GV_PhyColNormalY(QXObjectBase* o, int32_t i, RValue* r)
-{
-    return ContactCoordinate(o, i, r, Services().collisionNormal, Axis::Y);
-}
+bool GV_PhyCollisionX(QXObjectBase* o, int32_t i, RValue* r) { return ContactCoordinate(o, i, r, Contact::Point, Axis::X); }
+bool GV_PhyCollisionY(QXObjectBase* o, int32_t i, RValue* r) { return ContactCoordinate(o, i, r, Contact::Point, Axis::Y); }
+bool GV_PhyColNormalX(QXObjectBase* o, int32_t i, RValue* r) { return ContactCoordinate(o, i, r, Contact::Normal, Axis::X); }
+bool GV_PhyColNormalY(QXObjectBase* o, int32_t i, RValue* r) { return ContactCoordinate(o, i, r, Contact::Normal, Axis::Y); }
 
 } // namespace
 
-const InstanceVariableEntry kPhysicsVariables[28] = {
+const BuiltinVariableRow kPhysicsVariables[28] = {
     {"phy_rotation", GV_PhyRotation, SV_PhyRotation},
     {"phy_position_x", GV_PhyPositionX, SV_PhyPositionX},
     {"phy_position_y", GV_PhyPositionY, SV_PhyPositionY},
@@ -387,3 +442,10 @@ const InstanceVariableEntry kPhysicsVariables[28] = {
 };
 
 } // namespace instance_variables
+
+#if defined(ENGINE_TESTING_HOOKS)
+void InstanceVariables_TestSetPhysics(PhysicsBodyStandIn* standIn)
+{
+    instance_variables::g_standIn = standIn;
+}
+#endif

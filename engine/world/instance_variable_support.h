@@ -55,13 +55,7 @@ inline const char* ObjectName(const CInstance* instance)
     return Object_GetName(instance->objectIndex);
 }
 
-struct InstanceVariableEntry {
-    const char* name;
-    BuiltinGetter getter;
-    BuiltinSetter setter; // null: read-only
-};
-
-// The 28 phy_ variables in slot order (instance_physics_variables.cpp).
-extern const InstanceVariableEntry kPhysicsVariables[28];
+// The 28 phy_ variables (instance_physics_variables.cpp).
+extern const BuiltinVariableRow kPhysicsVariables[28];
 
 } // namespace instance_variables

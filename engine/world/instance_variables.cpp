@@ -7,8 +7,10 @@
 #include "engine/core/argument_checks.h"
 #include "engine/core/error.h"
 #include "engine/world/instance_variable_support.h"
+#include "engine/world/layer.h"
 
-InstanceVariableServices g_InstanceVariableServices;
+int32_t g_EventDataMap = -1;
+int32_t g_IapDataMap = -1;
 
 namespace instance_variables {
 namespace {
@@ -402,32 +404,18 @@ bool SV_TimelineLoop(QXObjectBase* o, int32_t, const RValue* v) { return SetRoun
 
 // ---- Engine-wide values every instance shows ------------------------------
 
-const InstanceVariableServices& Services()
-{
-    return g_InstanceVariableServices;
-}
-
-bool GV_AsyncLoad(QXObjectBase*, int32_t, RValue* r) { return Real(r, Services().asyncLoadId); }
-bool GV_EventData(QXObjectBase*, int32_t, RValue* r) { return Real(r, Services().eventDataId); }
-bool GV_IapData(QXObjectBase*, int32_t, RValue* r) { return Real(r, Services().iapDataId); }
-bool GV_DisplayAa(QXObjectBase*, int32_t, RValue* r) { return Real(r, Services().displayAntialias); }
-bool GV_DeltaTime(QXObjectBase*, int32_t, RValue* r) { return Real(r, double(Services().deltaTimeMicros)); }
+bool GV_EventData(QXObjectBase*, int32_t, RValue* r) { return Real(r, g_EventDataMap); }
+bool GV_IapData(QXObjectBase*, int32_t, RValue* r) { return Real(r, g_IapDataMap); }
 bool GV_WebglEnabled(QXObjectBase*, int32_t, RValue* r) { return Real(r, 1.0); }
 
 // ---- Layer and sequence ---------------------------------------------------
-
-CLayer* FindLayer(int32_t layerId)
-{
-    return Services().layerFindById ? Services().layerFindById(g_RunRoom, layerId) : nullptr;
-}
 
 bool GV_Layer(QXObjectBase* o, int32_t, RValue* r)
 {
     const CInstance* instance = Inst(o);
     if (!(instance->instanceFlags & INSTFLAG_ON_LAYER)) return Real(r, -1.0);
-    const CLayer* layer = FindLayer(instance->layerId);
-    const bool removing = layer && Services().layerIsBeingRemoved && Services().layerIsBeingRemoved(layer);
-    return Real(r, layer && !removing ? instance->layerId : -1);
+    const CLayer* layer = Layer_FindByID(g_RunRoom, instance->layerId);
+    return Real(r, layer && !layer->beingDestroyed ? instance->layerId : -1);
 }
 
 bool SV_Layer(QXObjectBase* o, int32_t, const RValue* value)
@@ -435,10 +423,9 @@ bool SV_Layer(QXObjectBase* o, int32_t, const RValue* value)
     double v;
     if (!TakeReal(value, &v)) return false;
     CInstance* instance = Inst(o);
-    if (Services().layerRemoveInstance) Services().layerRemoveInstance(g_RunRoom, instance);
+    Layer_RemoveInstance(g_RunRoom, instance);
     instance->layerId = Real_TruncateToInt32(v);
-    CLayer* layer = FindLayer(instance->layerId);
-    if (layer && Services().layerInsertInstance) Services().layerInsertInstance(g_RunRoom, layer, instance);
+    if (CLayer* layer = Layer_FindByID(g_RunRoom, instance->layerId)) Layer_InsertInstance(g_RunRoom, layer, instance);
     return true;
 }
 
@@ -457,12 +444,10 @@ bool GV_SequenceInstance(QXObjectBase* o, int32_t, RValue* r)
 } // namespace
 } // namespace instance_variables
 
-void Variable_BuiltIn_RegisterInstance()
+void InstanceVariables_Attach()
 {
     using namespace instance_variables;
-    // Slot order: compiled code names these variables by position. The
-    // phy_ variables follow iap_data.
-    static const InstanceVariableEntry kEntries[] = {
+    static const BuiltinVariableRow kRows[] = {
         {"x", GV_X, SV_X},
         {"y", GV_Y, SV_Y},
         {"xprevious", GV_Xprevious, SV_Xprevious},
@@ -515,24 +500,15 @@ void Variable_BuiltIn_RegisterInstance()
         {"timeline_speed", GV_TimelineSpeed, SV_TimelineSpeed},
         {"timeline_running", GV_TimelineRunning, SV_TimelineRunning},
         {"timeline_loop", GV_TimelineLoop, SV_TimelineLoop},
-        {"async_load", GV_AsyncLoad, nullptr},
         {"event_data", GV_EventData, nullptr},
         {"iap_data", GV_IapData, nullptr},
-        {"display_aa", GV_DisplayAa, nullptr},
-        {"delta_time", GV_DeltaTime, nullptr},
         {"webgl_enabled", GV_WebglEnabled, nullptr},
         {"layer", GV_Layer, SV_Layer},
         {"in_sequence", GV_InSequence, nullptr},
         {"sequence_instance", GV_SequenceInstance, nullptr},
     };
-    static_assert(std::size(kEntries) + std::size(kPhysicsVariables) == INSTANCE_VARIABLE_COUNT);
-    const auto add = [](const InstanceVariableEntry& entry) {
-        Variable_BuiltIn_Add(entry.name, entry.getter, entry.setter, false);
-    };
-    for (const InstanceVariableEntry& entry : kEntries) {
-        add(entry);
-        if (std::strcmp(entry.name, "iap_data") == 0) {
-            for (const InstanceVariableEntry& physics : kPhysicsVariables) add(physics);
-        }
-    }
+    // async_load, delta_time and display_aa are attached by their owners.
+    static_assert(std::size(kRows) + std::size(kPhysicsVariables) + 3 == INSTANCE_VARIABLE_COUNT);
+    Variable_BuiltIn_AttachTable(kRows);
+    Variable_BuiltIn_AttachTable(kPhysicsVariables);
 }

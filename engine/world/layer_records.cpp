@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/core/conversions.h"
-#include "engine/world/instance_variables.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/value_buffer.h"
 #include "engine/world/instance.h"
@@ -664,12 +663,6 @@ void Layers_Install()
     g_RoomSwitchHooks.layerUpdateInstanceDepth = [](CInstance* instance) {
         Layer_UpdateInstanceDepth(g_RunRoom, instance);
     };
-
-    InstanceVariableServices& v = g_InstanceVariableServices;
-    v.layerFindById = [](CRoom* room, int32_t id) { return Layer_FindByID(room, id); };
-    v.layerIsBeingRemoved = [](const CLayer* layer) { return layer->beingDestroyed; };
-    v.layerInsertInstance = Layer_InsertInstance;
-    v.layerRemoveInstance = Layer_RemoveInstance;
 
     g_RoomCommandHooks.createOnLayer = CreateOnLayer;
     g_RoomCommandHooks.findLayerById = [](CRoom* room, int32_t id) { return Layer_FindByID(room, id); };

@@ -100,26 +100,6 @@ void RunEvent(CInstance* instance, int32_t type, int32_t subtype)
     if (g_RoomHooks.performEvent) g_RoomHooks.performEvent(instance, type, subtype);
 }
 
-RoomSettings* RoomSettingsHook(CRoom* room)
-{
-    return room;
-}
-
-bool RoomExistsHook(int32_t index)
-{
-    return Room_Get(index) != nullptr;
-}
-
-int32_t RoomFirstHook()
-{
-    return g_Tables.order.empty() ? -1 : g_Tables.order.front();
-}
-
-int32_t RoomLastHook()
-{
-    return g_Tables.order.empty() ? -1 : g_Tables.order.back();
-}
-
 // Appends a slot named "__newroom<index>" holding room.
 int32_t AppendNamedRoom(CRoom* room)
 {
@@ -750,6 +730,21 @@ bool Room_Assign(int32_t index, int32_t source)
     return true;
 }
 
+bool Room_Exists(int32_t index)
+{
+    return Room_Get(index) != nullptr;
+}
+
+int32_t Room_First()
+{
+    return g_Tables.order.empty() ? -1 : g_Tables.order.front();
+}
+
+int32_t Room_Last()
+{
+    return g_Tables.order.empty() ? -1 : g_Tables.order.back();
+}
+
 void Room_Install()
 {
     Chunk_RegisterStage(ChunkStage::Reset, Room_InitGlobals);
@@ -758,8 +753,4 @@ void Room_Install()
     g_StartupServices.prepare[int32_t(PrepareStep::Rooms)] = Room_Prepare;
     g_StartupServices.shutdown[int32_t(ShutdownStep::Rooms)] = Room_Shutdown;
     g_FrameLoopHooks.roomSpeed = [] { return g_RunRoom ? &g_RunRoom->speed : nullptr; };
-    g_EngineVariableServices.roomSettings = RoomSettingsHook;
-    g_EngineVariableServices.roomExists = RoomExistsHook;
-    g_EngineVariableServices.roomFirst = RoomFirstHook;
-    g_EngineVariableServices.roomLast = RoomLastHook;
 }

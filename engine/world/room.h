@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/room_settings.h"
 #include "engine/world/instance_list.h"
 
 class CCode;
@@ -247,8 +247,12 @@ CRoom* Room_Get(int32_t index);
 // with empty slots; an earlier room there is freed.
 void Room_SetTemplate(int32_t index, CRoom* room);
 void Room_SetOrder(const std::vector<int32_t>& order);
-// Room_GetName (engine_services.h), Room_Exists, Room_First and Room_Last
-// (engine_variable_services.h) answer through the hooks Room_Install sets.
+// Room_GetName (engine_services.h) answers through the hook Room_Install
+// sets. Room_Exists: index in range and the slot holds a room.
+bool Room_Exists(int32_t index);
+// First and last entry of the room order; -1 when it is empty.
+int32_t Room_First();
+int32_t Room_Last();
 // The first index whose room exists and whose name equals name (case
 // sensitive); -1 when none.
 int32_t Room_FindByName(const char* name);

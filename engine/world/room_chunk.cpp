@@ -64,7 +64,7 @@ void ReadBackground(ChunkReader& r, RoomBackground* b, const CRoom& room)
     b->alpha = 1.0f;
     int32_t w = 0;
     int32_t h = 0;
-    if (stretch && g_EngineVariableServices.backgroundSize && g_EngineVariableServices.backgroundSize(b->index, &w, &h)) {
+    if (stretch && g_RoomHooks.backgroundSize && g_RoomHooks.backgroundSize(b->index, &w, &h)) {
         if (w > 0) b->xscale = float(room.width) / float(w);
         if (h > 0) b->yscale = float(room.height) / float(h);
     }

@@ -9,8 +9,11 @@
 #include <unordered_map>
 
 #include "engine/core/hash.h"
+#include "engine/core/not_built.h"
 #include "engine/input/input_state.h"
+#include "engine/runtime/runtime_variables.h"
 #include "engine/world/instance_variables.h"
+#include "engine/world/layer.h"
 #include "tests/engine/core/variable_fixture.h"
 
 namespace variable_test {
@@ -29,10 +32,10 @@ TEST_F(BuiltinVariableTest, InstanceGroupIsRegisteredInSlotOrderWithItsReadOnlyS
         "phy_dynamic", "phy_kinematic", "phy_sleeping", "phy_position_xprevious", "phy_position_yprevious",
         "phy_collision_points", "phy_collision_x", "phy_collision_y", "phy_col_normal_x", "phy_col_normal_y",
         "display_aa", "delta_time", "webgl_enabled", "in_sequence", "sequence_instance"};
-    ASSERT_EQ(g_BuiltinVariables.count, INSTANCE_VARIABLE_COUNT);
+    ASSERT_EQ(g_BuiltinVariables.instanceMark, INSTANCE_VARIABLE_COUNT);
     EXPECT_EQ(g_BuiltinVariables.instanceMark, 89);
     int32_t readOnlySeen = 0;
-    for (int32_t slot = 0; slot < g_BuiltinVariables.count; ++slot) {
+    for (int32_t slot = 0; slot < g_BuiltinVariables.instanceMark; ++slot) {
         const BuiltinVariable* variable = Variable_BuiltIn_Get(slot);
         ASSERT_NE(variable, nullptr);
         const std::string name = variable->name;
@@ -55,9 +58,11 @@ TEST_F(BuiltinVariableTest, InstanceGroupIsRegisteredInSlotOrderWithItsReadOnlyS
 
 TEST_F(BuiltinVariableTest, NamesOutsideTheTableAreUnknown)
 {
-    EXPECT_EQ(Variable_BuiltIn_Find("room"), -1); // the engine-wide group is not registered here
+    const int32_t listed = INSTANCE_VARIABLE_COUNT + ENGINE_VARIABLE_COUNT;
+    ASSERT_EQ(g_BuiltinVariables.count, listed);
+    EXPECT_EQ(Variable_BuiltIn_Find("room_"), -1);
     EXPECT_EQ(Variable_BuiltIn_Find("X"), -1);
-    for (int32_t slot : {-1, 89, 499, 500, 9999}) {
+    for (int32_t slot : {-1, listed, 499, 500, 9999}) {
         EXPECT_STREQ(Variable_BuiltIn_GetName(slot), "<unknown built-in variable>") << slot;
     }
     EXPECT_STREQ(Variable_BuiltIn_GetName(0), "x");
@@ -80,8 +85,9 @@ TEST_F(BuiltinVariableTest, FindComparesTextsNotJustHashes)
         }
     }
     ASSERT_FALSE(probe.empty());
+    const int32_t next = g_BuiltinVariables.count;
     Variable_BuiltIn_Add(registered.c_str(), [](QXObjectBase*, int32_t, RValue*) { return true; }, nullptr, false);
-    EXPECT_EQ(Variable_BuiltIn_Find(registered.c_str()), 89);
+    EXPECT_EQ(Variable_BuiltIn_Find(registered.c_str()), next);
     EXPECT_EQ(Variable_BuiltIn_Find(probe.c_str()), -1);
 }
 
@@ -112,10 +118,11 @@ TEST_F(BuiltinVariableTest, GetBuiltInChecksTheSlotAndTheObjectKind)
     EXPECT_EQ(result.Kind(), uint32_t(VALUE_REAL));
     EXPECT_EQ(result.val, 34.0);
 
+    const int32_t pastTheTable = INSTANCE_VARIABLE_COUNT + ENGINE_VARIABLE_COUNT;
     const struct {
         QXObjectBase* object;
         int32_t id;
-    } refused[] = {{structure, 0}, {nullptr, 0}, {instance, 89}, {instance, 9999}, {instance, 100000},
+    } refused[] = {{structure, 0}, {nullptr, 0}, {instance, pastTheTable}, {instance, 9999}, {instance, 100000},
                    {instance, -1}};
     for (const auto& c : refused) {
         result = Real(7.0);
@@ -382,57 +389,43 @@ TEST_F(BuiltinVariableTest, IdentityAndSequenceVariables)
     EXPECT_EQ(read.pObj, sequence);
     EXPECT_EQ(GetReal(instance, "in_sequence"), 1.0);
     EXPECT_EQ(GetReal(instance, "webgl_enabled"), 1.0);
-    g_InstanceVariableServices.asyncLoadId = 17;
+    g_AsyncLoadMap = 17;
     EXPECT_EQ(GetReal(instance, "async_load"), 17.0);
+    g_AsyncLoadMap = -1;
     instance->sequenceInstance = nullptr;
 }
 
-struct FakeLayer {
-    int32_t id;
-    bool removing;
-};
-
 TEST_F(BuiltinVariableTest, LayerGoesThroughTheRoomsLayers)
 {
-    static FakeLayer layers[] = {{7, false}, {8, true}};
-    static int inserted = 0;
-    static int removed = 0;
-    inserted = removed = 0;
-    g_InstanceVariableServices.layerFindById = [](CRoom*, int32_t id) -> CLayer* {
-        for (FakeLayer& layer : layers) {
-            if (layer.id == id) return reinterpret_cast<CLayer*>(&layer);
+    g_RunRoom = &m_room;
+    CLayer* first = Layer_New(&m_room, 0, "first");
+    CLayer* removing = Layer_New(&m_room, 10, "removing");
+    removing->beingDestroyed = true;
+    const int32_t noLayer = removing->id + 100;
+    ASSERT_EQ(Layer_FindByID(&m_room, noLayer), nullptr);
+    const auto onLayer = [](const CLayer* layer, const CInstance* instance) {
+        for (const CLayerElement* e = layer->elements.first; e; e = e->next) {
+            if (Layer_ElementInstance(e) == instance) return true;
         }
-        return nullptr;
+        return false;
     };
-    g_InstanceVariableServices.layerIsBeingRemoved = [](const CLayer* layer) {
-        return reinterpret_cast<const FakeLayer*>(layer)->removing;
-    };
-    g_InstanceVariableServices.layerInsertInstance = [](CRoom*, CLayer*, CInstance* instance) {
-        ++inserted;
-        instance->instanceFlags |= INSTFLAG_ON_LAYER;
-    };
-    g_InstanceVariableServices.layerRemoveInstance = [](CRoom*, CInstance*) { ++removed; };
 
     CInstance* instance = Spawn(-1);
     EXPECT_EQ(GetReal(instance, "layer"), -1.0);
-    SetReal(instance, "layer", 7.9);
-    EXPECT_EQ(instance->layerId, 7);
-    EXPECT_EQ(inserted, 1);
-    EXPECT_EQ(removed, 1);
-    EXPECT_EQ(GetReal(instance, "layer"), 7.0);
-    SetReal(instance, "layer", 8.0);
+    SetReal(instance, "layer", first->id + 0.9);
+    EXPECT_EQ(instance->layerId, first->id);
+    EXPECT_TRUE(onLayer(first, instance));
+    EXPECT_EQ(GetReal(instance, "layer"), double(first->id));
+    SetReal(instance, "layer", removing->id);
+    EXPECT_FALSE(onLayer(first, instance)); // taken off before the move
+    EXPECT_TRUE(onLayer(removing, instance));
     EXPECT_EQ(GetReal(instance, "layer"), -1.0); // being removed
-    SetReal(instance, "layer", 3.0);
-    EXPECT_EQ(inserted, 2);
-    EXPECT_EQ(instance->layerId, 3);
+    SetReal(instance, "layer", noLayer);
+    EXPECT_FALSE(onLayer(removing, instance));
+    EXPECT_FALSE(instance->instanceFlags & INSTFLAG_ON_LAYER);
+    EXPECT_EQ(instance->layerId, noLayer);
+    Room_FreeLayers(&m_room);
 }
-
-// A body the fake physics services read and write.
-struct FakeBody {
-    PhysicsBodyState state;
-    float setX = 0.0f, setY = 0.0f;
-    bool bullet = true;
-};
 
 TEST_F(BuiltinVariableTest, PhysicsVariablesNeedABodyAndAWorld)
 {
@@ -448,22 +441,20 @@ TEST_F(BuiltinVariableTest, PhysicsVariablesNeedABodyAndAWorld)
     EXPECT_EQ(RaisedBy([&] { SetReal(instance, "phy_speed_x", 1.0); }),
               "Can not set any physics properties as physics has not been in this room.");
 
-    static FakeBody body;
-    body = FakeBody{};
+    // The physics module is not built: a stand-in body with a world scale of
+    // half a metre per pixel, in a room of two steps per second.
+    static PhysicsBodyStandIn body;
+    body = PhysicsBodyStandIn{};
     body.state.x = 2.0f;
     body.state.y = 3.0f;
     body.state.linearVelocityX = 1.0f;
     body.state.linearVelocityY = 2.0f;
     body.state.mass = 4.0f;
     body.state.awake = false;
-    g_InstanceVariableServices.readBody = [](const CPhysicsObject*, PhysicsBodyState* out) { *out = body.state; };
-    g_InstanceVariableServices.worldScale = [](const CPhysicsWorld*) { return 0.5f; };
-    g_InstanceVariableServices.stepsPerSecond = [] { return 2.0; };
-    g_InstanceVariableServices.setPosition = [](CPhysicsObject*, float x, float y) {
-        body.setX = x;
-        body.setY = y;
-    };
-    g_InstanceVariableServices.setBullet = [](CPhysicsObject*, bool on) { body.bullet = on; };
+    body.state.bullet = true;
+    body.worldScale = 0.5f;
+    m_room.speed = 2;
+    InstanceVariables_TestSetPhysics(&body);
     instance->physicsObject = reinterpret_cast<CPhysicsObject*>(&body);
 
     EXPECT_EQ(GetReal(instance, "phy_mass"), 4.0);
@@ -475,14 +466,36 @@ TEST_F(BuiltinVariableTest, PhysicsVariablesNeedABodyAndAWorld)
     EXPECT_EQ(GetReal(instance, "phy_position_x"), 4.0);
     EXPECT_EQ(GetReal(instance, "phy_speed_y"), 2.0);
     ASSERT_TRUE(SetReal(instance, "phy_position_y", 10.0));
-    EXPECT_EQ(body.setX, 2.0f);
-    EXPECT_EQ(body.setY, 5.0f);
+    EXPECT_EQ(body.state.x, 2.0f);
+    EXPECT_EQ(body.state.y, 5.0f);
     ASSERT_TRUE(SetReal(instance, "phy_bullet", 0.5));
-    EXPECT_FALSE(body.bullet);
+    EXPECT_FALSE(body.state.bullet);
     // No contact point: the result is left as it was.
     EXPECT_EQ(Get(instance, Slot("phy_collision_x"), 0).Kind(), uint32_t(VALUE_UNSET));
     instance->physicsObject = nullptr;
     m_room.physicsWorld = nullptr;
+}
+
+// A slot whose owner attached nothing reports once by name and gives
+// nothing; reads and writes stay harmless.
+TEST_F(BuiltinVariableTest, AnUnattachedSlotReportsOnceAndGivesNothing)
+{
+    Variable_BuiltIn_Init(); // names only, no accessors
+    const int32_t slot = Slot("keyboard_key");
+    const BuiltinVariable* variable = Variable_BuiltIn_Get(slot);
+    ASSERT_NE(variable, nullptr);
+    EXPECT_STREQ(variable->owner, "the input variables (engine/input)");
+    NotBuilt_TestReset();
+    RValue result;
+    EXPECT_FALSE(Variable_GetValue(nullptr, slot, kNone, &result, false, false));
+    EXPECT_EQ(result.Kind(), uint32_t(VALUE_UNSET));
+    EXPECT_EQ(NotBuilt_ReportedCount(), 1);
+    EXPECT_FALSE(Set(nullptr, slot, Real(5.0)));
+    EXPECT_EQ(NotBuilt_ReportedCount(), 1); // once per name
+    EXPECT_FALSE(Variable_GetValue(nullptr, Slot("mouse_button"), kNone, &result, false, false));
+    EXPECT_EQ(NotBuilt_ReportedCount(), 2);
+    EXPECT_EQ(IO_GetKeyboardKey(), 0);
+    NotBuilt_TestReset();
 }
 
 TEST(InputStateTest, KeyboardSeamKeepsWhatTheVariablesReadBack)

@@ -9,45 +9,58 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system/system_paths.h"
+#include "engine/assets/background.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/conversions.h"
-#include "engine/core/engine_variable_services.h"
 #include "engine/core/event_context.h"
-#include "engine/input/input_state.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/script.h"
+#include "engine/core/timing.h"
+#include "engine/data/gen8.h"
+#include "engine/graphics/graphics_layer.h"
+#include "engine/graphics/surface.h"
+#include "engine/graphics/texture_chunks.h"
+#include "engine/graphics/texture_table.h"
+#include "engine/input/input_state.h"
+#include "engine/run/frame_loop.h"
+#include "engine/run/start.h"
+#include "engine/scene/draw_pipeline.h"
+#include "engine/world/game_clock.h"
+#include "engine/world/object_def.h"
+#include "engine/world/room.h"
 #include "tests/engine/core/variable_fixture.h"
+#include "tests/engine/graphics/resource_chunk_loader.h"
+#include "tests/engine/world/world_test_support.h"
+#include "tools/datafile/resource_chunks.h"
 
 namespace variable_test {
 namespace {
 
 constexpr int32_t kNone = ARRAY_INDEX_NONE;
 
-std::vector<std::pair<int32_t, int32_t>>& PerformedEvents()
+// Engine-wide variables are read and written through no object at all.
+RValue ReadVariable(const char* name, int32_t index = kNone)
 {
-    static std::vector<std::pair<int32_t, int32_t>> events;
-    return events;
+    const int32_t slot = Variable_BuiltIn_Find(name);
+    EXPECT_GE(slot, 0) << name;
+    RValue result;
+    if (!Variable_GetValue(nullptr, slot, index, &result, false, false)) RValue_SetUnset(&result);
+    return result;
 }
 
-RoomSettings& TestRoom()
+bool WriteVariable(const char* name, const RValue& value, int32_t index = kNone)
 {
-    static RoomSettings room;
-    return room;
+    return Variable_SetValue(nullptr, Variable_BuiltIn_Find(name), index, &value);
 }
 
-int& CullMarks()
-{
-    static int marks = 0;
-    return marks;
-}
-
+// The run's table (every owner attached) over the instance fixture, with
+// every global the engine-wide owners keep saved and put back.
 class EngineVariableTest : public VariableTest {
 protected:
     void SetUp() override
     {
         VariableTest::SetUp();
-        m_register = g_BuiltInRegisterGlobal;
-        m_services = g_EngineVariableServices;
         m_arguments = g_ScriptArguments;
         m_argumentCount = g_ScriptArgumentCount;
         m_roomCurrent = g_RoomCurrent;
@@ -59,34 +72,27 @@ protected:
         m_event[1] = event_number;
         m_event[2] = event_object;
         m_event[3] = event_action;
+        m_header = g_GameHeader;
+        m_clock = g_GameClock;
+        m_fps = g_FrameLoop.fps;
+        m_currentView = g_DrawFrame.currentView;
+        m_argumentRelative = g_ArgumentRelative;
+        m_savePrePend = g_RunState.savePrePend;
+        m_order = Room_GetOrder();
 
-        g_BuiltInRegisterGlobal = Variable_BuiltIn_RegisterGlobal;
-        Variable_BuiltIn_Init();
         EngineVariables_TestReset();
-        EngineVariableServices_TestReset();
+        IO_TestResetState();
         EngineVariables_InitRunValues();
-        g_EngineVariableServices = EngineVariableServices{};
-        g_EngineVariableServices.roomSettings = [](CRoom*) { return &TestRoom(); };
-        g_EngineVariableServices.performEventAll = [](int32_t type, int32_t subtype) {
-            PerformedEvents().emplace_back(type, subtype);
-        };
-        g_EngineVariableServices.markCullRectDirty = [] { ++CullMarks(); };
-        MemoryManager::Free(TestRoom().caption);
-        TestRoom() = RoomSettings{};
-        PerformedEvents().clear();
-        CullMarks() = 0;
+        Room_SetOrder({});
         g_ScriptArguments = nullptr;
         g_ScriptArgumentCount = 0;
     }
 
     void TearDown() override
     {
-        MemoryManager::Free(TestRoom().caption);
-        TestRoom() = RoomSettings{};
         EngineVariables_TestReset();
-        EngineVariableServices_TestReset();
-        g_BuiltInRegisterGlobal = m_register;
-        g_EngineVariableServices = m_services;
+        EngineVariables_TestSetCalendar(nullptr);
+        IO_TestResetState();
         g_ScriptArguments = m_arguments;
         g_ScriptArgumentCount = m_argumentCount;
         g_RoomCurrent = m_roomCurrent;
@@ -98,14 +104,17 @@ protected:
         event_number = m_event[1];
         event_object = m_event[2];
         event_action = m_event[3];
-        IO_SetKeyboardString(nullptr);
-        IO_SetKeyboardKey(0);
-        IO_SetLastKey(0);
+        g_GameHeader = m_header;
+        g_GameClock = m_clock;
+        g_FrameLoop.fps = m_fps;
+        g_DrawFrame.currentView = m_currentView;
+        g_ArgumentRelative = m_argumentRelative;
+        g_RunState.savePrePend = m_savePrePend;
+        Room_SetOrder(m_order);
         VariableTest::TearDown();
     }
 
-    // Engine-wide variables are read and written through no object at all.
-    static RValue Read(const char* name, int32_t index = kNone) { return Get(nullptr, Slot(name), index); }
+    static RValue Read(const char* name, int32_t index = kNone) { return ReadVariable(name, index); }
     static double ReadReal(const char* name, int32_t index = kNone)
     {
         const RValue value = Read(name, index);
@@ -121,7 +130,7 @@ protected:
     }
     static bool Write(const char* name, const RValue& value, int32_t index = kNone)
     {
-        return Set(nullptr, Slot(name), value, index);
+        return WriteVariable(name, value, index);
     }
     static bool WriteReal(const char* name, double value, int32_t index = kNone)
     {
@@ -129,8 +138,6 @@ protected:
     }
 
 private:
-    void (*m_register)() = nullptr;
-    EngineVariableServices m_services;
     RValue* m_arguments = nullptr;
     int32_t m_argumentCount = 0;
     int32_t m_roomCurrent = 0;
@@ -138,6 +145,41 @@ private:
     bool m_occurred = false;
     RefString* m_lastError = nullptr;
     int32_t m_event[4] = {};
+    GameHeader m_header;
+    CGameClock m_clock;
+    int32_t m_fps = 0;
+    int32_t m_currentView = 0;
+    bool m_argumentRelative = false;
+    std::string m_savePrePend;
+    std::vector<int32_t> m_order;
+};
+
+// The world's fixture (a running room, compiled rows that log what ran) with
+// the run's built-in table, for the variables whose writes perform events.
+class ClassicValueEventTest : public world_test::WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        m_hooks = g_EngineHooks;
+        EngineModules_InstallKernelHooks();
+        m_tables = Variable_TestSwapTables(nullptr);
+        EngineModules_AttachBuiltinVariables();
+        EngineVariables_InitRunValues();
+    }
+
+    void TearDown() override
+    {
+        EngineVariables_TestReset();
+        Variable_BuiltIn_Free();
+        Variable_TestFreeTables(Variable_TestSwapTables(m_tables));
+        g_EngineHooks = m_hooks;
+        WorldTest::TearDown();
+    }
+
+private:
+    EngineHooks m_hooks;
+    VariableNameTables* m_tables = nullptr;
 };
 
 // ---- Registration ---------------------------------------------------------------
@@ -225,8 +267,9 @@ TEST_F(EngineVariableTest, TwoArgumentScriptReadsUndefinedForArgument2AndRaisesF
 
 TEST_F(EngineVariableTest, ConstantsHaveTheirKindsAndBits)
 {
+    g_GameHeader.noDebug = true;
     EXPECT_EQ(ReadReal("debug_mode"), 0.0);
-    g_EngineVariableServices.debugMode = [] { return true; };
+    g_GameHeader.noDebug = false;
     EXPECT_EQ(ReadReal("debug_mode"), 1.0);
     const RValue invalid = Read("pointer_invalid");
     EXPECT_EQ(invalid.Kind(), uint32_t(VALUE_PTR));
@@ -247,7 +290,7 @@ TEST_F(EngineVariableTest, ConstantsHaveTheirKindsAndBits)
 TEST_F(EngineVariableTest, RoomSpeedBelowOneAfterRoundingRaisesAndStoresNothing)
 {
     g_RunRoom = &m_room;
-    TestRoom().speed = 30;
+    m_room.speed = 30;
     for (double value : {0.4, 0.0, -5.0, 0.5}) {
         EXPECT_EQ(RaisedBy([&] { WriteReal("room_speed", value); }), "Trying to set the room speed to a value <= 0.")
             << value;
@@ -258,31 +301,43 @@ TEST_F(EngineVariableTest, RoomSpeedBelowOneAfterRoundingRaisesAndStoresNothing)
     EXPECT_EQ(ReadReal("room_speed"), 30.0);
 
     EXPECT_TRUE(WriteReal("room_speed", 59.9));
-    EXPECT_EQ(TestRoom().speed, 59); // truncated
+    EXPECT_EQ(m_room.speed, 59); // truncated
     // With the game clock in use the clock takes the value itself.
-    static double clockRate = 0;
-    g_EngineVariableServices.gameClockInUse = [] { return true; };
-    g_EngineVariableServices.gameClockGetFPS = [] { return clockRate; };
-    g_EngineVariableServices.gameClockSetFPS = [](double rate) { clockRate = rate; };
+    g_GameHeader.hasGameSpeed = true;
     EXPECT_TRUE(WriteReal("room_speed", 50.5));
+    EXPECT_EQ(g_GameClock.targetRate, 50.5);
     EXPECT_EQ(ReadReal("room_speed"), 50.5);
-    EXPECT_EQ(TestRoom().speed, 59);
+    EXPECT_EQ(m_room.speed, 59);
 }
 
 TEST_F(EngineVariableTest, RoomWritesTheRoomChangeOrRaisesForAnUnexistingRoom)
 {
-    g_EngineVariableServices.roomExists = [](int32_t index) { return index >= 0 && index < 4; };
+    for (int32_t index = 0; index < 4; ++index) Room_SetTemplate(index, new CRoom());
     g_RoomCurrent = 1;
     g_RoomPending = ROOM_PENDING_NONE;
     EXPECT_EQ(ReadReal("room"), 1.0);
     EXPECT_TRUE(WriteReal("room", 2.5)); // halves to even
     EXPECT_EQ(g_RoomPending, 2);
     EXPECT_EQ(RaisedBy([&] { WriteReal("room", 9); }), "Unexisting room number: 9");
+    EXPECT_EQ(g_RoomPending, 2); // the raise left the earlier request
+    // When the raise returns (errors silenced) the request becomes quit.
+    g_ErrorState.silenced = true;
+    EXPECT_TRUE(WriteReal("room", 9));
     EXPECT_EQ(g_RoomPending, ROOM_PENDING_QUIT);
+    g_ErrorState.silenced = false;
+    for (int32_t index = 0; index < 4; ++index) Room_SetTemplate(index, nullptr);
 }
 
-TEST_F(EngineVariableTest, LivesAndHealthPerformTheirOtherEventOnceWhenTheyRunOut)
+TEST_F(ClassicValueEventTest, LivesAndHealthPerformTheirOtherEventOnceWhenTheyRunOut)
 {
+    // One instance whose object has both Other events; each logs what ran.
+    CObjectDef* def = Def(0);
+    AddEvent(def, EVENT_OTHER, 6, 0);
+    AddEvent(def, EVENT_OTHER, 9, 1);
+    Link();
+    Object_BuildEventLists();
+    New(0);
+
     using Event = std::pair<int32_t, int32_t>;
     const Event noLives{7, 6};
     const Event noHealth{7, 9};
@@ -303,13 +358,15 @@ TEST_F(EngineVariableTest, LivesAndHealthPerformTheirOtherEventOnceWhenTheyRunOu
         {"health", 0.25, 0.25, {noLives, noLives, noHealth}},
         {"health", -0.25, -0.25, {noLives, noLives, noHealth, noHealth}},
     };
-    EXPECT_EQ(ReadReal("lives"), -1.0);
-    EXPECT_EQ(ReadReal("health"), 100.0);
+    EXPECT_EQ(ReadVariable("lives").val, -1.0);
+    EXPECT_EQ(ReadVariable("health").val, 100.0);
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.name) + " = " + std::to_string(step.value));
-        EXPECT_TRUE(WriteReal(step.name, step.value));
-        EXPECT_EQ(ReadReal(step.name), step.stored);
-        EXPECT_EQ(PerformedEvents(), step.performed);
+        EXPECT_TRUE(WriteVariable(step.name, Real(step.value)));
+        EXPECT_EQ(ReadVariable(step.name).val, step.stored);
+        std::vector<Event> performed;
+        for (const world_test::EventRecord& record : world_test::Log()) performed.emplace_back(record.type, record.number);
+        EXPECT_EQ(performed, step.performed);
     }
 }
 
@@ -365,9 +422,9 @@ TEST_F(EngineVariableTest, SettableVariablesStoreAndReadBack)
         EXPECT_TRUE(WriteReal(c.name, c.written, c.index));
         EXPECT_EQ(ReadReal(c.name, c.readIndex), c.read);
     }
-    EXPECT_EQ(TestRoom().backgroundColour, 128);
-    EXPECT_EQ(TestRoom().backgrounds[0].index, 4);
-    EXPECT_EQ(TestRoom().views[0].xview, 32.5f);
+    EXPECT_EQ(m_room.backgroundColour, 128);
+    EXPECT_EQ(m_room.backgrounds[0].index, 4);
+    EXPECT_EQ(m_room.views[0].xview, 32.5f);
     EXPECT_EQ(IO_GetKeyboardKey(), 65);
     EXPECT_TRUE(g_ClassicGameValues.showScoreWasSet == false);
     EXPECT_TRUE(WriteReal("show_score", 0));
@@ -381,45 +438,50 @@ TEST_F(EngineVariableTest, SettableVariablesStoreAndReadBack)
 
 TEST_F(EngineVariableTest, ReadOnlyValuesComeFromTheirOwners)
 {
-    g_EngineVariableServices.timeMicros = [] { return int64_t(123456789); };
-    g_EngineVariableServices.calendarNow = [](CalendarTime* out) {
-        *out = CalendarTime{2024, 1, 31, 3, 23, 59, 58};
-    };
-    g_EngineVariableServices.mouseRoomX = [](int32_t device) { return device == 0 ? 17 : -1; };
-    g_EngineVariableServices.mouseRoomY = [](int32_t device) { return device == 0 ? 23 : -1; };
-    g_EngineVariableServices.gameId = [] { return uint32_t(4242); };
-    g_EngineVariableServices.fps = 58;
-    g_EngineVariableServices.fpsReal = 59.5f;
-    g_EngineVariableServices.viewCurrent = 3;
+    const TimingHooks clock = Timing_SetHooks({[] { return int64_t(987654321987); }, nullptr});
+    const double nowMilliseconds = double(Timing_Time() / 1000);
+    static const CalendarTime moment{2024, 1, 31, 3, 23, 59, 58};
+    EngineVariables_TestSetCalendar(&moment);
+    g_GameHeader.gameId = 4242;
+    g_FrameLoop.fps = 58;
+    g_DrawFrame.currentView = 3;
     event_type = 3;
     event_number = 1;
     event_object = 12;
     event_action = 2;
-    g_EngineVariableServices.argumentRelative = [] { return true; };
+    g_ArgumentRelative = true;
     const struct {
         const char* name;
         double expected;
     } cases[] = {
-        {"current_time", 123456}, {"current_year", 2024}, {"current_month", 1}, {"current_day", 31},
+        {"current_time", nowMilliseconds}, {"current_year", 2024}, {"current_month", 1}, {"current_day", 31},
         {"current_weekday", 3},   {"current_hour", 23},   {"current_minute", 59}, {"current_second", 58},
-        {"mouse_x", 17},          {"mouse_y", 23},        {"game_id", 4242},    {"fps", 58},
-        {"fps_real", 59.5},       {"view_current", 3},    {"event_type", 3},    {"event_number", 1},
+        // The room-coordinate mouse and the measured rate are not built.
+        {"mouse_x", double(Window_MouseRoomX(0))}, {"mouse_y", double(Window_MouseRoomY(0))},
+        {"game_id", 4242},    {"fps", 58},
+        {"fps_real", 0},       {"view_current", 3},    {"event_type", 3},    {"event_number", 1},
         {"event_object", 12},     {"event_action", 2},    {"argument_relative", 1},
-        {"application_surface", double(APPLICATION_SURFACE_NONE)},
+        {"application_surface", double(Surface_GetApplicationSurface())},
         {"room_first", -1},       {"instance_count", -1}, {"argument_count", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadReal(c.name), c.expected) << c.name;
+    EXPECT_EQ(Surface_GetApplicationSurface(), APPLICATION_SURFACE_NONE);
+    Timing_SetHooks(clock);
     EXPECT_EQ(RaisedBy([&] { WriteReal("current_time", 1); }), "unable to set built in variable current_time\n");
 }
 
 TEST_F(EngineVariableTest, WithoutARoomGettersGiveMinusOneAndSettersDoNothing)
 {
     g_RunRoom = nullptr;
+    const int32_t widthBefore = m_room.width;
+    int cullMarks = 0;
     for (const char* name : {"room_width", "room_height", "room_persistent", "room_speed", "background_color",
                              "background_visible", "background_x", "view_enabled", "view_xview", "view_xport",
                              "view_camera"}) {
         EXPECT_EQ(ReadReal(name), -1.0) << name;
+        g_GraphicsLayer.cullRectStale = false;
         EXPECT_TRUE(WriteReal(name, 64)) << name;
+        cullMarks += g_GraphicsLayer.cullRectStale ? 1 : 0;
         EXPECT_EQ(ReadReal(name), -1.0) << name;
     }
     EXPECT_EQ(ReadReal("background_width"), 0.0);
@@ -427,8 +489,8 @@ TEST_F(EngineVariableTest, WithoutARoomGettersGiveMinusOneAndSettersDoNothing)
     EXPECT_EQ(ReadText("room_caption"), "");
     EXPECT_EQ(ReadReal("instance_id", 0), -4.0);
     // view_xview and view_xport marked the cull rectangle stale even so.
-    EXPECT_EQ(CullMarks(), 2);
-    EXPECT_EQ(TestRoom().width, 0);
+    EXPECT_EQ(cullMarks, 2);
+    EXPECT_EQ(m_room.width, widthBefore);
 }
 
 TEST_F(EngineVariableTest, InstanceIdWalksTheActiveListIncludingUnusableEntries)
@@ -447,17 +509,29 @@ TEST_F(EngineVariableTest, InstanceIdWalksTheActiveListIncludingUnusableEntries)
 
 TEST_F(EngineVariableTest, BackgroundSizeComesFromTheResourceTheBackgroundNames)
 {
+    // Background 6 is a 128 x 96 image; 0 to 5 are empty.
+    DataFileTextures textures;
+    textures.entries = {{0, 0, 2, 2, 0, 0, 2, 2, 128, 96, 0}};
+    textures.pages = {{0, 0, RawWhitePage2x2()}};
+    DataFileResources resources;
+    resources.backgrounds.assign(6, DataFileBackground{.empty = true});
+    resources.backgrounds.push_back(DataFileBackground{.name = "bgSix", .entry = 0});
+    DataFileWriter writer;
+    writer.Gen8({});
+    DataFile_AddResourceChunks(writer, resources, textures);
+    DataFile_AddTextureChunks(writer, textures);
+    std::vector<uint8_t> file = DataFile_FinishWithResources(writer, textures, resources);
+    ASSERT_EQ(LoadResourceChunks(file), nullptr);
+
     g_RunRoom = &m_room;
-    g_EngineVariableServices.backgroundSize = [](int32_t index, int32_t* w, int32_t* h) {
-        if (index != 6) return false;
-        *w = 128;
-        *h = 96;
-        return true;
-    };
-    TestRoom().backgrounds[2].index = 6;
+    m_room.backgrounds[2].index = 6;
+    m_room.backgrounds[1].index = 3;
     EXPECT_EQ(ReadReal("background_width", 2), 128.0);
     EXPECT_EQ(ReadReal("background_height", 2), 96.0);
     EXPECT_EQ(ReadReal("background_width", 1), 0.0); // names no resource
+    Background_FreeAll();
+    Texture_FreeAll();
+    TextureChunks_Reset();
 }
 
 // ---- Texts --------------------------------------------------------------------------------
@@ -503,27 +577,36 @@ TEST_F(EngineVariableTest, TextVariablesShareOrCopyTheirStrings)
 
 TEST_F(EngineVariableTest, FolderVariablesEndInOneSeparator)
 {
+    // The folder texts' form, as every folder variable writes them.
     const struct {
-        const char* name;
         const char* input;
-        const char* expected;
-    } cases[] = {
-        {"temp_directory", "/tmp", "/tmp/"},
-        {"temp_directory", "/tmp/", "/tmp/"},
-        {"temp_directory", "C:\\temp\\", "C:\\temp\\"},
-        {"temp_directory", "", ""},
-        {"game_save_id", "/home/u/.local/share/game", "/home/u/.local/share/game/"},
-        {"program_directory", "/opt/app/runner", "/opt/app/"},
-        {"program_directory", "runner", ""},
+        const char* directory; // RValue_SetDirectoryString
+        const char* folderOf;  // RValue_SetFolderOf
+    } forms[] = {
+        {"/tmp", "/tmp/", ""},
+        {"/tmp/", "/tmp/", "/tmp/"},
+        {"C:\\temp\\", "C:\\temp\\", "C:\\temp/"},
+        {"", "", ""},
+        {"/home/u/.local/share/game", "/home/u/.local/share/game/", "/home/u/.local/share/"},
+        {"/opt/app/runner", "/opt/app/runner/", "/opt/app/"},
+        {"runner", "runner/", ""},
     };
-    static const char* input = nullptr;
-    g_EngineVariableServices.tempDirectory = [] { return input; };
-    g_EngineVariableServices.savePrePend = [] { return input; };
-    g_EngineVariableServices.executablePath = [] { return input; };
-    for (const auto& c : cases) {
-        input = c.input;
-        EXPECT_EQ(ReadText(c.name), c.expected) << c.name << " " << c.input;
+    for (const auto& f : forms) {
+        RValue text;
+        RValue_SetDirectoryString(&text, f.input);
+        EXPECT_STREQ(RValue_GetString(text), f.directory) << f.input;
+        RValue_SetFolderOf(&text, f.input);
+        EXPECT_STREQ(RValue_GetString(text), f.folderOf) << f.input;
     }
+
+    // Each variable reads its owner's folder in that form.
+    g_RunState.savePrePend = "/home/u/.local/share/game";
+    EXPECT_EQ(ReadText("game_save_id"), "/home/u/.local/share/game/");
+    RValue expected;
+    RValue_SetDirectoryString(&expected, Platform_TempDirectory().c_str());
+    EXPECT_EQ(ReadText("temp_directory"), RValue_GetString(expected));
+    RValue_SetFolderOf(&expected, Platform_ExecutablePath().c_str());
+    EXPECT_EQ(ReadText("program_directory"), RValue_GetString(expected));
 
     const struct {
         const char* path;

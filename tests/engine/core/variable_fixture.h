@@ -2,8 +2,9 @@
 // built-in table and fresh variable-name tables per test, instances that are
 // entered in the id map (and, when asked, in a running room), and clean-up of
 // every struct and array a test made. The kernel's hooks are the composition
-// root's (the real world answers target walks and names); they and the
-// globals these modules read are restored afterwards.
+// root's (the real world answers target walks and names) and the built-in
+// table is the one a run gets, every owner's accessors attached; hooks and
+// the globals these modules read are restored afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,11 +19,11 @@
 #include "engine/core/engine_services.h"
 #include "engine/core/error.h"
 #include "engine/world/instance_variables.h"
+#include "engine/run/engine_modules.h"
 #include "engine/core/variable_access.h"
 #include "engine/core/variable_names.h"
 #include "engine/object/object_free.h"
 #include "engine/object/object_table.h"
-#include "engine/run/engine_modules.h"
 #include "engine/world/instance_test_support.h"
 #include "engine/world/target_access.h"
 #include "tests/engine/core/object_cleanup.h"
@@ -52,10 +53,9 @@ protected:
         m_before = object_cleanup::SnapshotObjects();
         m_hooks = g_EngineHooks;
         EngineModules_InstallKernelHooks();
-        m_variableServices = g_InstanceVariableServices;
         m_owner = Array_GetCurrentOwner();
         m_tables = Variable_TestSwapTables(nullptr);
-        Variable_BuiltIn_Init();
+        EngineModules_AttachBuiltinVariables();
         g_RunRoom = nullptr;
         Array_ClearIndexError();
     }
@@ -68,7 +68,7 @@ protected:
         Variable_BuiltIn_Free();
         Variable_TestFreeTables(Variable_TestSwapTables(m_tables));
         g_EngineHooks = m_hooks;
-        g_InstanceVariableServices = m_variableServices;
+        InstanceVariables_TestSetPhysics(nullptr);
         Array_SetCurrentOwner(m_owner);
         Array_ClearIndexError();
         g_ErrorState.silenced = false;
@@ -124,7 +124,6 @@ private:
     std::unordered_set<QXObjectBase*> m_before;
     std::vector<int32_t> m_ids;
     EngineHooks m_hooks;
-    InstanceVariableServices m_variableServices;
     int64_t m_owner = 0;
     VariableNameTables* m_tables = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/code.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/event_context.h"
 #include "engine/core/function_table.h"
@@ -92,7 +93,7 @@ protected:
         g_Transform = TransformState{};
         m_previousBackend = GR_SetBackend(&fake);
         m_room = g_RunRoom;
-        m_services = g_EngineVariableServices;
+        m_hooksSaved = g_EngineHooks;
         m_settings = g_DataFileSettings;
         m_interpreter = g_CodeInterpreter;
         m_objectCount = Object_GetCount();
@@ -111,7 +112,7 @@ protected:
         Object_SetDef(kObject, nullptr);
         Object_SetCount(m_objectCount);
         g_RunRoom = m_room;
-        g_EngineVariableServices = m_services;
+        g_EngineHooks = m_hooksSaved;
         g_DataFileSettings = m_settings;
         g_CodeInterpreter = m_interpreter;
         GR_SetBackend(m_previousBackend);
@@ -125,7 +126,7 @@ protected:
         m_ownedRoom->width = width;
         m_ownedRoom->height = height;
         g_RunRoom = m_ownedRoom.get();
-        g_EngineVariableServices.roomSettings = [](CRoom* room) -> RoomSettings* { return room; };
+        g_EngineHooks.kernel.runningRoomSettings = []() -> RoomSettings* { return g_RunRoom; };
         return m_ownedRoom.get();
     }
 
@@ -163,7 +164,7 @@ private:
     GraphicsBackend* m_previousBackend = nullptr;
     std::unique_ptr<CRoom> m_ownedRoom;
     CRoom* m_room = nullptr;
-    EngineVariableServices m_services;
+    EngineHooks m_hooksSaved;
     DataFileSettings m_settings;
     CodeInterpreter m_interpreter = nullptr;
     int32_t m_objectCount = 0;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "engine/core/argument_checks.h"
-#include "engine/core/engine_variable_services.h"
 #include "engine/core/function_table.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/draw_state.h"

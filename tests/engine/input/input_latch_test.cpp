@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine_variable_services.h"
 #include "engine/input/input_state.h"
 #include "engine/input/keycodes.h"
 

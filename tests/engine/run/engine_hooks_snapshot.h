@@ -8,9 +8,8 @@
 #include "engine/core/compiled_code.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/error.h"
-#include "engine/world/instance_variables.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/input/input_latch.h"
 #include "engine/world/instance_services.h"
@@ -32,8 +31,7 @@ struct EngineHooksSnapshot {
     RoomHooks room = g_RoomHooks;
     RoomSwitchHooks roomSwitch = g_RoomSwitchHooks;
     RoomCommandHooks commands = g_RoomCommandHooks;
-    EngineVariableServices variables = g_EngineVariableServices;
-    InstanceVariableServices instanceVariables = g_InstanceVariableServices;
+    EngineHooks hooks = g_EngineHooks;
     InstanceServices instance = g_InstanceServices;
     EngineHooks engine = g_EngineHooks;
     OptionHooks options = g_OptionHooks;
@@ -47,8 +45,7 @@ struct EngineHooksSnapshot {
         g_RoomHooks = room;
         g_RoomSwitchHooks = roomSwitch;
         g_RoomCommandHooks = commands;
-        g_EngineVariableServices = variables;
-        g_InstanceVariableServices = instanceVariables;
+        g_EngineHooks = hooks;
         g_InstanceServices = instance;
         g_EngineHooks = engine;
         g_OptionHooks = options;

@@ -17,7 +17,6 @@
 #include "engine/core/function_table.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/engine_variable_services.h"
 #include "engine/core/error.h"
 #include "engine/core/global_scope.h"
 #include "engine/world/instance_variables.h"

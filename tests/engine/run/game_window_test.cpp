@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/engine_variable_services.h"
 #include "engine/input/input_state.h"
 #include "engine/core/window_pump.h"
 #include "engine/graphics/display.h"

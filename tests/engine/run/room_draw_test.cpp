@@ -19,7 +19,7 @@
 
 #include "engine/core/compiled_code.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/room_settings.h"
 #include "engine/core/error.h"
 #include "engine/world/instance_variables.h"
 #include "engine/graphics/camera_manager.h"

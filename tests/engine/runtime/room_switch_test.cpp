@@ -235,7 +235,7 @@ TEST_F(RoomSwitchTest, RequestsForMissingRoomsAreRefusedBeforeTheyArePending)
         {"index past the table", 0, [] { Room_RequestChange(7); }, "Unexisting room number: 7"},
         {"negative index", 0, [] { Room_RequestChange(-3); }, "Unexisting room number: -3"},
         {"empty slot", 0, [] { Room_RequestChange(2); }, "Unexisting room number: 2"},
-        {"room variable's room_goto", 0, [] { Command_RoomGoto(9); }, "Unexisting room number: 9"},
+        {"room variable's room_goto", 0, [] { Room_RequestChange(9); }, "Unexisting room number: 9"},
         {"next after the last", 1, [] { Command_RoomGotoNext(); }, "Moving to next room after the last room."},
         {"previous before the first", 0, [] { Command_RoomGotoPrevious(); },
          "Moving to previous room before the first room."},

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/instance_variables.h"
+#include "engine/runtime/runtime_variables.h"
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/graphics/camera_manager.h"
@@ -90,7 +90,7 @@ public:
         g_StepState = m_stepState;
         g_TimelineHooks = m_timelineHooks;
         g_AsyncHooks = m_asyncHooks;
-        g_InstanceVariableServices.asyncLoadId = -1;
+        g_AsyncLoadMap = -1;
         CollisionTest::TearDown();
     }
 
@@ -399,7 +399,7 @@ const RValue* MapValue(const CDS_Map* map, const char* key)
 void RecordAsyncLoad(CInstance*, int32_t row)
 {
     if (row != kAsyncRow) return;
-    const int32_t id = g_InstanceVariableServices.asyncLoadId;
+    const int32_t id = g_AsyncLoadMap;
     AsyncSeen seen{id, -1, -1, ""};
     if (const CDS_Map* map = DS_GetMap(id)) {
         if (const RValue* v = MapValue(map, "status")) seen.status = v->val;
@@ -448,7 +448,7 @@ TEST_F(StepPhasesTest, ADownloadingRequestDeliversProgressEachStepThenItsResult)
         EXPECT_EQ(Seen()[0].status, 1.0);
         EXPECT_EQ(Seen()[0].size, double(received));
         EXPECT_EQ(Seen()[0].url, "http://example.invalid/file");
-        EXPECT_EQ(g_InstanceVariableServices.asyncLoadId, -1);
+        EXPECT_EQ(g_AsyncLoadMap, -1);
         EXPECT_EQ(DS_CountMaps(), mapsBefore) << "the progress map is destroyed after the event";
     }
     // Another request finishes behind it: the walk restarts, and the first
@@ -470,7 +470,7 @@ TEST_F(StepPhasesTest, ADownloadingRequestDeliversProgressEachStepThenItsResult)
     EXPECT_EQ(Http_RequestCount(), 0);
     EXPECT_EQ(g_CleanedUp, 2);
     EXPECT_EQ(DS_CountMaps(), mapsBefore);
-    EXPECT_EQ(g_InstanceVariableServices.asyncLoadId, -1);
+    EXPECT_EQ(g_AsyncLoadMap, -1);
 }
 
 TEST_F(StepPhasesTest, OnlyAsyncKindsAreDispatchedAndSequencesHearThemFirst)

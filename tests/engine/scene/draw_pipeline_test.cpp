@@ -14,7 +14,7 @@
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
 
 #include "engine/core/argument_checks.h"
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/room_settings.h"
 #include "engine/graphics/application_surface.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/display.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine_variable_services.h"
+#include "engine/core/room_settings.h"
 #include "engine/assets/background.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/graphics/texture_table.h"

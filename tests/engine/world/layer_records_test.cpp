@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/instance_variables.h"
 #include "engine/core/value_buffer.h"
 #include "engine/object/script_ref.h"
 #include "engine/world/layer.h"
@@ -115,14 +114,12 @@ protected:
     void SetUp() override
     {
         RoomGameTest::SetUp();
-        m_savedVariables = g_InstanceVariableServices;
         m_savedMask = Layer_GlobalTileMask;
         Layers_Install();
     }
 
     void TearDown() override
     {
-        g_InstanceVariableServices = m_savedVariables;
         Layer_GlobalTileMask = m_savedMask;
         RoomGameTest::TearDown();
     }
@@ -154,7 +151,6 @@ protected:
     }
 
 private:
-    InstanceVariableServices m_savedVariables;
     uint32_t m_savedMask = 0;
 };
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/instance_variables.h"
 #include "engine/world/layer.h"
 #include "tests/engine/world/room_test_support.h"
 
@@ -23,7 +22,6 @@ protected:
     void SetUp() override
     {
         RoomGameTest::SetUp();
-        m_savedVariables = g_InstanceVariableServices;
         m_savedLayerHooks = g_LayerHooks;
         Layers_Install();
         DataFileObject object{.name = "oA", .events = {{EV_DESTROY, 0, kDestroyRow}}};
@@ -35,7 +33,6 @@ protected:
     {
         m_room->Reset();
         delete m_room;
-        g_InstanceVariableServices = m_savedVariables;
         g_LayerHooks = m_savedLayerHooks;
         RoomGameTest::TearDown();
     }
@@ -69,7 +66,6 @@ protected:
     CRoom* m_room = nullptr;
 
 private:
-    InstanceVariableServices m_savedVariables;
     LayerHooks m_savedLayerHooks;
 };
 

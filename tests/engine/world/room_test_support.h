@@ -15,7 +15,6 @@
 #include "engine/core/compiled_code.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/engine_variable_services.h"
 #include "engine/core/error.h"
 #include "engine/core/event_context.h"
 #include "engine/world/instance.h"
@@ -96,7 +95,6 @@ protected:
     {
         m_savedInfo = CompiledCode_GetInfo();
         m_savedEngine = g_EngineHooks;
-        m_savedVariables = g_EngineVariableServices;
         m_savedStartup = g_StartupServices;
         m_savedRoomHooks = g_RoomHooks;
         m_savedSwitchHooks = g_RoomSwitchHooks;
@@ -139,7 +137,6 @@ protected:
         ResetLoader();
         CompiledCode_SetInfo(m_savedInfo);
         g_EngineHooks = m_savedEngine;
-        g_EngineVariableServices = m_savedVariables;
         g_StartupServices = m_savedStartup;
         g_RoomHooks = m_savedRoomHooks;
         g_RoomSwitchHooks = m_savedSwitchHooks;
@@ -198,7 +195,6 @@ protected:
 private:
     const CompiledCodeInfo* m_savedInfo = nullptr;
     EngineHooks m_savedEngine;
-    EngineVariableServices m_savedVariables;
     StartupServices m_savedStartup;
     RoomHooks m_savedRoomHooks;
     RoomSwitchHooks m_savedSwitchHooks;
