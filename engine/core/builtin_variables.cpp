@@ -1,7 +1,6 @@
 #include "engine/core/builtin_variables.h"
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 #include "platform/system/assert.h"

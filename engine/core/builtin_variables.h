@@ -40,8 +40,9 @@ struct BuiltinVariable {
     BuiltinGetter getter;
     BuiltinSetter setter; // null: read-only
     uint8_t settable;     // 1 exactly when setter is set
-    // The module expected to attach the accessors (static text); it is named
-    // in the report of a slot read or written before anything attached.
+    // The module expected to attach the accessors (static text; null for a
+    // slot added beyond the list), named in the report of a slot read or
+    // written before anything attached.
     const char* owner;
 };
 

@@ -1,11 +1,12 @@
 // The engine-wide built-in variables the kernel itself owns: the script
 // arguments, constants, the classic game values (score, captions, show
 // flags, cursor, transition), folders the platform answers, the clocks, the
-// event being run, the error state and the font page size. The other
-// engine-wide variables are attached by the modules that own their data
-// (room, input, header, renderer, frame loop); the slot order is the
-// kernel's list in builtin_variables.cpp. Setters round halves to even.
-// Main thread only.
+// event being run, the error state and the font page size. The kernel keeps
+// lives and health too, but their variables are the world's: running out
+// performs an event on every instance. The other engine-wide variables are
+// attached by the modules that own their data (room, input, header,
+// renderer, frame loop); the slot order is the kernel's list in
+// builtin_variables.cpp. Setters round halves to even. Main thread only.
 #pragma once
 
 #include <cstdint>

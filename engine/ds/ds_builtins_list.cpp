@@ -202,12 +202,7 @@ void F_ds_list_set_pre(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void DS_RegisterListMapBuiltins()
 {
-    struct Entry {
-        const char* name;
-        BuiltinRoutine routine;
-        int32_t argumentCount;
-    };
-    static const Entry ENTRIES[] = {
+    static const BuiltinTableRow ENTRIES[] = {
         {"ds_list_create", F_ds_list_create, 0},
         {"ds_list_destroy", F_ds_list_destroy, 1},
         {"ds_list_clear", F_ds_list_clear, 1},
@@ -265,5 +260,5 @@ void DS_RegisterListMapBuiltins()
         {"ds_map_secure_load_buffer", F_ds_map_secure_load_buffer, 1},
         {"ds_map_secure_save_buffer", F_ds_map_secure_save_buffer, 2},
     };
-    for (const Entry& entry : ENTRIES) Function_Add(entry.name, entry.routine, entry.argumentCount, false);
+    Function_AddTable(ENTRIES);
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/hash.h"
 #include "engine/core/not_built.h"
@@ -474,6 +475,24 @@ TEST_F(BuiltinVariableTest, PhysicsVariablesNeedABodyAndAWorld)
     EXPECT_EQ(Get(instance, Slot("phy_collision_x"), 0).Kind(), uint32_t(VALUE_UNSET));
     instance->physicsObject = nullptr;
     m_room.physicsWorld = nullptr;
+}
+
+// The composition root leaves no listed slot with the kernel's reporting
+// pair: every owner attached its accessors.
+TEST_F(BuiltinVariableTest, TheRunAttachesEverySlot)
+{
+    Variable_BuiltIn_Init();
+    std::vector<BuiltinGetter> unattached;
+    for (int32_t slot = 0; slot < g_BuiltinVariables.count; ++slot) {
+        unattached.push_back(Variable_BuiltIn_Get(slot)->getter);
+    }
+    ASSERT_EQ(unattached.size(), size_t(INSTANCE_VARIABLE_COUNT + ENGINE_VARIABLE_COUNT));
+    EngineModules_AttachBuiltinVariables();
+    ASSERT_EQ(g_BuiltinVariables.count, int32_t(unattached.size()));
+    for (int32_t slot = 0; slot < g_BuiltinVariables.count; ++slot) {
+        const BuiltinVariable* variable = Variable_BuiltIn_Get(slot);
+        EXPECT_NE(variable->getter, unattached[size_t(slot)]) << variable->name;
+    }
 }
 
 // A slot whose owner attached nothing reports once by name and gives
