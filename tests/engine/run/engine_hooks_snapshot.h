@@ -8,7 +8,6 @@
 #include "engine/core/compiled_code.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/engine_hooks.h"
 #include "engine/core/error.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/input/input_latch.h"
@@ -31,7 +30,6 @@ struct EngineHooksSnapshot {
     RoomHooks room = g_RoomHooks;
     RoomSwitchHooks roomSwitch = g_RoomSwitchHooks;
     RoomCommandHooks commands = g_RoomCommandHooks;
-    EngineHooks hooks = g_EngineHooks;
     InstanceServices instance = g_InstanceServices;
     EngineHooks engine = g_EngineHooks;
     OptionHooks options = g_OptionHooks;
@@ -45,7 +43,6 @@ struct EngineHooksSnapshot {
         g_RoomHooks = room;
         g_RoomSwitchHooks = roomSwitch;
         g_RoomCommandHooks = commands;
-        g_EngineHooks = hooks;
         g_InstanceServices = instance;
         g_EngineHooks = engine;
         g_OptionHooks = options;
