@@ -18,6 +18,7 @@
 #include "engine/world/collision_tree.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
+#include "engine/assets/sprite_table.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ public:
     explicit StepWorld(int32_t count)
     {
         m_hooks = g_StepHooks;
-        CollisionTree_Install();
         m_sprite.width = m_sprite.height = 16;
         m_sprite.frameCount = 1;
         m_sprite.bboxRight = m_sprite.bboxBottom = 15;

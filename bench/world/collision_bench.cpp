@@ -14,6 +14,7 @@
 #include "engine/world/collision_tree.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
+#include "engine/assets/sprite_table.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ class CollisionWorld {
 public:
     CollisionWorld(int32_t count, uint32_t objectFlags)
     {
-        CollisionTree_Install();
         m_sprite.width = m_sprite.height = 16;
         m_sprite.frameCount = 1;
         m_sprite.bboxRight = m_sprite.bboxBottom = 15;

@@ -10,10 +10,18 @@
 #include <cstdint>
 
 #include "engine/data/game_file.h"
-#include "engine/world/tilemap.h"
 
 class ChunkReader;
 struct TPageEntry;
+
+// What tilemaps read of a tile set (a background of new-format data).
+struct TileSetInfo {
+    int32_t tileWidth = 0;
+    int32_t tileHeight = 0;
+    int32_t tileCount = 0;
+    int32_t framesPerTile = 1;
+    int64_t frameLength = 0; // microseconds per animation frame
+};
 
 // A texture identifier: the entry when there is one, else the slot (-1: none).
 struct BackgroundTexture {
@@ -92,11 +100,10 @@ void Background_Shutdown();
 // background.
 bool Background_GetTileSetInfo(int32_t index, TileSetInfo* out);
 
-// Plugs the reader into the chunk pass and the tile sets into the tilemap
-// code; inline so that the renderer's library needs nothing of the loader's.
+// Plugs the reader into the chunk pass; inline so that the renderer's
+// library needs nothing of the loader's.
 inline void Background_Register()
 {
     Chunk_RegisterStage(ChunkStage::Reset, Background_FreeAll);
     Chunk_RegisterHandler("BGND", ChunkPass::Process, Background_LoadChunk);
-    g_TilemapHooks.getTileSet = Background_GetTileSetInfo;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/console.h"
 #include "engine/core/error.h"
+#include "engine/core/profiler.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_layer.h"
@@ -20,11 +21,6 @@ constexpr int32_t kKindBitmap = 0;
 constexpr int32_t kKindVector = 1;
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 constexpr uint32_t kWhite = 0xFFFFFF;
-// Profiler markers: kind 6 (drawing), id 15 for the transform draws, 16 for
-// the unscaled ones.
-constexpr int32_t kProfileKindDraw = 6;
-constexpr int32_t kProfileIdDraw = 15;
-constexpr int32_t kProfileIdDrawSimple = 16;
 
 // whole (an integer value) wrapped into [0, count).
 int32_t WrapWhole(double whole, int32_t count)
@@ -104,7 +100,7 @@ int32_t SpriteDraw_WrapFrame(float frame, int32_t count)
 bool CSprite::Draw(float frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) const
 {
-    const ProfilerScope span(kProfileKindDraw, kProfileIdDraw); // culled draws too
+    const ProfilerScope span(PROFILE_KIND_ENGINE, PROFILE_SPRITE_DRAW); // culled draws too
     if (Refused(*this, frame)) return false;
     const int32_t index = SpriteDraw_WrapFrame(frame, frameCount);
     if (Culled(*this, x, y, ScaledRadius(*this, xscale, yscale), true)) return false;
@@ -115,7 +111,7 @@ bool CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
 
 bool CSprite::DrawSimple(float frame, float x, float y) const
 {
-    const ProfilerScope span(kProfileKindDraw, kProfileIdDrawSimple);
+    const ProfilerScope span(PROFILE_KIND_ENGINE, PROFILE_SPRITE_DRAW_SIMPLE);
     if (Refused(*this, frame)) return false;
     const int32_t index = SpriteDraw_WrapFrame(frame, frameCount);
     if (Culled(*this, x, y, float(cullRadius), false)) return false;
@@ -184,7 +180,7 @@ bool CSprite::DrawTiled(float frame, float x, float y, float xscale, float yscal
 
 bool CSprite::DrawInstance(const CInstance* instance) const
 {
-    const ProfilerScope span(kProfileKindDraw, kProfileIdDraw); // culled draws too
+    const ProfilerScope span(PROFILE_KIND_ENGINE, PROFILE_SPRITE_DRAW); // culled draws too
     if (frameCount <= 0) return false;
     // The instance's index is truncated toward zero, then wrapped.
     const float whole = std::isfinite(instance->imageIndex) ? std::trunc(instance->imageIndex) : 0.0f;
@@ -201,7 +197,7 @@ bool CSprite::DrawInstance(const CInstance* instance) const
 
 bool CSprite::DrawInstanceSimple(const CInstance* instance) const
 {
-    const ProfilerScope span(kProfileKindDraw, kProfileIdDrawSimple);
+    const ProfilerScope span(PROFILE_KIND_ENGINE, PROFILE_SPRITE_DRAW_SIMPLE);
     if (frameCount <= 0) return false;
     const float whole = std::isfinite(instance->imageIndex) ? std::trunc(instance->imageIndex) : 0.0f;
     const int32_t index = SpriteDraw_WrapFrame(whole, frameCount);

@@ -1,5 +1,5 @@
 // Sprite drawing: the CSprite draw members (declared with the sprite in
-// engine/world/instance_services.h, defined in sprite_draw.cpp) that turn a
+// engine/assets/sprite.h, defined in sprite_draw.cpp) that turn a
 // frame of a bitmap sprite into quads of the texture-page-entry emitters
 // (textured_quad.h). Every drawer wraps its frame into the frame count; the
 // positioned draws cull against the graphics layer's culling rectangle with
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/world/instance_services.h"
+#include "engine/assets/sprite.h"
 
 // floor(frame) wrapped into [0, count) (a negative remainder gets count
 // added); -1 when count <= 0. A frame that is not finite counts as 0.

@@ -7,8 +7,6 @@
 #include "engine/core/hash_map.h"
 #include "engine/data/game_file.h"
 
-SpriteChunkHooks g_SpriteChunkHooks;
-
 namespace {
 
 constexpr int32_t kNameMapCapacity = 64;
@@ -21,6 +19,13 @@ struct SpriteTable {
     std::vector<std::unique_ptr<std::string>> names;
     CStringHashMap* nameMap = nullptr;
 };
+
+// What Sprite_Get answers, by index; the table publishes its sprites here.
+std::vector<CSprite*>& Published()
+{
+    static std::vector<CSprite*> slots;
+    return slots;
+}
 
 SpriteTable& Table()
 {
@@ -199,6 +204,26 @@ bool Sprite_Delete(int32_t index)
     t.sprites[size_t(index)].reset();
     t.names[size_t(index)].reset();
     return true;
+}
+
+CSprite* Sprite_Get(int32_t index)
+{
+    const std::vector<CSprite*>& slots = Published();
+    if (index < 0 || size_t(index) >= slots.size()) return nullptr;
+    return slots[size_t(index)];
+}
+
+bool Sprite_Exists(int32_t index)
+{
+    return Sprite_Get(index) != nullptr;
+}
+
+void Sprite_Set(int32_t index, CSprite* sprite)
+{
+    if (index < 0) return;
+    std::vector<CSprite*>& slots = Published();
+    if (size_t(index) >= slots.size()) slots.resize(size_t(index) + 1, nullptr);
+    slots[size_t(index)] = sprite;
 }
 
 void Sprite_FreeAll()

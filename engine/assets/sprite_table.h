@@ -2,18 +2,23 @@
 // array of names and a name map (text -> index). The table owns the sprites
 // and the names it made (from the SPRT chunk or at run time); each sprite
 // records its index and points at its name. Sprites are published through
-// Sprite_Set of the instance services, so Sprite_Get answers for them; a slot
-// that a caller filled with Sprite_Set itself is not the table's and is left
-// alone. Slots are never reused: new sprites are appended, a deleted one
+// Sprite_Set, so Sprite_Get answers for them; a slot that a caller filled
+// with Sprite_Set itself is not the table's and is left alone. Slots are never reused: new sprites are appended, a deleted one
 // leaves an empty slot. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "engine/world/instance_services.h"
+#include "engine/assets/sprite.h"
 
 class ChunkReader;
+
+// The sprites by index, as everyone reads them. Null when the slot is empty.
+CSprite* Sprite_Get(int32_t index);
+bool Sprite_Exists(int32_t index);
+// Puts sprite (not owned) under index; null empties the slot.
+void Sprite_Set(int32_t index, CSprite* sprite);
 
 // SPRT reader (second pass): count, then count record offsets (0 = empty
 // slot). Replaces the table; a bad count or offset faults the chunk.
@@ -53,14 +58,6 @@ void Sprite_Put(int32_t index, std::unique_ptr<CSprite> sprite, const char* name
 
 // Everything of src but the table identity (index, name) goes to dest.
 void CSprite_Assign(CSprite* dest, const CSprite* src);
-
-// Readers of the record parts that belong to other modules. Unset: the part
-// is skipped (the sprite has no sequence). The reader starts at the embedded
-// sequence record (the sequence offset + 4).
-struct SpriteChunkHooks {
-    void (*loadSequence)(ChunkReader& record, CSprite* sprite) = nullptr;
-};
-extern SpriteChunkHooks g_SpriteChunkHooks;
 
 // Registers the SPRT reader (second pass) and the Reset stage.
 void Sprite_Install();

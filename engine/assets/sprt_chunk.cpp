@@ -14,6 +14,7 @@
 #include "engine/data/chunk_reader.h"
 #include "engine/data/gen8.h"
 #include "engine/assets/sprite_table.h"
+#include "engine/sequence/sprite_sequence.h"
 
 namespace {
 
@@ -177,9 +178,9 @@ bool CSprite::LoadFromChunk(ChunkReader& record)
     }
     if (record.Failed()) return false;
 
-    if (version2 && sequenceOffset != 0 && g_SpriteChunkHooks.loadSequence) {
+    if (version2 && sequenceOffset != 0) {
         ChunkReader sequenceRecord = record.At(size_t(sequenceOffset) + 4);
-        g_SpriteChunkHooks.loadSequence(sequenceRecord, this);
+        sequence = SpriteSequence_Load(sequenceRecord);
     }
     if (version2 && nineSliceOffset != 0) {
         ChunkReader block = record.At(nineSliceOffset);

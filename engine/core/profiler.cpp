@@ -37,8 +37,22 @@ void CProfiler::BeginFrame()
 void CProfiler::EndFrame() {}
 void CProfiler::BeginStep() {}
 void CProfiler::EndStep() {}
+#if defined(ENGINE_TESTING_HOOKS)
+ProfilerTestProbe g_ProfilerTestProbe;
+
+void CProfiler::Push(int32_t kind, int32_t id)
+{
+    if (g_ProfilerTestProbe.push) g_ProfilerTestProbe.push(kind, id);
+}
+
+void CProfiler::Pop()
+{
+    if (g_ProfilerTestProbe.pop) g_ProfilerTestProbe.pop();
+}
+#else
 void CProfiler::Push(int32_t, int32_t) {}
 void CProfiler::Pop() {}
+#endif
 
 int64_t CProfiler::OwnTime() const
 {

@@ -70,6 +70,16 @@ public:
 };
 extern CProfiler g_Profiler;
 
+#if defined(ENGINE_TESTING_HOOKS)
+// Test builds: Push and Pop also hand every marker to these while set, so a
+// test that sets g_ProfilerActive itself sees the markers code brackets.
+struct ProfilerTestProbe {
+    void (*push)(int32_t kind, int32_t id) = nullptr;
+    void (*pop)() = nullptr;
+};
+extern ProfilerTestProbe g_ProfilerTestProbe;
+#endif
+
 // The marker (kind, id) around a scope, closed on every exit; nothing while
 // the profiler is not active when the scope opens.
 class ProfilerScope {

@@ -8,6 +8,7 @@
 #include "engine/data/chunk_reader.h"
 
 GameHeader g_GameHeader;
+DataFileSettings g_DataFileSettings;
 
 namespace {
 

@@ -57,6 +57,15 @@ struct GameHeader {
 };
 extern GameHeader g_GameHeader;
 
+// Values the data-file loader keeps for the modules that build instances
+// and draw them; the composition root sets them from the header.
+struct DataFileSettings {
+    int32_t format = 2; // header format field; 2 and up keep depth on an object change
+    bool optionFlag = false; // header option bit 15: instances get accessor properties
+    int32_t instanceVariableCount = 2; // slot count of new instances
+};
+extern DataFileSettings g_DataFileSettings;
+
 // The command line's -inawindow: clears info bit 0 whenever the header is read.
 void Header_SetInAWindow(bool inAWindow);
 

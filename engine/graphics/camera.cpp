@@ -17,6 +17,7 @@
 #include "engine/object/gc_object_container.h"
 #include "engine/world/instance.h"
 #include "engine/object/object_table.h"
+#include "engine/data/gen8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "engine/graphics/matrix.h"
 #include "engine/graphics/surface.h"
 #include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
+#include "engine/assets/sprite_table.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/object/gc_collector.h"
-#include "engine/world/instance_services.h"
 #include "engine/object/runtime_hooks.h"
 #include "engine/data/code_binding.h"
 #include "engine/debug/debugger.h"
@@ -41,8 +40,10 @@
 #include "engine/runtime/room_switch.h"
 #include "engine/runtime/step_phases.h"
 #include "engine/world/collision_queries.h"
+#include "engine/world/collision_tree.h"
 #include "engine/world/game_clock.h"
 #include "engine/world/instance_roots.h"
+#include "engine/world/instance.h"
 #include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
@@ -93,11 +94,39 @@ void InstallCameras()
 {
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Graphics_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Camera_RegisterFunctions);
-    g_RoomHooks.createViewCamera = Camera_CreateForRoomView;
-    g_RoomHooks.duplicateCamera = Camera_CloneForRoom;
     g_RoomSwitchHooks.cameraSetKeep = Camera_SetKeep;
     g_RoomSwitchHooks.cameraRoomEnd = Camera_RoomEnd;
     g_RoomSwitchHooks.cameraRoomStart = Camera_RoomStart;
+}
+
+// The layer side of a room change: what an instance carries, its placement
+// in the next room, the rooms' binding and element clean-up, and the
+// deferred depth changes.
+void InstallLayerRoomSwitch()
+{
+    g_RoomSwitchHooks.layerNameOf = Layer_CarriedLayerName;
+    g_RoomSwitchHooks.layerPlaceCarried = Layer_PlaceCarried;
+    g_RoomSwitchHooks.bindLayers = [](CRoom* room) {
+        if (Layer_SystemActive()) Room_BindLayers(room);
+    };
+    g_RoomSwitchHooks.cleanupLayerElements = Room_CleanupLayerElements;
+    g_RoomSwitchHooks.layerUpdateInstanceDepth = [](CInstance* instance) {
+        Layer_UpdateInstanceDepth(g_RunRoom, instance);
+    };
+}
+
+// The objects' and rooms' start-up and shutdown steps and the frame loop's
+// room speed. The run's step count starts again with the rooms.
+void InstallWorldSteps()
+{
+    g_StartupServices.prepare[int32_t(PrepareStep::Objects)] = Object_Prepare;
+    g_StartupServices.shutdown[int32_t(ShutdownStep::Objects)] = Object_FreeAll;
+    g_StartupServices.prepare[int32_t(PrepareStep::Rooms)] = Room_Prepare;
+    g_StartupServices.shutdown[int32_t(ShutdownStep::Rooms)] = [] {
+        Room_Shutdown();
+        g_RunState.stepCount = 0;
+    };
+    g_FrameLoopHooks.roomSpeed = [] { return g_RunRoom ? &g_RunRoom->speed : nullptr; };
 }
 
 // The resources drawing reads (texture pages, sprites, backgrounds), the
@@ -108,7 +137,7 @@ void InstallGraphics()
     TextureChunks_Register();
     Sprite_Install();
     Background_Register();
-    Layers_Install();
+    InstallLayerRoomSwitch();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, AppSurface_RegisterFunctions);
     GraphicsStartup_Install();
 }
@@ -124,9 +153,8 @@ void InstallEventPhases()
     g_StepHooks.handleAsyncEvents = HandleAsyncEvents;
     g_StepHooks.animationAdvance = Instance_AnimationStep;
     g_StepHooks.motion = Instance_Motion;
-    g_TimelineHooks.findMoment = TimeLine_FindMoment;
     g_StepHooks.handleCollision = HandleCollision;
-    CollisionTree_Install();
+    g_RoomSwitchHooks.collisionRebuildTree = [] { Collision_RebuildTree(true); };
 }
 
 void InstallGameClock()
@@ -191,6 +219,7 @@ void EngineModules_Install()
     Object_Install();
     GameClock_Install();
     Room_Install();
+    InstallWorldSteps();
     // Sets the game flow (start, frame's room switch, end), the room event
     // hook and the step's deferred-change, deletion and scroll phases.
     RoomSwitch_Install();

@@ -16,7 +16,6 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/input/input_latch.h"
 #include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/game_options.h"

@@ -4,15 +4,12 @@
 
 #include "engine/world/instance.h"
 #include "engine/world/instance_collision.h"
-#include "engine/runtime/step.h"
 #include "engine/world/event_dispatch.h"
-#include "engine/world/instance_commands.h"
-#include "engine/runtime/room_switch.h"
 #include "engine/runtime/step_phases.h"
-#include "engine/world/collision_queries.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
+#include "engine/assets/sprite_table.h"
 
 namespace {
 
@@ -129,19 +126,4 @@ int32_t Collision_GetPassNumber()
 int32_t Collision_LastPairCount()
 {
     return int32_t(g_Pairs.size());
-}
-
-void CollisionTree_Install()
-{
-    g_InstanceServices.collisionEnqueue = CollisionTree_Enqueue;
-    g_InstanceServices.collisionRemove = CollisionTree_Remove;
-    g_InstanceServices.collisionUpdate = CollisionTree_UpdateInstance;
-    g_RoomHooks.collisionResetTree = Collision_ResetTreeForDeletion;
-    g_RoomHooks.collisionFreeRoom = Collision_FreeRoom;
-    g_RoomSwitchHooks.collisionRebuildTree = [] { Collision_RebuildTree(true); };
-    g_StepHooks.handleCollision = HandleCollision;
-    g_CollisionCommandHooks.instanceDestroy = [](CInstance* instance) { Command_InstanceDestroy(instance); };
-    g_CollisionCommandHooks.instanceChange = [](CInstance* instance, int32_t objectIndex, bool runEvents) {
-        Command_InstanceChange(instance, objectIndex, runEvents);
-    };
 }

@@ -1,5 +1,4 @@
-// The collision-event phase of the step and the installation of the
-// collision service. HandleCollision examines only the instances on the
+// The collision-event phase of the step. HandleCollision examines only the instances on the
 // moved list (Collision_PushMoved), finds their candidate partners in the
 // collision tree, and raises each unordered pair's two Collision events at
 // most once per step: an instance stamps itself with the pass number once
@@ -25,7 +24,3 @@ int32_t Collision_GetPassNumber();
 // The pairs found by the last HandleCollision, in order.
 int32_t Collision_LastPairCount();
 
-// Installs the collision service: the instances' tree hooks, the room's
-// tree reset, the room start's rebuild, the step's collision phase and the
-// commands behind position_destroy and position_change.
-void CollisionTree_Install();

@@ -8,14 +8,14 @@
 #include "engine/world/instance_collision.h"
 #include "engine/world/event_dispatch.h"
 #include "engine/runtime/step_phases.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/physics/physics_world.h"
+#include "engine/sequence/sprite_sequence.h"
 #include "engine/world/game_clock.h"
 #include "engine/world/room.h"
-
-MotionHooks g_MotionHooks;
+#include "engine/world/sequence_manager.h"
 
 namespace {
-
-constexpr int32_t kProfileIdMotion = 5;
 
 constexpr int32_t kPlaybackOneShot = 0;
 constexpr int32_t kPlaybackLoop = 1;
@@ -188,23 +188,25 @@ void Instance_SetSequenceSpriteFrame(CInstance* instance, float head, bool fromI
     const WrapResult wrap =
         WrapHeadPosition(*sequence, &instance->sequencePosition, speed, &instance->sequenceDirection);
     if (sequence->framesTrack) instance->imageIndex = TrackImageIndex(*sprite, instance->sequencePosition);
-    if (!fromIndexChange && sequence->playbackSpeed != 0.0f && g_MotionHooks.queueSequenceMessages) {
-        g_MotionHooks.queueSequenceMessages(instance, sequence, GameClock_GetFPS(), speed, previous,
-                                            instance->sequencePosition);
+    if (!fromIndexChange && sequence->playbackSpeed != 0.0f) {
+        Sequence_QueueSpriteMessages(instance, sequence, GameClock_GetFPS(), speed, previous,
+                                     instance->sequencePosition);
     }
     if (wrap.wrapped || wrap.ended) AnimationEnd(instance);
 }
 
+int32_t Motion_PhysicsStepsPerSecond(const CRoom& room)
+{
+    return Game_Version2Flag ? int32_t(GameClock_GetFPS()) : room.speed;
+}
+
 bool Instance_Motion(bool anyOnPath)
 {
-    PhaseProfile profile(kProfileIdMotion);
+    PhaseProfile profile(PROFILE_HANDLE_INSTANCE_MOVEMENT);
     CRoom* room = g_RunRoom;
     if (!room) return false;
     if (room->physicsWorld) {
-        const int32_t stepsPerSecond = Game_Version2Flag ? int32_t(GameClock_GetFPS()) : room->speed;
-        if (g_MotionHooks.physicsWorldUpdate) {
-            g_MotionHooks.physicsWorldUpdate(room->physicsWorld, stepsPerSecond, anyOnPath);
-        }
+        room->physicsWorld->Update(Motion_PhysicsStepsPerSecond(*room), anyOnPath);
         return true;
     }
     // Instances stamped after this value were made during the phase.

@@ -13,6 +13,7 @@
 #include "engine/core/global_scope.h"
 #include "engine/core/memory_manager.h"
 #include "engine/input/input_latch.h"
+#include "engine/core/profiler.h"
 #include "engine/world/instance.h"
 #include "engine/run/frame_loop.h"
 #include "engine/data/gen8.h"
@@ -21,7 +22,10 @@
 #include "engine/runtime/step.h"
 #include "engine/world/event_dispatch.h"
 #include "engine/world/instance_commands.h"
+#include "engine/world/collision_tree.h"
 #include "engine/world/game_clock.h"
+#include "engine/world/instance_run_lists.h"
+#include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
 
@@ -105,9 +109,7 @@ void WithPendingHeld(int32_t* requested, F f)
 
 void DestroyPhysicsBody(CInstance* instance)
 {
-    if (!instance->physicsObject) return;
-    if (g_InstanceServices.destroyPhysicsObject) g_InstanceServices.destroyPhysicsObject(instance);
-    instance->physicsObject = nullptr;
+    instance->DestroyPhysicsObject();
 }
 
 void FreeCarried()
@@ -126,11 +128,11 @@ void PutToSleep(CRoom* room)
     for (CInstance* instance = room->activeInstances.head; instance; instance = instance->roomNext) {
         if (instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED | INSTFLAG_PERSISTENT)) continue;
         Object_RemoveInstance(instance->objectDef, instance);
-        if (g_RoomHooks.layerRemoveInstance) g_RoomHooks.layerRemoveInstance(room, instance);
+        Layer_LeaveInstance(room, instance);
         Instance_RemoveFromIdMap(instance);
     }
     if (g_RoomSwitchHooks.cleanupLayerElements) g_RoomSwitchHooks.cleanupLayerElements(room);
-    Call(g_RoomHooks.collisionResetTree);
+    Collision_ResetTreeForDeletion();
 }
 
 void Resume(CRoom* room)
@@ -166,7 +168,7 @@ void PlaceCarried(CRoom* room, const Carried& c)
         // state, and the carried instance goes, so one id names one instance.
         if (NewBehaviour()) {
             copy->depth = instance->depth;
-            if (g_RoomHooks.layerRemoveInstance) g_RoomHooks.layerRemoveInstance(room, copy);
+            Layer_LeaveInstance(room, copy);
         }
         Object_RemoveInstance(copy->objectDef, copy);
         copy->Copy(instance, true);
@@ -234,16 +236,6 @@ void RunRoomCreationCode(CRoom* room, int32_t* requested)
     event_type = savedType;
     event_number = savedNumber;
     event_object = savedObject;
-}
-
-void PerformEventOnRoom(CInstance* instance, int32_t type, int32_t subtype)
-{
-    PerformEvent(instance, instance, type, subtype);
-}
-
-CInstance* CreateAtDepthHook(CRoom* room, float x, float y, int32_t depth, int32_t objectIndex)
-{
-    return room->CreateInstanceAtDepth(x, y, depth, objectIndex);
 }
 
 void ResortDepthChanged(std::vector<CInstance*>& list)
@@ -418,7 +410,7 @@ void Run_EndGame()
     g_RunRoom = nullptr;
     if (g_RoomSwitchHooks.extensionsFinal && !g_RoomSwitchHooks.extensionsFinal()) return;
     Call(g_RoomSwitchHooks.endGameReset);
-    Call(g_RoomHooks.collisionResetTree);
+    Collision_ResetTreeForDeletion();
     Call(g_RoomSwitchHooks.fullCollection);
 }
 
@@ -431,8 +423,8 @@ void Run_LoadGameRequest()
 
 void Run_ApplyDeferred()
 {
-    const bool profiling = g_InstanceServices.profilerPush && g_InstanceServices.profilerPop;
-    if (profiling) g_InstanceServices.profilerPush(kProfileKindRun, kProfileIdDeferred);
+    const bool profiling = g_ProfilerActive;
+    if (profiling) g_Profiler.Push(kProfileKindRun, kProfileIdDeferred);
     InstanceRunLists& lists = g_InstanceRunLists;
     if (!lists.activationChanged.empty()) {
         if (g_RunRoom) g_RunRoom->MoveActivatedInstances();
@@ -455,7 +447,7 @@ void Run_ApplyDeferred()
         }
     }
     Call(g_RoomSwitchHooks.applyParticleDepths);
-    if (profiling) g_InstanceServices.profilerPop();
+    if (profiling) g_Profiler.Pop();
 }
 
 void Run_ProcessRoomActivations()
@@ -504,8 +496,6 @@ void RoomSwitch_Install()
     g_StartupServices.endGame = Run_EndGame;
     g_StartupServices.prepare[int32_t(PrepareStep::ResetFrame)] = Run_ResetFrameState;
     g_StartupServices.shutdown[int32_t(ShutdownStep::PersistentInstances)] = Run_FreePersistentList;
-    g_RoomHooks.performEvent = PerformEventOnRoom;
-    g_RoomCommandHooks.createAtDepth = CreateAtDepthHook;
     g_FrameLoopHooks.switchRoom = SwitchRoom;
     g_FrameLoopHooks.loadGameRequest = Run_LoadGameRequest;
     g_StepHooks.applyDeferred = Run_ApplyDeferred;

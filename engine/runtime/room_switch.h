@@ -88,8 +88,7 @@ void Run_SetCurrentRoom(CRoom* room);
 bool Run_RoomStarted();
 const std::vector<CInstance*>& Run_GetCarryList();
 
-// Installs the game start and end, the reset and shutdown steps, the event
-// hook of the rooms, the instance commands' room creation, and the frame
-// loop's and step's room hooks (switch, load request, deferred changes,
-// deletion pass, background scroll).
+// Installs the game start and end, the reset and shutdown steps, and the
+// frame loop's and step's room hooks (switch, load request, deferred
+// changes, deletion pass, background scroll).
 void RoomSwitch_Install();

@@ -4,7 +4,7 @@
 #include "engine/core/timing.h"
 #include "engine/graphics/options.h"
 #include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
+#include "engine/world/room.h"
 #include "engine/run/start.h"
 
 StepHooks g_StepHooks;

@@ -4,9 +4,9 @@
 // object list and each object's own instances, after one mark of the
 // creation-stamp counter: instances made, destroyed or deactivated while the
 // phase runs are not served by it. Timelines walk the room's active list.
-// Timelines and the HTTP request list are least stand-ins here (a table the
-// data loader or tests fill, a list the HTTP workers append to); the
-// platform and sequence services come in through g_AsyncHooks. Main thread
+// Timelines come from the timeline table (engine/assets/timeline.h); the
+// HTTP request list is a least stand-in here (a list the HTTP workers append
+// to); the platform and sequence services come in through g_AsyncHooks. Main thread
 // only, except the request list: HTTP workers change a request's status and
 // byte counts holding "HttpMutex", which the pump holds for its whole walk.
 #pragma once
@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/instance_services.h"
+#include "engine/assets/timeline.h"
+#include "engine/core/profiler.h"
 
 class Mutex;
 struct CRoom;
 
-// The profiler's engine section (kind 6) around a handler; nothing while the
-// profiler hooks are unset.
+// The profiler's engine marker (kind 6) around a handler; nothing while the
+// profiler is inactive.
 class PhaseProfile : public ProfilerScope {
 public:
     static constexpr int32_t kKindEngine = 6;
@@ -104,33 +105,3 @@ int32_t Http_RequestCount();
 // "contentLength", "sizeDownloaded"}; its id goes to *resultMap. Answers 62.
 int32_t Async_HttpProgress(HTTP_REQ_CONTEXT* request, int32_t* resultMap);
 
-// ---- Timelines (stand-in) -------------------------------------------------------
-
-// A moment: its step and its entry (a CEvent pointer, or a script index
-// shifted left by one with bit 0 set; 0 holds nothing).
-struct TimelineMoment {
-    int32_t time;
-    uintptr_t entry;
-};
-
-class CTimeLine {
-public:
-    std::vector<TimelineMoment> moments; // ascending time
-
-    int32_t GetCount() const { return int32_t(moments.size()); }
-    // 0 out of range.
-    int32_t GetTime(int32_t n) const;
-    uintptr_t GetEvent(int32_t n) const;
-    // Index of the first moment whose time is at least position (the count
-    // past the last).
-    int32_t FindNext(float position) const;
-    // Index of the last moment whose time is at most position (-1 none).
-    int32_t FindPrev(float position) const;
-};
-
-// Null for a negative or unknown index or an empty slot.
-CTimeLine* TimeLine_Get(int32_t index);
-// Puts timeline (not owned) under index; null empties the slot.
-void TimeLine_Set(int32_t index, CTimeLine* timeline);
-// The event dispatch's moment lookup (g_TimelineHooks.findMoment).
-bool TimeLine_FindMoment(int32_t timeline, int32_t moment, int32_t* time, uintptr_t* entry);

@@ -22,7 +22,7 @@
 #include "engine/graphics/textured_quad.h"
 #include "engine/graphics/transform.h"
 #include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
+#include "engine/assets/sprite_table.h"
 
 DrawPipelineHooks g_DrawPipelineHooks;
 GuiSettings g_GuiSettings;

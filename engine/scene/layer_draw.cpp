@@ -20,7 +20,8 @@
 #include "engine/graphics/transform.h"
 #include "engine/graphics/vertex_batch.h"
 #include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/data/gen8.h"
 #include "engine/world/layer.h"
 #include "engine/world/room.h"
 

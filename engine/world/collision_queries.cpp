@@ -8,10 +8,10 @@
 #include "engine/core/error.h"
 #include "engine/world/instance.h"
 #include "engine/world/collision_tree.h"
+#include "engine/world/instance_commands.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
 
-CollisionCommandHooks g_CollisionCommandHooks;
 const char* const kCollisionNotAnInstance = "current self is not an instance";
 
 namespace {
@@ -397,12 +397,12 @@ bool Collision_PlaceSnapped(const CInstance* self, double hsnap, double vsnap)
 
 void Command_PositionDestroy(float x, float y)
 {
-    if (!g_RunRoom || !g_CollisionCommandHooks.instanceDestroy) return;
+    if (!g_RunRoom) return;
     CInstance* next = nullptr;
     for (CInstance* i = g_RunRoom->activeInstances.head; i; i = next) {
         next = i->roomNext;
         if (i->instanceFlags & kGone) continue;
-        if (i->CollisionPoint(x, y, true)) g_CollisionCommandHooks.instanceDestroy(i);
+        if (i->CollisionPoint(x, y, true)) Command_InstanceDestroy(i);
     }
 }
 
@@ -412,12 +412,12 @@ void Command_PositionChange(float x, float y, int32_t object, bool runEvents)
         Error_Raise("Asking to change into non-existing object: %d", object);
         return;
     }
-    if (!g_RunRoom || !g_CollisionCommandHooks.instanceChange) return;
+    if (!g_RunRoom) return;
     CInstance* next = nullptr;
     for (CInstance* i = g_RunRoom->activeInstances.head; i; i = next) {
         next = i->roomNext;
         if (i->instanceFlags & kGone) continue;
-        if (i->CollisionPoint(x, y, true)) g_CollisionCommandHooks.instanceChange(i, object, runEvents);
+        if (i->CollisionPoint(x, y, true)) Command_InstanceChange(i, object, runEvents);
     }
 }
 

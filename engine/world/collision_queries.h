@@ -17,14 +17,6 @@ class QXObjectBase;
 // The instances a list form found, in search order.
 using CollisionHits = std::vector<CInstance*>;
 
-// What the instance commands supply (runtime subsystem); unset hooks make
-// position_destroy and position_change do nothing.
-struct CollisionCommandHooks {
-    void (*instanceDestroy)(CInstance* instance) = nullptr; // with events
-    void (*instanceChange)(CInstance* instance, int32_t objectIndex, bool runEvents) = nullptr;
-};
-extern CollisionCommandHooks g_CollisionCommandHooks;
-
 // "current self is not an instance".
 extern const char* const kCollisionNotAnInstance;
 

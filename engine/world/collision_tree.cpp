@@ -6,8 +6,12 @@
 #include "engine/world/object_def.h"
 #include "engine/world/object_def_internal.h"
 #include "engine/world/room.h"
+#include "engine/assets/skeleton.h"
+#include "engine/world/instance_run_lists.h"
 
 template class RTree<CInstance*, int, float, 6, 2>;
+
+bool g_CollisionTrackAll = false;
 
 namespace {
 
@@ -136,7 +140,7 @@ void Collision_EnsureTree(CInstance* instance)
     Collision_EnqueueChecked(instance);
 }
 
-int32_t CollisionTree_Enqueue(CInstance* instance)
+int32_t Collision_Enqueue(CInstance* instance)
 {
     const uint32_t objectFlags = instance->objectDef ? instance->objectDef->flags : 0;
     // With the all-tracked switch on, every entry must follow its box, also
@@ -170,7 +174,7 @@ void Collision_FlushPending()
             if (skeleton->ComputeBoundingBox(&instance->bbox, instance->imageIndex, instance->x, instance->y,
                                              instance->imageXScale, instance->imageYScale, instance->imageAngle)) {
                 instance->instanceFlags &= ~INSTFLAG_BBOX_DIRTY;
-                CollisionTree_UpdateInstance(instance, previous);
+                Collision_UpdateInstance(instance, previous);
                 continue;
             }
         }
@@ -178,7 +182,7 @@ void Collision_FlushPending()
     }
 }
 
-void CollisionTree_UpdateInstance(CInstance* instance, const BoundingBox& previous)
+void Collision_UpdateInstance(CInstance* instance, const BoundingBox& previous)
 {
     const uint32_t flags = instance->instanceFlags;
     if ((flags & kGone) && !(flags & INSTFLAG_IN_TREE)) return;
@@ -194,7 +198,7 @@ void CollisionTree_UpdateInstance(CInstance* instance, const BoundingBox& previo
     instance->instanceFlags |= INSTFLAG_IN_TREE;
 }
 
-void CollisionTree_Remove(CInstance* instance)
+void Collision_Remove(CInstance* instance)
 {
     CollisionService& s = Service();
     if (s.tree && (instance->instanceFlags & INSTFLAG_IN_TREE)) {
@@ -226,7 +230,7 @@ void Collision_RebuildTree(bool resetQueryFlags)
     if (resetQueryFlags) Object_ForEach([](int32_t, CObjectDef* def) { def->flags &= ~OBJDEF_ANCESTOR_COLLISION; });
     for (CInstance* instance = room->activeInstances.head; instance; instance = instance->roomNext) {
         instance->instanceFlags = (instance->instanceFlags & ~INSTFLAG_IN_TREE) | INSTFLAG_BBOX_DIRTY;
-        CollisionTree_Enqueue(instance);
+        Collision_Enqueue(instance);
         const CObjectDef* def = instance->objectDef;
         if (!(instance->instanceFlags & kGone) && def && (def->flags & OBJDEF_FRESH)) {
             instance->ComputeBoundingBox(true);

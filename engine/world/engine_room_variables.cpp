@@ -12,8 +12,8 @@
 #include "engine/world/event_dispatch.h"
 #include "engine/world/game_clock.h"
 #include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
 #include "engine/world/object_def.h"
+#include "engine/world/room.h"
 
 namespace engine_variables {
 namespace {

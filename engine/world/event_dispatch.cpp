@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/assets/timeline.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/error.h"
 #include "engine/core/event_context.h"
@@ -11,8 +12,9 @@
 #include "engine/world/instance.h"
 #include "engine/data/gen8.h"
 #include "engine/world/object_def.h"
+#include "engine/world/room.h"
 
-TimelineHooks g_TimelineHooks;
+uint64_t g_EventPhaseCounter = 0;
 
 namespace {
 
@@ -225,10 +227,10 @@ int32_t Event_GetNestingDepth()
 
 void Timeline_PerformMoment(CInstance* instance, QXObjectBase* other, int32_t timeline, int32_t moment)
 {
-    if (RoomChangePending() || !g_TimelineHooks.findMoment) return;
+    if (RoomChangePending()) return;
     int32_t time = 0;
     uintptr_t entry = 0;
-    if (!g_TimelineHooks.findMoment(timeline, moment, &time, &entry) || entry == 0) return;
+    if (!TimeLine_FindMoment(timeline, moment, &time, &entry) || entry == 0) return;
     struct Restore {
         int32_t type = event_type;
         int32_t object = event_object;

@@ -89,6 +89,11 @@ void PerformEventRun(CInstance* instance, QXObjectBase* other, int32_t objectInd
 // destroyed nor deactivated, in list order, each as its own other; nothing
 // while a room change is pending or without a room.
 void PerformEventAll(int32_t type, int32_t subtype);
+// The creation-stamp counter: each new instance copies it into its
+// creation stamp; a phase takes the current value as its mark and moves the
+// counter on, so instances created during the phase are newer than the mark.
+extern uint64_t g_EventPhaseCounter;
+
 // The phase walk: marks the creation-stamp counter, then for each object of
 // row (type, subtype) runs PerformEvent on each of the object's own
 // instances that is neither destroyed, deactivated nor newer than the mark.
@@ -99,15 +104,9 @@ int32_t Event_GetNestingDepth();
 
 // ---- Timeline moments ----------------------------------------------------------
 
-// What a timeline module supplies: the moment's time and entry, false when
-// the timeline or moment does not exist. An entry with bit 0 set holds a
-// script index shifted left by one; otherwise it is a CEvent pointer (null:
-// the moment holds nothing).
-struct TimelineHooks {
-    bool (*findMoment)(int32_t timeline, int32_t moment, int32_t* time, uintptr_t* entry) = nullptr;
-};
-extern TimelineHooks g_TimelineHooks;
-
+// Moments come from the timeline table (TimeLine_FindMoment). An entry with
+// bit 0 set holds a script index shifted left by one; otherwise it is a
+// CEvent pointer (null: the moment holds nothing).
 // Runs one moment with event_type 100000, event_object the timeline and
 // event_number the moment's time; refused while a room change is pending.
 void Timeline_PerformMoment(CInstance* instance, QXObjectBase* other, int32_t timeline, int32_t moment);

@@ -12,6 +12,15 @@
 #include "engine/object/property_cell.h"
 #include "engine/object/property_hooks.h"
 #include "engine/object/script_ref.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/assets/skeleton.h"
+#include "engine/sequence/sprite_sequence.h"
+#include "engine/world/room.h"
+#include "engine/world/instance_run_lists.h"
+#include "engine/world/collision_tree.h"
+#include "engine/data/gen8.h"
+#include "engine/world/event_dispatch.h"
+#include "engine/world/instance_accessors.h"
 
 int32_t g_InstanceLiveCount = 0;
 
@@ -143,9 +152,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
 
     tableSlot = GC_RegisterObject(this);
     GC_StampGeneration(this);
-    if (g_DataFileSettings.optionFlag && g_InstanceServices.addBuiltinAccessors) {
-        g_InstanceServices.addBuiltinAccessors(this);
-    }
+    if (g_DataFileSettings.optionFlag) Instance_AddBuiltinAccessors(this);
     kind = OBJECT_KIND_INSTANCE;
     prototype = Instance_GetPrototype();
     GC_WriteBarrier(this, prototype);
@@ -179,13 +186,6 @@ void CInstance::Detach()
     delete skeleton;
     skeleton = nullptr;
     QXObjectBase::PreFree();
-}
-
-void CInstance::DestroyPhysicsObject()
-{
-    if (!physicsObject) return;
-    if (g_InstanceServices.destroyPhysicsObject) g_InstanceServices.destroyPhysicsObject(this);
-    physicsObject = nullptr;
 }
 
 void CInstance::MarkBoxDirty()
@@ -248,9 +248,7 @@ void CInstance::SetObjectIndex(int32_t index)
     SetSpriteIndex(objectDef->spriteIndex);
     if (oldFormat) List_AddUnique(&g_InstanceRunLists.depthChanged, this);
     DestroyPhysicsObject();
-    if (objectDef->usesPhysics && g_InstanceServices.createPhysicsBody) {
-        g_InstanceServices.createPhysicsBody(this, g_RunRoom);
-    }
+    if (objectDef->usesPhysics) CreatePhysicsBody(g_RunRoom);
     MarkBoxDirty();
 }
 
@@ -264,14 +262,6 @@ void CInstance::UpdateObjectLists()
     if (!(instanceFlags & INSTFLAG_DEACTIVATED) && g_RunRoom) {
         Room_RemoveActiveInstance(&g_RunRoom->activeInstances, this);
         Room_AddActiveInstance(&g_RunRoom->activeInstances, this);
-    }
-}
-
-void CInstance::RecreatePhysicsBody(CRoom* room)
-{
-    DestroyPhysicsObject();
-    if (objectDef && objectDef->usesPhysics && g_InstanceServices.createPhysicsBody) {
-        g_InstanceServices.createPhysicsBody(this, room);
     }
 }
 

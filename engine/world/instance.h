@@ -12,12 +12,18 @@
 
 #include <cstdint>
 
+#include "engine/assets/bounding_box.h"
 #include "engine/core/chash.h"
-#include "engine/world/instance_services.h"
 #include "engine/object/object_base.h"
+#include "engine/world/instance_list.h"
+#include "engine/world/object_def.h"
 
 class CCode;
+class CPhysicsFixture;
+class CPhysicsObject;
+class CSkeletonInstance;
 class IBuffer;
+struct CRoom;
 
 // instanceFlags bits.
 constexpr uint32_t INSTFLAG_DESTROYED = 0x1; // marked for removal
@@ -86,7 +92,12 @@ public:
     void BindObject(int32_t objectIndex, bool addToObjectLists);
     void SetObjectIndex(int32_t objectIndex);
     void UpdateObjectLists();
+    // Any body first goes (DestroyPhysicsObject); a new one is made in
+    // room's world when the object uses physics.
     void RecreatePhysicsBody(CRoom* room);
+    // The body goes through the running room's world; the pointer is
+    // cleared whether or not a world was there to destroy it.
+    void DestroyPhysicsObject();
     void RemoveFromRoomLists();
 
     // Setters the built-in variables call; see the header paragraph.
@@ -148,6 +159,12 @@ public:
     // Makes the body from the object's physics shape through the room's
     // world; true when the instance got one.
     bool CreatePhysicsBody(CRoom* room);
+    // The fixture of that body: the object's shape scaled by metresPerPixel
+    // and the image scales, its properties, and the body's pixel offset.
+    // False when the shape has no points (reported on the console) or its
+    // circle data is corrupt (raised); the object must use physics.
+    bool BuildPhysicsFixture(float metresPerPixel, CPhysicsFixture* fixture, float* offsetX,
+                             float* offsetY) const;
 
     // instance_copy: the callers restore their own id afterwards.
     void Copy(CInstance* source, bool addToObjectLists);
@@ -217,7 +234,6 @@ private:
     // Leaves the pending lists, physics, the collision lists and the
     // object's lists, deletes the skeleton and clears weak references.
     void Detach();
-    void DestroyPhysicsObject();
     // The object's solid, visible and persistent bits, as binding sets them.
     void ApplyObjectFlags();
     void MarkBoxDirty();

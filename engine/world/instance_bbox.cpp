@@ -6,11 +6,13 @@
 
 #include "engine/core/conversions.h"
 #include "engine/world/instance.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/world/collision_tree.h"
+#include "engine/core/profiler.h"
 
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr int32_t kProfileIdBoundingBox = 2;
 
 // Nearest integer, ties to even. Saturates one short of INT32_MIN so the
 // inclusive edges (value - 1) cannot overflow; NaN gives that low end too.
@@ -62,7 +64,7 @@ BoundingBox RotatedBox(const CSprite& sprite, const CInstance& instance)
 
 void CInstance::ComputeBoundingBox(bool updateTree)
 {
-    const ProfilerScope span(kProfileKindEngine, kProfileIdBoundingBox);
+    const ProfilerScope span(PROFILE_KIND_ENGINE, PROFILE_COMPUTE_BOUNDING_BOX);
 
     const BoundingBox previous = bbox;
     const CSprite* sprite = Sprite_Get(maskIndex >= 0 ? maskIndex : spriteIndex);

@@ -9,11 +9,13 @@
 #include <utility>
 
 #include "engine/world/instance.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/assets/skeleton.h"
+#include "engine/core/profiler.h"
 
 namespace {
 
 constexpr double kPi = 3.1415927;
-constexpr int32_t kProfileIdCollision = 1;
 
 // [min, max] of the dot products of a shape's corners with an axis.
 struct Interval {
@@ -346,7 +348,7 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
 
 bool CInstance::Collision(CInstance* other, bool precise, bool updateBoxes)
 {
-    const ProfilerScope span(kProfileKindEngine, kProfileIdCollision);
+    const ProfilerScope span(PROFILE_KIND_ENGINE, PROFILE_COLLISION_INSTANCE);
     if (!other || other == this) return false;
     if ((instanceFlags | other->instanceFlags) & INSTFLAG_DESTROYED) return false;
     if (GetSkeleton() && maskIndex < 0) return CollisionSkeleton(this, other, precise);

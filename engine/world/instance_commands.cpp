@@ -5,10 +5,11 @@
 #include "engine/object/gc.h"
 #include "engine/world/instance.h"
 #include "engine/world/event_dispatch.h"
+#include "engine/world/instance_run_lists.h"
+#include "engine/world/layer.h"
 #include "engine/world/object_def.h"
+#include "engine/world/room.h"
 
-RoomCommandHooks g_RoomCommandHooks;
-int32_t g_LastInstanceId = 100000;
 
 namespace {
 
@@ -17,20 +18,6 @@ constexpr const char* kNotAnInstance = "not an instance";
 CInstance* AsInstance(QXObjectBase* object)
 {
     return object && object->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
-}
-
-// The least working room insertion: id, physics body, active list by
-// depth, id map. Layers and the collision tree come with the room module.
-CInstance* DefaultCreateAtDepth(CRoom* room, float x, float y, int32_t depth, int32_t objectIndex)
-{
-    auto* instance = new CInstance(x, y, ++g_LastInstanceId, objectIndex, true);
-    instance->depth = float(depth);
-    if (room->physicsWorld) instance->RecreatePhysicsBody(room);
-    Room_AddActiveInstance(&room->activeInstances, instance);
-    Instance_GetIdMap().Insert(instance->id, instance);
-    ++g_InstanceLiveCount;
-    Object_MarkAncestorCollision(instance->objectDef);
-    return instance;
 }
 
 // Counted once, however many destroys reach the instance.
@@ -66,8 +53,7 @@ CInstance* FinishCreate(CInstance* instance, QXObjectBase* sequenceInstance)
 
 CInstance* CreateOnLayer(CLayer* layer, int32_t objectIndex, float x, float y, QXObjectBase* sequenceInstance)
 {
-    if (!g_RoomCommandHooks.createOnLayer) return nullptr;
-    return FinishCreate(g_RoomCommandHooks.createOnLayer(g_RunRoom, x, y, layer, objectIndex), sequenceInstance);
+    return FinishCreate(Layer_CreateInstance(g_RunRoom, x, y, layer, objectIndex), sequenceInstance);
 }
 
 } // namespace
@@ -77,17 +63,14 @@ CInstance* Command_InstanceCreateDepth(int32_t objectIndex, float x, float y, in
 {
     if (!g_RunRoom) return nullptr;
     if (!ObjectExistsOrRaise(objectIndex)) return nullptr;
-    auto create = g_RoomCommandHooks.createAtDepth ? g_RoomCommandHooks.createAtDepth : DefaultCreateAtDepth;
-    return FinishCreate(create(g_RunRoom, x, y, depth, objectIndex), sequenceInstance);
+    return FinishCreate(g_RunRoom->CreateInstanceAtDepth(x, y, depth, objectIndex), sequenceInstance);
 }
 
 CInstance* Command_InstanceCreateLayer(int32_t objectIndex, float x, float y, int32_t layerId,
                                        QXObjectBase* sequenceInstance)
 {
     if (!ObjectExistsOrRaise(objectIndex)) return nullptr;
-    CLayer* layer = g_RunRoom && g_RoomCommandHooks.findLayerById
-                        ? g_RoomCommandHooks.findLayerById(g_RunRoom, layerId)
-                        : nullptr;
+    CLayer* layer = g_RunRoom ? Layer_FindByID(g_RunRoom, layerId) : nullptr;
     if (!layer) {
         g_ErrorConsole.Output("Specified layer does not exist\n");
         return nullptr;
@@ -100,9 +83,7 @@ CInstance* Command_InstanceCreateLayerByName(int32_t objectIndex, float x, float
 {
     if (!ObjectExistsOrRaise(objectIndex)) return nullptr;
     const char* name = layerName ? layerName : "";
-    CLayer* layer = g_RunRoom && g_RoomCommandHooks.findLayerByName
-                        ? g_RoomCommandHooks.findLayerByName(g_RunRoom, name)
-                        : nullptr;
+    CLayer* layer = g_RunRoom ? Layer_FindByName(g_RunRoom, name) : nullptr;
     if (!layer) {
         Error_Raise("instance_create_layer :: specified layer \"%s\" does not exist", name);
         return nullptr;

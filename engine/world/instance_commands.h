@@ -11,24 +11,11 @@
 #include <cstdint>
 
 class CInstance;
-struct CLayer;
 class QXObjectBase;
-struct CRoom;
 
-// What the room and layer modules supply. Unset hooks: a create enters the
-// instance in the room's active list by depth and in the id map, with the
-// next id from g_LastInstanceId; no layer exists.
-struct RoomCommandHooks {
-    CInstance* (*createAtDepth)(CRoom* room, float x, float y, int32_t depth, int32_t objectIndex) = nullptr;
-    CInstance* (*createOnLayer)(CRoom* room, float x, float y, CLayer* layer, int32_t objectIndex) = nullptr;
-    CLayer* (*findLayerById)(CRoom* room, int32_t id) = nullptr;
-    CLayer* (*findLayerByName)(CRoom* room, const char* name) = nullptr; // case-insensitive
-};
-extern RoomCommandHooks g_RoomCommandHooks;
-
-// The last instance id handed out; each create without a room hook takes
-// the next one. The room module sets it from the header.
-extern int32_t g_LastInstanceId;
+// A create goes through the running room (CRoom::CreateInstanceAtDepth, its
+// next instance id) and, on a layer, through Layer_CreateInstance; layers
+// are looked up by id or by name ignoring case.
 
 // Null without a room or when the object does not exist ("Creating instance
 // for non-existing object: %d").

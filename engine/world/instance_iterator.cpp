@@ -7,6 +7,8 @@
 #include "engine/core/variable_access.h"
 #include "engine/world/instance.h"
 #include "engine/world/object_def.h"
+#include "engine/world/room.h"
+#include "engine/world/instance_run_lists.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "engine/world/instance.h"
 #include "engine/world/instance_collision.h"
+#include "engine/assets/path.h"
 
 namespace {
 

@@ -1,13 +1,16 @@
 // An instance's physics body: a fixture built from its object's physics
 // shape and properties, scaled to metres and by the image scales, handed to
-// the room's physics world. The fixture lives only for the call.
+// the room's physics world. The fixture lives only for the call. The body
+// is destroyed through the running room's world.
 #include <cmath>
 #include <memory>
 
 #include "engine/core/console.h"
+#include "engine/assets/sprite_table.h"
 #include "engine/core/error.h"
 #include "engine/physics/physics_world.h"
 #include "engine/world/instance.h"
+#include "engine/world/room.h"
 
 namespace {
 
@@ -22,24 +25,20 @@ struct FixtureDeleter {
 
 } // namespace
 
-bool CInstance::CreatePhysicsBody(CRoom* room)
+bool CInstance::BuildPhysicsFixture(float metresPerPixel, CPhysicsFixture* fixture, float* offsetX,
+                                    float* offsetY) const
 {
-    if (!objectDef || !objectDef->usesPhysics) return false;
-    if (!Sprite_Exists(spriteIndex) || !room || !room->physicsWorld) return false;
     const CObjectDef& def = *objectDef;
     const char* name = def.name ? def.name : "<undefined>";
-    const float s =
-        g_InstanceServices.physicsWorldScale ? g_InstanceServices.physicsWorldScale(room->physicsWorld) : 1.0f;
+    const float s = metresPerPixel;
     const std::vector<PhysicsPoint>& points = def.physicsShapePoints;
     if (points.empty()) {
         g_OutputConsole.Output("Physics data with no vertices found, ignoring\n");
         return false;
     }
 
-    // Freed on every way out, a raised error included.
-    const std::unique_ptr<CPhysicsFixture, FixtureDeleter> fixture(PhysicsFixture_Create());
-    float offsetX = 0.0f;
-    float offsetY = 0.0f;
+    *offsetX = 0.0f;
+    *offsetY = 0.0f;
     switch (def.physicsShapeKind) {
     case kShapePolygon:
     case kShapePolygonToo: {
@@ -66,8 +65,8 @@ bool CInstance::CreatePhysicsBody(CRoom* room)
         }
         // A mirrored circle (both scales negative) keeps a positive radius.
         fixture->SetCircleShape(std::fabs(points[1].x * s * d));
-        offsetX = -points[0].x * d;
-        offsetY = -points[0].y * d;
+        *offsetX = -points[0].x * d;
+        *offsetY = -points[0].y * d;
         break;
     }
     default:
@@ -83,10 +82,33 @@ bool CInstance::CreatePhysicsBody(CRoom* room)
     fixture->friction = def.physicsFriction;
     fixture->awake = def.physicsStartAwake ? 1 : 0;
     if (def.physicsKinematic) fixture->kinematic = true;
+    return true;
+}
 
-    if (!g_InstanceServices.physicsBindFixture) return false;
-    CPhysicsObject* body =
-        g_InstanceServices.physicsBindFixture(room->physicsWorld, fixture.get(), this, offsetX, offsetY);
+bool CInstance::CreatePhysicsBody(CRoom* room)
+{
+    if (!objectDef || !objectDef->usesPhysics) return false;
+    if (!Sprite_Exists(spriteIndex) || !room || !room->physicsWorld) return false;
+    // Freed on every way out, a raised error included.
+    const std::unique_ptr<CPhysicsFixture, FixtureDeleter> fixture(PhysicsFixture_Create());
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    if (!BuildPhysicsFixture(room->physicsWorld->Scale(), fixture.get(), &offsetX, &offsetY)) return false;
+    CPhysicsObject* body = room->physicsWorld->BindFixture(fixture.get(), this, offsetX, offsetY);
     if (body) physicsObject = body;
     return body != nullptr;
+}
+
+void CInstance::DestroyPhysicsObject()
+{
+    if (!physicsObject) return;
+    // A body exists only in a world, the running room's.
+    if (g_RunRoom && g_RunRoom->physicsWorld) g_RunRoom->physicsWorld->DestroyBody(this);
+    physicsObject = nullptr;
+}
+
+void CInstance::RecreatePhysicsBody(CRoom* room)
+{
+    DestroyPhysicsObject();
+    if (objectDef && objectDef->usesPhysics) CreatePhysicsBody(room);
 }

@@ -10,6 +10,7 @@
 #include "engine/world/game_clock.h"
 #include "engine/world/instance_variable_support.h"
 #include "engine/world/instance_variables.h"
+#include "engine/world/room.h"
 
 namespace instance_variables {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/object/gc_generation.h"
 #include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
+#include "engine/world/room.h"
 
 void Instance_QueueRoots(GC_ObjectList* list)
 {
@@ -21,9 +21,5 @@ void Instance_QueueRoots(GC_ObjectList* list)
 
 void Instance_LeaveRoots(QXObjectBase* object)
 {
-    auto* instance = static_cast<CInstance*>(object);
-    if (instance->physicsObject && g_InstanceServices.destroyPhysicsObject) {
-        g_InstanceServices.destroyPhysicsObject(instance);
-    }
-    instance->physicsObject = nullptr;
+    static_cast<CInstance*>(object)->DestroyPhysicsObject();
 }

@@ -8,6 +8,10 @@
 #include "engine/core/error.h"
 #include "engine/world/instance_variable_support.h"
 #include "engine/world/layer.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/world/room.h"
+#include "engine/world/instance_run_lists.h"
+#include "engine/world/collision_tree.h"
 
 int32_t g_EventDataMap = -1;
 int32_t g_IapDataMap = -1;

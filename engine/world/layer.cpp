@@ -1,3 +1,7 @@
+// The layer operations: layers of a room by depth, their elements (insert,
+// bind, move, unbind, remove), the instances standing on layers, a room's
+// binding and release of its layers, and the layer scripts. Records come
+// from the pools of layer_pool.cpp; the lists are linked by layer_links.h.
 #include "engine/world/layer.h"
 
 #include <strings.h>
@@ -6,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 #include <unordered_map>
 
 #include "engine/core/argument_checks.h"
@@ -22,130 +25,17 @@
 #include "engine/world/instance.h"
 #include "engine/data/gen8.h"
 #include "engine/world/instance_commands.h"
-
-LayerDepthOverrideState Layer_DepthOverride;
-uint32_t Layer_GlobalTileMask = 0x7FFFFFFF;
-int32_t Layer_TargetRoom = -1;
-LayerHooks g_LayerHooks;
+#include "engine/world/layer_links.h"
+#include "engine/world/sequence_manager.h"
 
 namespace {
 
-// A free list of records of one kind, chained through their own next link.
-// Taking from an empty pool makes `batch` default records, then doubles the
-// batch. Records never go back to the system (the pools outlive every room).
-template <typename T> class RecordPool {
-public:
-    explicit RecordPool(int32_t batch) : m_batch(batch) {}
+using layer_links::EraseIf;
+using layer_links::LinkBefore;
+using layer_links::Unlink;
 
-    T* Take()
-    {
-        if (!m_free) Grow();
-        T* record = m_free;
-        m_free = static_cast<T*>(record->next);
-        record->next = nullptr;
-        return record;
-    }
-
-    // The record must already hold its defaults.
-    void Put(T* record)
-    {
-        record->next = m_free;
-        m_free = record;
-    }
-
-private:
-    void Grow()
-    {
-        m_blocks.push_back(std::make_unique<T[]>(size_t(m_batch)));
-        T* block = m_blocks.back().get();
-        for (int32_t i = m_batch - 1; i >= 0; --i) Put(&block[i]);
-        m_batch *= 2;
-    }
-
-    T* m_free = nullptr;
-    int32_t m_batch;
-    std::vector<std::unique_ptr<T[]>> m_blocks;
-};
-
-struct LayerPools {
-    RecordPool<CLayer> layers{32};
-    RecordPool<CLayerBackgroundElement> backgrounds{32};
-    RecordPool<CLayerInstanceElement> instances{256};
-    RecordPool<CLayerOldTilemapElement> oldTilemaps{32};
-    RecordPool<CLayerSpriteElement> sprites{64};
-    RecordPool<CLayerTilemapElement> tilemaps{32};
-    RecordPool<CLayerParticleElement> particles{32};
-    RecordPool<CLayerTileElement> tiles{1024};
-    RecordPool<CLayerSequenceElement> sequences{32};
-    RecordPool<LayerTileBlock> tileBlocks{32};
-};
-
-struct LayerState {
-    int32_t lastLayerId = 0;
-    int32_t highestLoadedId = 0;
-    int32_t elementCounter = 0;
-    bool poolsReady = false;
-    CInstance* scriptInstance = nullptr;
-};
-
-LayerState g_State;
-
-// Never destroyed: rooms in static tables may release layers during exit.
-LayerPools& Pools()
-{
-    static LayerPools* pools = new LayerPools();
-    return *pools;
-}
-
-template <typename Map> void EraseIf(Map& map, int32_t key, const void* value)
-{
-    auto it = map.find(key);
-    if (it != map.end() && it->second == value) map.erase(it);
-}
-
-void FreeText(const char* text, bool owned)
-{
-    if (owned && text) MemoryManager::Free(const_cast<char*>(text));
-}
-
-// ---- Links --------------------------------------------------------------------
-
-// The intrusive lists of layers (RoomLayers) and of elements
-// (LayerElementList): first, last and count; nodes carry prev and next.
-template <typename List, typename Node = decltype(List::first)>
-void LinkBefore(List& list, std::type_identity_t<Node> node, std::type_identity_t<Node> before)
-{
-    node->next = before;
-    node->prev = before ? before->prev : list.last;
-    if (node->prev) {
-        node->prev->next = node;
-    } else {
-        list.first = node;
-    }
-    if (before) {
-        before->prev = node;
-    } else {
-        list.last = node;
-    }
-    ++list.count;
-}
-
-template <typename List, typename Node = decltype(List::first)>
-void Unlink(List& list, std::type_identity_t<Node> node)
-{
-    if (node->prev) {
-        node->prev->next = node->next;
-    } else {
-        list.first = node->next;
-    }
-    if (node->next) {
-        node->next->prev = node->prev;
-    } else {
-        list.last = node->prev;
-    }
-    node->next = node->prev = nullptr;
-    --list.count;
-}
+// The shared instance layer scripts run with; made on first use.
+CInstance* g_ScriptInstance = nullptr;
 
 void LinkLayerAfter(RoomLayers& rl, CLayer* layer, CLayer* after)
 {
@@ -168,57 +58,6 @@ void DetachInstance(CInstance* instance)
 {
     instance->instanceFlags &= ~INSTFLAG_ON_LAYER;
     instance->layerId = -1;
-}
-
-int32_t NewLayerId()
-{
-    const int32_t id = std::max(g_State.lastLayerId, g_State.highestLoadedId) + 1;
-    g_State.lastLayerId = id;
-    return id;
-}
-
-void ReleaseTileBlocks(CLayerOldTilemapElement* e)
-{
-    LayerTileBlock* block = e->blocks;
-    while (block) {
-        LayerTileBlock* next = block->next;
-        *block = LayerTileBlock{};
-        Pools().tileBlocks.Put(block);
-        block = next;
-    }
-    e->blocks = nullptr;
-    e->blockCount = 0;
-}
-
-void BuildTileBlocks(CLayerOldTilemapElement* e)
-{
-    LayerTileBlock* tail = nullptr;
-    for (const RoomTileRecord& t : e->tiles) {
-        if (!tail || tail->count == LAYER_TILE_BLOCK_SIZE) {
-            LayerTileBlock* block = Pools().tileBlocks.Take();
-            block->prev = tail;
-            if (tail) {
-                tail->next = block;
-            } else {
-                e->blocks = block;
-            }
-            tail = block;
-            ++e->blockCount;
-        }
-        LayerOldTile& tile = tail->tiles[tail->count++];
-        tile.spriteIndex = t.background;
-        tile.sourceLeft = t.sourceX;
-        tile.sourceTop = t.sourceY;
-        tile.width = t.width;
-        tile.height = t.height;
-        tile.x = float(t.x);
-        tile.y = float(t.y);
-        tile.xScale = t.scaleX;
-        tile.yScale = t.scaleY;
-        tile.colour = t.colour & 0xFFFFFF;
-        tile.alpha = float(t.colour >> 24) / 255.0f;
-        tile.visible = 1;
-    }
 }
 
 void BindInstanceElement(CRoom* room, CLayer* layer, CLayerInstanceElement* e)
@@ -249,24 +88,6 @@ void BindInstanceElement(CRoom* room, CLayer* layer, CLayerInstanceElement* e)
     e->bound = 1;
 }
 
-void CopyBlocks(CLayerOldTilemapElement* to, const CLayerOldTilemapElement* from)
-{
-    LayerTileBlock* tail = nullptr;
-    for (const LayerTileBlock* b = from->blocks; b; b = b->next) {
-        LayerTileBlock* block = Pools().tileBlocks.Take();
-        block->count = b->count;
-        std::copy(std::begin(b->tiles), std::end(b->tiles), std::begin(block->tiles));
-        block->prev = tail;
-        if (tail) {
-            tail->next = block;
-        } else {
-            to->blocks = block;
-        }
-        tail = block;
-        ++to->blockCount;
-    }
-}
-
 void MergeLayer(CRoom* room, CLayer* mover, CLayer* into)
 {
     RoomLayers& rl = Room_Layers(room);
@@ -294,230 +115,6 @@ void MergeLayer(CRoom* room, CLayer* mover, CLayer* into)
 
 } // namespace
 
-// ---- Collector proxy ----------------------------------------------------------
-
-Layer_GCProxy::Layer_GCProxy(CLayer* owner) : QXObjectBase(0, VALUE_UNSET), layer(owner)
-{
-    tableSlot = GC_RegisterObject(this);
-    GC_StampGeneration(this);
-    kind = OBJECT_KIND_CONTAINER;
-    GC_AddRoot(this);
-}
-
-Layer_GCProxy::~Layer_GCProxy()
-{
-    // Only a shutdown that frees every object reaches here attached.
-    if (layer) layer->proxy = nullptr;
-}
-
-bool Layer_GCProxy::Mark(uint32_t* bitmap, int32_t bitCount)
-{
-    if (!QXObjectBase::Mark(bitmap, bitCount)) return false;
-    if (layer) {
-        GC_RememberValue(layer->beginScript);
-        GC_RememberValue(layer->endScript);
-    }
-    return true;
-}
-
-void Layer_GCProxy::Free(bool deferred)
-{
-    Clear(deferred, nullptr);
-    delete this;
-}
-
-void Layer_GCProxy::FreeDeferred(bool deferred, GC_DeferredList* list)
-{
-    Clear(deferred, list);
-    delete this;
-}
-
-// ---- Records ------------------------------------------------------------------
-
-CLayer::CLayer() : beginScript(-1), endScript(-1) {}
-
-RoomLayers::RoomLayers() = default;
-
-RoomLayers* Room_GetLayers(const CRoom* room)
-{
-    return room ? room->layers : nullptr;
-}
-
-RoomLayers& Room_Layers(CRoom* room)
-{
-    if (!room->layers) room->layers = new RoomLayers();
-    return *room->layers;
-}
-
-CLayer* Room_FirstLayer(const CRoom* room)
-{
-    const RoomLayers* rl = Room_GetLayers(room);
-    return rl ? rl->first : nullptr;
-}
-
-bool Layer_SystemActive()
-{
-    return g_GameHeader.majorVersion >= 2;
-}
-
-void Layer_InitPools()
-{
-    if (g_State.poolsReady) return;
-    g_State.poolsReady = true;
-    Pools();
-    Layer_ReleaseScriptInstance();
-    Layer_GlobalTileMask = 0x7FFFFFFF;
-}
-
-int32_t Layer_NextElementId()
-{
-    return g_State.elementCounter++;
-}
-
-int32_t Layer_HighestLoadedId()
-{
-    return g_State.highestLoadedId;
-}
-
-void Layer_NoteLoadedId(int32_t id)
-{
-    g_State.highestLoadedId = std::max(g_State.highestLoadedId, id);
-}
-
-CLayerElement* Layer_NewElement(uint32_t kind)
-{
-    LayerPools& p = Pools();
-    switch (kind) {
-    case LAYER_ELEMENT_BACKGROUND: {
-        CLayerBackgroundElement* e = p.backgrounds.Take();
-        e->background = new LayerBackgroundRecord();
-        return e;
-    }
-    case LAYER_ELEMENT_INSTANCE: return p.instances.Take();
-    case LAYER_ELEMENT_OLD_TILEMAP: return p.oldTilemaps.Take();
-    case LAYER_ELEMENT_SPRITE: return p.sprites.Take();
-    case LAYER_ELEMENT_TILEMAP: return p.tilemaps.Take();
-    case LAYER_ELEMENT_PARTICLE_SYSTEM: return p.particles.Take();
-    case LAYER_ELEMENT_TILE: return p.tiles.Take();
-    case LAYER_ELEMENT_SEQUENCE: return p.sequences.Take();
-    default: return nullptr;
-    }
-}
-
-CLayerParticleElement* Layer_NewParticleSystemElement()
-{
-    return Pools().particles.Take();
-}
-
-CLayerSequenceElement* Layer_NewSequenceElement()
-{
-    return Pools().sequences.Take();
-}
-
-void Layer_ReleaseElement(CLayerElement* element)
-{
-    if (!element) return;
-    FreeText(element->name, element->ownsName);
-    LayerPools& p = Pools();
-    switch (element->kind) {
-    case LAYER_ELEMENT_BACKGROUND: {
-        auto* e = static_cast<CLayerBackgroundElement*>(element);
-        delete e->background;
-        *e = CLayerBackgroundElement{};
-        p.backgrounds.Put(e);
-        break;
-    }
-    case LAYER_ELEMENT_INSTANCE: {
-        auto* e = static_cast<CLayerInstanceElement*>(element);
-        *e = CLayerInstanceElement{};
-        p.instances.Put(e);
-        break;
-    }
-    case LAYER_ELEMENT_OLD_TILEMAP: {
-        auto* e = static_cast<CLayerOldTilemapElement*>(element);
-        ReleaseTileBlocks(e);
-        *e = CLayerOldTilemapElement{};
-        p.oldTilemaps.Put(e);
-        break;
-    }
-    case LAYER_ELEMENT_SPRITE: {
-        auto* e = static_cast<CLayerSpriteElement*>(element);
-        *e = CLayerSpriteElement{};
-        p.sprites.Put(e);
-        break;
-    }
-    case LAYER_ELEMENT_TILEMAP: {
-        auto* e = static_cast<CLayerTilemapElement*>(element);
-        if (e->ownsCells) delete[] e->cells;
-        *e = CLayerTilemapElement{};
-        p.tilemaps.Put(e);
-        break;
-    }
-    case LAYER_ELEMENT_PARTICLE_SYSTEM: {
-        auto* e = static_cast<CLayerParticleElement*>(element);
-        *e = CLayerParticleElement{};
-        p.particles.Put(e);
-        break;
-    }
-    case LAYER_ELEMENT_TILE: {
-        auto* e = static_cast<CLayerTileElement*>(element);
-        *e = CLayerTileElement{};
-        p.tiles.Put(e);
-        break;
-    }
-    case LAYER_ELEMENT_SEQUENCE: {
-        auto* e = static_cast<CLayerSequenceElement*>(element);
-        *e = CLayerSequenceElement{};
-        p.sequences.Put(e);
-        break;
-    }
-    default: ENGINE_ASSERT(!"layer element of no kind");
-    }
-}
-
-void Layer_CopyTileBlocks(CLayerOldTilemapElement* to, const CLayerOldTilemapElement* from)
-{
-    if (!to || !from || to == from) return;
-    ReleaseTileBlocks(to);
-    CopyBlocks(to, from);
-}
-
-CLayer* Layer_TakeRecord()
-{
-    return Pools().layers.Take();
-}
-
-void Layer_ReleaseRecord(CLayer* layer)
-{
-    if (!layer) return;
-    while (CLayerElement* e = layer->elements.first) {
-        Unlink(layer->elements, e);
-        Layer_ReleaseElement(e);
-    }
-    FreeText(layer->name, layer->ownsName);
-    if (layer->proxy) {
-        layer->proxy->layer = nullptr;
-        GC_RemoveRoot(layer->proxy);
-        layer->proxy = nullptr;
-    }
-    *layer = CLayer{};
-    Pools().layers.Put(layer);
-}
-
-void Layer_SetName(CLayer* layer, const char* name, bool inDataFile)
-{
-    FreeText(layer->name, layer->ownsName);
-    layer->ownsName = name && !inDataFile;
-    layer->name = layer->ownsName ? String_Duplicate(name) : name;
-}
-
-void Layer_SetElementName(CLayerElement* element, const char* name, bool inDataFile)
-{
-    FreeText(element->name, element->ownsName);
-    element->ownsName = name && !inDataFile;
-    element->name = element->ownsName ? String_Duplicate(name) : name;
-}
-
 // ---- Layers -------------------------------------------------------------------
 
 void Layer_InsertByDepth(CRoom* room, CLayer* layer)
@@ -533,7 +130,7 @@ CLayer* Layer_New(CRoom* room, int32_t depth, const char* name)
 {
     if (!room) return nullptr;
     CLayer* layer = Layer_TakeRecord();
-    layer->id = NewLayerId();
+    layer->id = Layer_NewId();
     layer->depth = depth;
     Layer_SetName(layer, name, false);
     Layer_InsertByDepth(room, layer);
@@ -753,12 +350,12 @@ void Layer_BindElement(CRoom* room, CLayer* layer, CLayerElement* element)
     switch (element->kind) {
     case LAYER_ELEMENT_INSTANCE: BindInstanceElement(room, layer, static_cast<CLayerInstanceElement*>(element)); break;
     case LAYER_ELEMENT_OLD_TILEMAP:
-        BuildTileBlocks(static_cast<CLayerOldTilemapElement*>(element));
+        Layer_BuildTileBlocks(static_cast<CLayerOldTilemapElement*>(element));
         element->bound = 1;
         break;
     case LAYER_ELEMENT_SEQUENCE: {
         auto* e = static_cast<CLayerSequenceElement*>(element);
-        if (g_LayerHooks.createSequenceInstance && !g_LayerHooks.createSequenceInstance(room, e)) {
+        if (!SequenceManager_CreateElementInstance(room, e)) {
             g_ErrorConsole.Output("Couldn't create new sequence instance for layer element\n");
             return;
         }
@@ -802,12 +399,12 @@ void Layer_UnbindElement(CRoom* room, CLayerElement* element)
         e->instance = nullptr;
         break;
     }
-    case LAYER_ELEMENT_OLD_TILEMAP: ReleaseTileBlocks(static_cast<CLayerOldTilemapElement*>(element)); break;
+    case LAYER_ELEMENT_OLD_TILEMAP: Layer_ReleaseTileBlocks(static_cast<CLayerOldTilemapElement*>(element)); break;
     case LAYER_ELEMENT_SEQUENCE: {
         auto* e = static_cast<CLayerSequenceElement*>(element);
         std::vector<int32_t>& ids = Room_Layers(room).sequenceElements;
         std::erase(ids, e->id);
-        if (g_LayerHooks.destroySequenceInstance) g_LayerHooks.destroySequenceInstance(room, e);
+        SequenceManager_DestroyElementInstance(room, e);
         break;
     }
     default: break;
@@ -1053,19 +650,19 @@ bool Layer_IsScript(const RValue& value)
 
 CInstance* Layer_GetScriptInstance()
 {
-    if (!g_State.scriptInstance) g_State.scriptInstance = new CInstance(0.0f, 0.0f, 0, -1, false);
-    return g_State.scriptInstance;
+    if (!g_ScriptInstance) g_ScriptInstance = new CInstance(0.0f, 0.0f, 0, -1, false);
+    return g_ScriptInstance;
 }
 
 bool Layer_HasScriptInstance()
 {
-    return g_State.scriptInstance != nullptr;
+    return g_ScriptInstance != nullptr;
 }
 
 void Layer_ReleaseScriptInstance()
 {
-    delete g_State.scriptInstance;
-    g_State.scriptInstance = nullptr;
+    delete g_ScriptInstance;
+    g_ScriptInstance = nullptr;
 }
 
 CRoom* Layer_GetTargetRoom()

@@ -251,16 +251,6 @@ struct RoomLayers {
     std::vector<int32_t> sequenceElements;  // ids of bound sequence elements
 };
 
-// Services built later. Unset: a sequence element is bound without a
-// sequence instance.
-struct LayerHooks {
-    // False when no sequence instance could be made (the element stays unbound).
-    bool (*createSequenceInstance)(CRoom* room, CLayerSequenceElement* element) = nullptr;
-    // Clean Up event and destruction of the element's sequence instance.
-    void (*destroySequenceInstance)(CRoom* room, CLayerSequenceElement* element) = nullptr;
-};
-extern LayerHooks g_LayerHooks;
-
 // The room's layers; null when the room has none yet.
 RoomLayers* Room_GetLayers(const CRoom* room);
 // Made on first use.
@@ -303,6 +293,12 @@ CLayerSequenceElement* Layer_NewSequenceElement();
 void Layer_ReleaseElement(CLayerElement* element);
 // Replaces to's run-time tile blocks by copies of from's.
 void Layer_CopyTileBlocks(CLayerOldTilemapElement* to, const CLayerOldTilemapElement* from);
+// The run-time tile blocks of an old tilemap element, built from its tile
+// records when it is bound, and given back to their pool.
+void Layer_BuildTileBlocks(CLayerOldTilemapElement* element);
+void Layer_ReleaseTileBlocks(CLayerOldTilemapElement* element);
+// A new layer id: above every id made or loaded so far.
+int32_t Layer_NewId();
 // A fresh layer record (not in any room).
 CLayer* Layer_TakeRecord();
 void Layer_ReleaseRecord(CLayer* layer);
@@ -375,6 +371,23 @@ void Layer_RemoveInstance(CRoom* room, CInstance* instance);
 void Layer_UpdateInstanceDepth(CRoom* room, CInstance* instance);
 // Front of its layer's list when active, end when deactivated.
 void Layer_PlaceInstanceElement(CRoom* room, CInstance* instance);
+// A room's instance entering its lists: a new one goes on a layer
+// (Layer_AddInstance), one that is on a layer already (activated again)
+// moves to the front of it.
+void Layer_EnterInstance(CRoom* room, CInstance* instance);
+// A room's instance leaving it: off its layer, keeping its layer id (a
+// sleeping instance of a persistent room gets its layer back at its next
+// start; every other caller sets the id afterwards).
+void Layer_LeaveInstance(CRoom* room, CInstance* instance);
+// instance_create_layer's room insertion: made by depth, then moved to
+// layer (while the layer system is on).
+CInstance* Layer_CreateInstance(CRoom* room, float x, float y, CLayer* layer, int32_t objectIndex);
+// What a room change carries of an instance: the name of the layer it
+// stands on (null when it is on none or on a dynamic one) and, in the next
+// room, its placement on the layer of that name (made when missing) or, for
+// null, on a dynamic layer of its depth.
+const char* Layer_CarriedLayerName(CRoom* room, CInstance* instance);
+void Layer_PlaceCarried(CRoom* room, CInstance* instance, const char* layerName);
 void Layer_SortDeactivatedLast(CLayer* layer);
 
 // ---- Rooms ------------------------------------------------------------------
@@ -389,6 +402,8 @@ void Room_FreeLayers(CRoom* room);
 // The layer list at list (count, then record offsets) into room. Every
 // offset and count is checked: bad data faults the reader and stops.
 void Room_LoadLayers(CRoom* room, ChunkReader& list);
+// The room record's layer list (at its layerListOffset; none at 0).
+void Room_ReadLayerList(CRoom* room, ChunkReader& record);
 // Replaces destination's layers by copies of source's (same ids).
 void Room_CopyLayers(CRoom* destination, const CRoom* source);
 // One saved-game layer record (background, tilemap, sprite and tile
@@ -413,9 +428,6 @@ void Layer_ReleaseScriptInstance();
 // The layer built-ins' room: the target room when set and existing, else
 // the current room.
 CRoom* Layer_GetTargetRoom();
-
-// Installs the room, room-switch, instance-variable and command hooks.
-void Layers_Install();
 
 // ---- Built-ins ----------------------------------------------------------------
 

@@ -19,7 +19,7 @@
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
 #include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
+#include "engine/world/instance_run_lists.h"
 #include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"

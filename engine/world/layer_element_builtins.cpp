@@ -14,9 +14,10 @@
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
-#include "engine/world/instance_services.h"
+#include "engine/assets/sprite_table.h"
 #include "engine/world/layer.h"
 #include "engine/world/room.h"
+#include "engine/sequence/sprite_sequence.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The three roads by which layers reach a room: the ROOM chunk's layer list
 // (read once at load, every offset and count checked), the copy of a room's
-// layers into another room, and the saved-game layer record. Also the hooks
-// that hand the layer system to the rooms, the room switch, the instance
-// variables and the instance commands.
+// layers into another room, and the saved-game layer record. Also the layer
+// side of a room's instances (entering and leaving the room, carried across
+// a room change, made on a layer).
 #include <algorithm>
 #include <cstring>
 
@@ -12,7 +12,6 @@
 #include "engine/world/instance.h"
 #include "engine/data/chunk_reader.h"
 #include "engine/world/instance_commands.h"
-#include "engine/runtime/room_switch.h"
 #include "engine/world/layer.h"
 
 namespace {
@@ -581,19 +580,16 @@ void Layer_WriteSaved(const CLayer* layer, IBuffer* buffer)
     }
 }
 
-// ---- Installation -------------------------------------------------------------------
+// ---- Rooms and instances ---------------------------------------------------------
 
-namespace {
-
-void ReadLayersHook(CRoom* room, ChunkReader& record)
+void Room_ReadLayerList(CRoom* room, ChunkReader& record)
 {
     if (room->layerListOffset == 0) return;
     ChunkReader list = record.At(room->layerListOffset);
     Room_LoadLayers(room, list);
 }
 
-// A new instance goes on a layer; one activated again moves to the front.
-void AddInstanceHook(CRoom* room, CInstance* instance)
+void Layer_EnterInstance(CRoom* room, CInstance* instance)
 {
     if (instance->instanceFlags & INSTFLAG_ON_LAYER) {
         Layer_PlaceInstanceElement(room, instance);
@@ -602,16 +598,14 @@ void AddInstanceHook(CRoom* room, CInstance* instance)
     }
 }
 
-// The rooms' removal: a sleeping instance of a persistent room keeps its
-// layer id for its next start; every other caller sets the id afterwards.
-void RemoveInstanceHook(CRoom* room, CInstance* instance)
+void Layer_LeaveInstance(CRoom* room, CInstance* instance)
 {
     const int32_t layerId = instance->layerId;
     Layer_RemoveInstance(room, instance);
     instance->layerId = layerId;
 }
 
-const char* LayerNameOf(CRoom* room, CInstance* instance)
+const char* Layer_CarriedLayerName(CRoom* room, CInstance* instance)
 {
     if (!(instance->instanceFlags & INSTFLAG_ON_LAYER)) return nullptr;
     const CLayer* layer = Layer_FindByID(room, instance->layerId);
@@ -619,7 +613,7 @@ const char* LayerNameOf(CRoom* room, CInstance* instance)
     return layer->name ? layer->name : "";
 }
 
-void PlaceCarried(CRoom* room, CInstance* instance, const char* layerName)
+void Layer_PlaceCarried(CRoom* room, CInstance* instance, const char* layerName)
 {
     if (!Layer_SystemActive()) return;
     CLayer* layer = nullptr;
@@ -632,8 +626,7 @@ void PlaceCarried(CRoom* room, CInstance* instance, const char* layerName)
     if (layer) instance->depth = float(layer->depth);
 }
 
-// The instance is made by depth, then moved to the given layer.
-CInstance* CreateOnLayer(CRoom* room, float x, float y, CLayer* layer, int32_t objectIndex)
+CInstance* Layer_CreateInstance(CRoom* room, float x, float y, CLayer* layer, int32_t objectIndex)
 {
     CInstance* instance = room->CreateInstanceAtDepth(x, y, layer->depth, objectIndex);
     if (!instance || !Layer_SystemActive()) return instance;
@@ -641,30 +634,4 @@ CInstance* CreateOnLayer(CRoom* room, float x, float y, CLayer* layer, int32_t o
     instance->layerId = layer->id;
     Layer_InsertInstance(room, layer, instance);
     return instance;
-}
-
-} // namespace
-
-void Layers_Install()
-{
-    g_RoomHooks.layerAddInstance = AddInstanceHook;
-    g_RoomHooks.layerRemoveInstance = RemoveInstanceHook;
-    g_RoomHooks.layerPlaceInstance = Layer_PlaceInstanceElement;
-    g_RoomHooks.copyLayers = Room_CopyLayers;
-    g_RoomHooks.freeLayers = Room_FreeLayers;
-    g_RoomHooks.readLayers = ReadLayersHook;
-
-    g_RoomSwitchHooks.layerNameOf = LayerNameOf;
-    g_RoomSwitchHooks.layerPlaceCarried = PlaceCarried;
-    g_RoomSwitchHooks.bindLayers = [](CRoom* room) {
-        if (Layer_SystemActive()) Room_BindLayers(room);
-    };
-    g_RoomSwitchHooks.cleanupLayerElements = Room_CleanupLayerElements;
-    g_RoomSwitchHooks.layerUpdateInstanceDepth = [](CInstance* instance) {
-        Layer_UpdateInstanceDepth(g_RunRoom, instance);
-    };
-
-    g_RoomCommandHooks.createOnLayer = CreateOnLayer;
-    g_RoomCommandHooks.findLayerById = [](CRoom* room, int32_t id) { return Layer_FindByID(room, id); };
-    g_RoomCommandHooks.findLayerByName = [](CRoom* room, const char* name) { return Layer_FindByName(room, name); };
 }

@@ -12,7 +12,6 @@
 #include "engine/data/chunk_reader.h"
 #include "engine/data/code_binding.h"
 #include "engine/data/game_file.h"
-#include "engine/run/startup_services.h"
 #include "engine/world/object_def_internal.h"
 
 bool g_ArgumentRelative = false;
@@ -31,7 +30,80 @@ int32_t g_InternalObject = -1;
 
 constexpr size_t kCollectedEventsStart = 256;
 
+CHash<CObjectDef>& ObjectTable()
+{
+    static CHash<CObjectDef> table(512);
+    return table;
+}
+
+int32_t g_ObjectCount = 0;
+
+void Erase(std::vector<CInstance*>* list, CInstance* instance)
+{
+    list->erase(std::remove(list->begin(), list->end(), instance), list->end());
+}
+
+// Calls f for def and each ancestor. The walk is bounded by the table's size
+// so that a parent cycle in bad data cannot loop forever.
+template <typename F>
+void ForEachAncestor(CObjectDef* def, F f)
+{
+    for (int32_t steps = ObjectTable().count; def && steps >= 0; --steps) {
+        f(def);
+        def = def->parentIndex >= 0 ? Object_GetDef(def->parentIndex) : nullptr;
+    }
+}
+
 } // namespace
+
+// ---- Registry core ------------------------------------------------------------
+
+CObjectDef* Object_GetDef(int32_t index)
+{
+    return ObjectTable().Find(index);
+}
+
+bool Object_Exists(int32_t index)
+{
+    return Object_GetDef(index) != nullptr;
+}
+
+void Object_SetDef(int32_t index, CObjectDef* def)
+{
+    ObjectTable().Remove(index);
+    if (!def) return;
+    ObjectTable().Insert(index, def);
+    if (index >= g_ObjectCount) g_ObjectCount = index + 1;
+}
+
+CHash<CObjectDef>& Object_GetTable()
+{
+    return ObjectTable();
+}
+
+int32_t Object_GetCount()
+{
+    return g_ObjectCount;
+}
+
+void Object_SetCount(int32_t count)
+{
+    g_ObjectCount = count;
+}
+
+void Object_AddInstance(CObjectDef* def, CInstance* instance)
+{
+    if (!def) return;
+    def->instances.push_back(instance);
+    ForEachAncestor(def, [instance](CObjectDef* d) { d->recursiveInstances.push_back(instance); });
+}
+
+void Object_RemoveInstance(CObjectDef* def, CInstance* instance)
+{
+    if (!def) return;
+    Erase(&def->instances, instance);
+    ForEachAncestor(def, [instance](CObjectDef* d) { Erase(&d->recursiveInstances, instance); });
+}
 
 // ---- CEvent ------------------------------------------------------------------
 
@@ -245,8 +317,6 @@ void Object_Install()
 {
     Chunk_RegisterStage(ChunkStage::Reset, Object_InitTable);
     Chunk_RegisterHandler("OBJT", ChunkPass::Process, Object_LoadChunk);
-    g_StartupServices.prepare[int32_t(PrepareStep::Objects)] = Object_Prepare;
-    g_StartupServices.shutdown[int32_t(ShutdownStep::Objects)] = Object_FreeAll;
 }
 
 int32_t Object_FindByName(const char* name)

@@ -229,8 +229,6 @@ private:
 };
 
 // ---- Registry core ------------------------------------------------------------
-// Compiled into the object library (engine/world/instance_services.cpp):
-// the instance code below this library uses it.
 
 // The definition table (512 buckets), by object index. Null when none.
 CObjectDef* Object_GetDef(int32_t index);
@@ -268,8 +266,7 @@ void Object_LoadChunk(ChunkReader& chunk);
 bool Object_LinkParents(int32_t* cycleObject);
 // Start-up step: "Preparing %d objects:\n" on the output console.
 bool Object_Prepare();
-// Registers the reader (second pass), the Reset stage, the prepare and
-// shutdown steps and the object-name hook of the error path.
+// Registers the reader (second pass) and the Reset stage.
 void Object_Install();
 
 // The first definition in registry order named exactly name; -1 when none.

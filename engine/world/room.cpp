@@ -10,16 +10,18 @@
 #include "engine/core/engine_services.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/rvalue.h"
-#include "engine/world/instance.h"
-#include "engine/run/frame_loop.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
-#include "engine/run/start.h"
-#include "engine/run/startup_services.h"
+#include "engine/graphics/camera_manager.h"
+#include "engine/physics/physics_world.h"
 #include "engine/world/collision_tree.h"
+#include "engine/world/event_dispatch.h"
+#include "engine/world/instance.h"
+#include "engine/world/instance_run_lists.h"
+#include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 
-RoomHooks g_RoomHooks;
+CRoom* g_RunRoom = nullptr;
 
 namespace {
 
@@ -94,10 +96,10 @@ bool Contains(std::span<CInstance* const> list, const CInstance* instance)
     return std::find(list.begin(), list.end(), instance) != list.end();
 }
 
-// Runs the event through the installed dispatch.
+// The instance is its own other.
 void RunEvent(CInstance* instance, int32_t type, int32_t subtype)
 {
-    if (g_RoomHooks.performEvent) g_RoomHooks.performEvent(instance, type, subtype);
+    PerformEvent(instance, instance, type, subtype);
 }
 
 // Appends a slot named "__newroom<index>" holding room.
@@ -205,9 +207,9 @@ void CRoom::FreeOwned()
     MemoryManager::Free(caption);
     caption = nullptr;
     creationCode.reset();
-    if (physicsWorld && g_RoomHooks.freePhysicsWorld) g_RoomHooks.freePhysicsWorld(physicsWorld);
+    CPhysicsWorld::Free(physicsWorld);
     physicsWorld = nullptr;
-    if (g_RoomHooks.freeLayers) g_RoomHooks.freeLayers(this);
+    Room_FreeLayers(this);
     tiles.clear();
     createdIds.clear();
     stored.reset();
@@ -219,13 +221,7 @@ void CRoom::Reset()
     FreeActiveInstances();
     FreeDeactivatedInstances();
     FreeOwned();
-    if (this == g_RunRoom) {
-        if (g_RoomHooks.collisionFreeRoom) {
-            g_RoomHooks.collisionFreeRoom();
-        } else if (g_RoomHooks.collisionResetTree) {
-            g_RoomHooks.collisionResetTree();
-        }
-    }
+    if (this == g_RunRoom) Collision_FreeRoom();
     SetDefaults();
 }
 
@@ -255,18 +251,15 @@ void CRoom::CopyFrom(const CRoom& source, bool resetFirst, bool createInstances,
     if (NewBehaviour()) {
         for (RoomView& v : views) {
             if (v.camera == -1) continue;
-            v.camera = g_RoomHooks.duplicateCamera ? g_RoomHooks.duplicateCamera(v.camera) : -1;
+            v.camera = Camera_CloneForRoom(v.camera);
         }
     }
     formatLevel = source.formatLevel;
     layerListOffset = source.layerListOffset;
     sequenceListOffset = source.sequenceListOffset;
-    if (physicsWorld && g_RoomHooks.freePhysicsWorld) g_RoomHooks.freePhysicsWorld(physicsWorld);
-    physicsWorld = nullptr;
-    if (source.physicsWorld && g_RoomHooks.clonePhysicsWorld) {
-        physicsWorld = g_RoomHooks.clonePhysicsWorld(source.physicsWorld);
-    }
-    if (g_RoomHooks.copyLayers) g_RoomHooks.copyLayers(this, &source);
+    CPhysicsWorld::Free(physicsWorld);
+    physicsWorld = source.physicsWorld ? source.physicsWorld->Clone() : nullptr;
+    Room_CopyLayers(this, &source);
 
     if (ownsStoredData) {
         stored = source.stored ? std::make_shared<const RoomStoredData>(*source.stored)
@@ -346,7 +339,7 @@ void CRoom::CopyFrom(const CRoom& source, bool resetFirst, bool createInstances,
 
 void CRoom::EnterRoom(CInstance* instance)
 {
-    if (g_RoomHooks.layerAddInstance) g_RoomHooks.layerAddInstance(this, instance);
+    Layer_EnterInstance(this, instance);
     Room_AddActiveInstance(&activeInstances, instance);
     Instance_GetIdMap().Insert(instance->id, instance);
     Collision_Enqueue(instance);
@@ -379,7 +372,7 @@ void CRoom::Unlink(CInstance* instance)
 
 void CRoom::RemoveInstance(CInstance* instance)
 {
-    if (g_RoomHooks.layerRemoveInstance) g_RoomHooks.layerRemoveInstance(this, instance);
+    Layer_LeaveInstance(this, instance);
     Instance_RemoveFromIdMap(instance);
     Object_RemoveInstance(instance->previousObjectDef, instance);
     Object_RemoveInstance(instance->objectDef, instance);
@@ -396,7 +389,7 @@ void CRoom::DestroyInstance(CInstance* instance)
 void CRoom::DeleteMarkedInstances()
 {
     int32_t& marked = g_InstanceRunLists.markedForDeletion;
-    if (marked > COLLISION_REBUILD_THRESHOLD && g_RoomHooks.collisionResetTree) g_RoomHooks.collisionResetTree();
+    if (marked > COLLISION_REBUILD_THRESHOLD) Collision_ResetTreeForDeletion();
     for (InstanceList* list : {&activeInstances, &deactivatedInstances}) {
         CInstance* next = nullptr;
         for (CInstance* instance = list->head; instance && marked > 0; instance = next) {
@@ -418,7 +411,7 @@ void CRoom::MoveActivatedInstances()
         RemoveDeactivatedInstance(instance);
         Room_AddActiveInstance(&activeInstances, instance);
         Object_AddInstance(instance->objectDef, instance);
-        if (g_RoomHooks.layerAddInstance) g_RoomHooks.layerAddInstance(this, instance);
+        Layer_EnterInstance(this, instance);
     }
     for (CInstance* instance = activeInstances.head; instance; instance = next) {
         next = instance->roomNext;
@@ -427,7 +420,7 @@ void CRoom::MoveActivatedInstances()
         ListAppend(&deactivatedInstances, instance);
         Object_RemoveInstance(instance->objectDef, instance);
         instance->instanceFlags |= INSTFLAG_IN_DEACTIVATED_LIST;
-        if (g_RoomHooks.layerPlaceInstance) g_RoomHooks.layerPlaceInstance(this, instance);
+        Layer_PlaceInstanceElement(this, instance);
     }
 }
 
@@ -576,7 +569,6 @@ void Room_Shutdown()
     }
     g_Tables.order.clear();
     g_RoomCurrent = -1;
-    g_RunState.stepCount = 0;
 }
 
 CRoom* Room_Get(int32_t index)
@@ -652,6 +644,11 @@ int32_t Room_Previous(int32_t room)
 void Room_SetLastInstanceID(int32_t value)
 {
     g_Tables.lastInstanceId = value;
+}
+
+int32_t Room_GetLastInstanceID()
+{
+    return g_Tables.lastInstanceId;
 }
 
 void Room_SetLastTileID(int32_t value)
@@ -750,7 +747,4 @@ void Room_Install()
     Chunk_RegisterStage(ChunkStage::Reset, Room_InitGlobals);
     Chunk_RegisterHandler("GEN8", ChunkPass::Process, Room_LoadOrder);
     Chunk_RegisterHandler("ROOM", ChunkPass::Process, Room_LoadChunk);
-    g_StartupServices.prepare[int32_t(PrepareStep::Rooms)] = Room_Prepare;
-    g_StartupServices.shutdown[int32_t(ShutdownStep::Rooms)] = Room_Shutdown;
-    g_FrameLoopHooks.roomSpeed = [] { return g_RunRoom ? &g_RunRoom->speed : nullptr; };
 }

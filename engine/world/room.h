@@ -7,10 +7,10 @@
 // rooms that do not own their stored data share the template's block, and
 // an edit (room_instance_add) replaces the block instead of changing it.
 // The tables (templates, names, running rooms, room order) own their rooms.
-// Destroying a CRoom never frees instances: Clear and Reset do. Services
-// built later (layers, the collision tree, physics worlds, cameras, event
-// dispatch) come in through g_RoomHooks; unset hooks do nothing. Main thread
-// only.
+// Destroying a CRoom never frees instances: Clear and Reset do. A room
+// keeps its layers, its instances' collision tree entries, its physics
+// world and its views' cameras in step with its lists by calling those
+// modules directly. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -165,8 +165,8 @@ struct CRoom : RoomSettings {
     int32_t physicsGravityX = 0;
     int32_t physicsGravityY = 0;
     float physicsPixelsToMetres = 0.1f;
-    CPhysicsWorld* physicsWorld = nullptr; // owned, through the hooks
-    RoomLayers* layers = nullptr;          // owned, through the layer hooks
+    CPhysicsWorld* physicsWorld = nullptr; // owned (CPhysicsWorld::Free)
+    RoomLayers* layers = nullptr;          // owned (Room_FreeLayers)
 
     std::shared_ptr<const RoomStoredData> stored;
     bool ownsStoredData = false;
@@ -186,42 +186,8 @@ private:
     void Unlink(CInstance* instance);
 };
 
-// The running room; null when no room runs. Defined in the object library.
+// The running room; null when no room runs.
 extern CRoom* g_RunRoom;
-
-// Services built later. Unset hooks do nothing (no layer, no tree, no
-// world, no camera, no event).
-struct RoomHooks {
-    // Event dispatch (PerformEvent) for Clear's and CleanUpPersistent's
-    // Clean Up events.
-    void (*performEvent)(CInstance* instance, int32_t type, int32_t subtype) = nullptr;
-    // Layers: put an instance on a layer by its depth (or its layer id),
-    // take it off, copy a room's layers.
-    void (*layerAddInstance)(CRoom* room, CInstance* instance) = nullptr;
-    void (*layerRemoveInstance)(CRoom* room, CInstance* instance) = nullptr;
-    // A deactivated instance's element moves behind the active ones.
-    void (*layerPlaceInstance)(CRoom* room, CInstance* instance) = nullptr;
-    void (*copyLayers)(CRoom* destination, const CRoom* source) = nullptr;
-    void (*freeLayers)(CRoom* room) = nullptr;
-    // The layer list and sequence list of a record (format level 2 and 3).
-    void (*readLayers)(CRoom* room, ChunkReader& chunk) = nullptr;
-    // Collision tree: drop it whole.
-    void (*collisionResetTree)() = nullptr;
-    // Freeing the running room: an empty tree, the query flags and the
-    // all-tracked switch cleared. Unset: collisionResetTree.
-    void (*collisionFreeRoom)() = nullptr;
-    // Physics world of a room: made from the settings, cloned, freed.
-    CPhysicsWorld* (*createPhysicsWorld)(CRoom* room) = nullptr;
-    CPhysicsWorld* (*clonePhysicsWorld)(const CPhysicsWorld* world) = nullptr;
-    void (*freePhysicsWorld)(CPhysicsWorld* world) = nullptr;
-    // Cameras (header major version 2 or more): a camera from a view record,
-    // a duplicate; both answer the id, -1 for none.
-    int32_t (*createViewCamera)(const RoomView* view) = nullptr;
-    int32_t (*duplicateCamera)(int32_t id) = nullptr;
-    // Background image size (stretched backgrounds); false when none.
-    bool (*backgroundSize)(int32_t index, int32_t* width, int32_t* height) = nullptr;
-};
-extern RoomHooks g_RoomHooks;
 
 // ---- Tables -----------------------------------------------------------------
 
@@ -238,7 +204,7 @@ void Room_LoadChunk(ChunkReader& chunk);
 void Room_LoadOrder(ChunkReader& chunk);
 bool Room_Prepare();
 // Clears the current room, empties the running-room and template tables and
-// frees the order and the names; the run's step count becomes 0.
+// frees the order and the names.
 void Room_Shutdown();
 
 // Template of index; null when negative, beyond the table or empty.
@@ -247,8 +213,8 @@ CRoom* Room_Get(int32_t index);
 // with empty slots; an earlier room there is freed.
 void Room_SetTemplate(int32_t index, CRoom* room);
 void Room_SetOrder(const std::vector<int32_t>& order);
-// Room_GetName (engine_services.h) answers through the hook Room_Install
-// sets. Room_Exists: index in range and the slot holds a room.
+// Room_GetName (engine_services.h) answers through the kernel's roomName
+// hook, which the composition root points at this table. Room_Exists: index in range and the slot holds a room.
 bool Room_Exists(int32_t index);
 // First and last entry of the room order; -1 when it is empty.
 int32_t Room_First();
@@ -263,7 +229,9 @@ const std::vector<int32_t>& Room_GetOrder();
 // position for Previous); -1 when the order has fewer than two entries.
 int32_t Room_Next(int32_t room);
 int32_t Room_Previous(int32_t room);
+// The last instance id handed out; a new instance takes the next one.
 void Room_SetLastInstanceID(int32_t value);
+int32_t Room_GetLastInstanceID();
 void Room_SetLastTileID(int32_t value);
 int32_t Room_GetLastTileID();
 // True when p lies inside the loaded data-file block.
@@ -282,7 +250,6 @@ int32_t Room_Add();
 int32_t Room_Duplicate(int32_t index);
 bool Room_Assign(int32_t index, int32_t source);
 
-// Registers the reader, the GEN8 handler, the Reset stage, the prepare and
-// shutdown steps and the room hooks of the error path, the room variables
-// and the frame loop (room speed).
+// Registers the reader, the GEN8 handler and the Reset stage, and the room
+// variables' hooks.
 void Room_Install();

@@ -7,12 +7,16 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/assets/background.h"
 #include "engine/core/code.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/rvalue.h"
 #include "engine/data/chunk_reader.h"
 #include "engine/data/code_binding.h"
 #include "engine/data/gen8.h"
+#include "engine/graphics/camera_manager.h"
+#include "engine/physics/physics_world.h"
+#include "engine/world/layer.h"
 #include "engine/world/room.h"
 
 namespace {
@@ -62,11 +66,10 @@ void ReadBackground(ChunkReader& r, RoomBackground* b, const CRoom& room)
     b->yscale = 1.0f;
     b->blend = 0xFFFFFF;
     b->alpha = 1.0f;
-    int32_t w = 0;
-    int32_t h = 0;
-    if (stretch && g_RoomHooks.backgroundSize && g_RoomHooks.backgroundSize(b->index, &w, &h)) {
-        if (w > 0) b->xscale = float(room.width) / float(w);
-        if (h > 0) b->yscale = float(room.height) / float(h);
+    const CBackground* image = stretch ? Background_Get(b->index) : nullptr;
+    if (image) {
+        if (image->GetWidth() > 0) b->xscale = float(room.width) / float(image->GetWidth());
+        if (image->GetHeight() > 0) b->yscale = float(room.height) / float(image->GetHeight());
     }
 }
 
@@ -88,7 +91,7 @@ void ReadView(ChunkReader& r, RoomView* v)
     v->object = r.ReadI32();
     v->angle = 0.0f;
     v->camera = -1;
-    if (g_GameHeader.majorVersion >= 2 && g_RoomHooks.createViewCamera) v->camera = g_RoomHooks.createViewCamera(v);
+    if (g_GameHeader.majorVersion >= 2) v->camera = Camera_CreateForRoomView(v);
 }
 
 void ReadInstance(ChunkReader& r, RoomInstanceRecord* out)
@@ -195,8 +198,8 @@ bool CRoom::LoadFromData(ChunkReader& record)
     ownsStoredData = false;
     if (record.Failed()) return false;
 
-    if (physicsEnabled && g_RoomHooks.createPhysicsWorld) physicsWorld = g_RoomHooks.createPhysicsWorld(this);
-    if (formatLevel >= 2 && g_RoomHooks.readLayers) g_RoomHooks.readLayers(this, record);
+    if (physicsEnabled) physicsWorld = CPhysicsWorld::Create(*this);
+    if (formatLevel >= 2) Room_ReadLayerList(this, record);
     return !record.Failed();
 }
 

@@ -4,7 +4,9 @@
 // moments and messages queued during the step and dispatched before
 // motion). Sequence playback is not built yet: no sequence instance is
 // ever made, so the step's sequence calls have nothing to run; each reports
-// once that it is not built. Main thread only.
+// once that it is not built. Test builds can stand in for the element
+// instances and the message queue (SequenceManager_TestDouble), so that
+// the layer and motion code around them can be tested. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,20 @@ void Sequence_QueueSpriteMessages(CInstance* instance, const CSpriteSequence* se
                                   float previous, float head);
 
 // A sequence layer element's instance: false when none could be made (the
-// element stays unbound); and its Clean Up and destruction.
+// element stays unbound); and its Clean Up and destruction. Until playback
+// is built the element is bound with no instance (true), which draws and
+// plays nothing.
 bool SequenceManager_CreateElementInstance(CRoom* room, CLayerSequenceElement* element);
 void SequenceManager_DestroyElementInstance(CRoom* room, CLayerSequenceElement* element);
+
+#if defined(ENGINE_TESTING_HOOKS)
+// What a test puts in place of playback; a set member is called instead of
+// the reporting body.
+struct SequenceManager_TestDouble {
+    bool (*createElementInstance)(CRoom* room, CLayerSequenceElement* element) = nullptr;
+    void (*destroyElementInstance)(CRoom* room, CLayerSequenceElement* element) = nullptr;
+    void (*queueSpriteMessages)(CInstance* instance, const CSpriteSequence* sequence, double rate, float speed,
+                                float previous, float head) = nullptr;
+};
+extern SequenceManager_TestDouble g_SequenceTestDouble;
+#endif

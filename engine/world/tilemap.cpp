@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-TilemapHooks g_TilemapHooks;
-
 bool Tileset_Get(int32_t index, TileSetInfo* out)
 {
-    return index >= 0 && g_TilemapHooks.getTileSet && g_TilemapHooks.getTileSet(index, out);
+    return index >= 0 && Background_GetTileSetInfo(index, out);
 }
 
 CLayerTilemapElement* Tilemap_New(int32_t tileSet, float x, float y, int32_t width, int32_t height)

@@ -3,12 +3,13 @@
 // pixel-to-cell mapping, the frame counter, and the tile, tilemap and layer
 // tile built-ins. Every place that draws a cell or compares its index with a
 // tile set's tile count uses cell & tilemap mask & Layer_GlobalTileMask.
-// Tile sets belong to the resource code; their sizes and counts come in
-// through g_TilemapHooks (unset: no tile set exists). Main thread only.
+// Tile sets are backgrounds (engine/assets/background.h); their sizes and
+// counts are read from the background table. Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/assets/background.h"
 #include "engine/world/layer.h"
 
 // Tile-data word bits. Bits 19-27 are not interpreted and kept as they are;
@@ -19,21 +20,8 @@ constexpr uint32_t TILE_FLIP = 0x20000000;    // flipped top-bottom
 constexpr uint32_t TILE_ROTATE = 0x40000000;  // turned by 90 degrees
 constexpr uint32_t TILE_DEFAULT_MASK = 0x7FFFFFFF;
 
-// What the tilemap code reads of a tile set.
-struct TileSetInfo {
-    int32_t tileWidth = 0;
-    int32_t tileHeight = 0;
-    int32_t tileCount = 0;
-    int32_t framesPerTile = 1;
-    int64_t frameLength = 0; // microseconds per animation frame
-};
-
-struct TilemapHooks {
-    // False when index names no tile set.
-    bool (*getTileSet)(int32_t index, TileSetInfo* out) = nullptr;
-};
-extern TilemapHooks g_TilemapHooks;
-
+// The tile set of index (Background_GetTileSetInfo); false when index names
+// no background.
 bool Tileset_Get(int32_t index, TileSetInfo* out);
 
 // ---- Tile-data words ---------------------------------------------------------

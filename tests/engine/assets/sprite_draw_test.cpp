@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/error.h"
+#include "engine/core/profiler.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture_chunks.h"
@@ -27,6 +28,7 @@
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
 #include "tools/datafile/resource_chunks.h"
 #include "tests/engine/graphics/resource_chunk_loader.h"
+#include "engine/sequence/sprite_sequence.h"
 
 namespace {
 
@@ -264,20 +266,20 @@ std::vector<std::string> g_profilerCalls;
 
 TEST_F(SpriteDrawPixelTest, ProfilerMarkersCloseAroundDrawnAndCulledDraws)
 {
-    const auto savedPush = g_InstanceServices.profilerPush;
-    const auto savedPop = g_InstanceServices.profilerPop;
+    const ProfilerTestProbe savedProbe = g_ProfilerTestProbe;
     g_profilerCalls.clear();
-    g_InstanceServices.profilerPush = [](int32_t kind, int32_t id) {
+    g_ProfilerTestProbe.push = [](int32_t kind, int32_t id) {
         g_profilerCalls.push_back(std::to_string(kind) + "/" + std::to_string(id));
     };
-    g_InstanceServices.profilerPop = [] { g_profilerCalls.push_back("pop"); };
+    g_ProfilerTestProbe.pop = [] { g_profilerCalls.push_back("pop"); };
+    g_ProfilerActive = true;
     CInstance instance(-100, 4, 100000, 0, false); // outside the view
     const bool drawn[] = {sprite->Draw(0, 4, 4, 1, 1, 0, 0xFFFFFF, 1), sprite->Draw(0, -100, 4, 1, 1, 0, 0xFFFFFF, 1),
                           sprite->DrawSimple(0, 4, 4), sprite->DrawSimple(0, -100, 4),
                           sprite->DrawInstance(&instance), sprite->DrawInstanceSimple(&instance),
                           sprite->DrawPart(0, 0, 0, 2, 2, 4, 4, 1, 1, 0xFFFFFF, 1)};
-    g_InstanceServices.profilerPush = savedPush;
-    g_InstanceServices.profilerPop = savedPop;
+    g_ProfilerActive = false;
+    g_ProfilerTestProbe = savedProbe;
     EXPECT_EQ(std::vector<bool>(std::begin(drawn), std::end(drawn)),
               (std::vector<bool>{true, false, true, false, false, false, true}));
     EXPECT_EQ(g_profilerCalls, (std::vector<std::string>{"6/15", "pop", "6/15", "pop", "6/16", "pop", "6/16", "pop",

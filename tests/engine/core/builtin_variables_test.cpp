@@ -16,6 +16,10 @@
 #include "engine/world/instance_variables.h"
 #include "engine/world/layer.h"
 #include "tests/engine/core/variable_fixture.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/world/room.h"
+#include "engine/world/instance_run_lists.h"
+#include "engine/world/collision_tree.h"
 
 namespace variable_test {
 namespace {
@@ -254,15 +258,15 @@ TEST_F(BuiltinVariableTest, FlagSettersUseTheirOwnTests)
 TEST_F(BuiltinVariableTest, SolidEntersAndLeavesTheCollisionLists)
 {
     CInstance* instance = Spawn(-1);
-    Calls() = InstanceCalls{};
     SetReal(instance, "solid", 1.0);
     EXPECT_EQ(instance->instanceFlags & (INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY), INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY);
-    EXPECT_EQ(Calls().enqueue, 1);
+    EXPECT_TRUE(Collision_IsPending(instance));
     SetReal(instance, "solid", 0.0);
-    EXPECT_EQ(Calls().remove, 1);
+    EXPECT_FALSE(Collision_IsPending(instance));
+    SetReal(instance, "solid", 1.0);
     g_CollisionTrackAll = true;
     SetReal(instance, "solid", 0.0);
-    EXPECT_EQ(Calls().remove, 1);
+    EXPECT_TRUE(Collision_IsPending(instance)) << "kept while the tree keeps every instance";
 }
 
 TEST_F(BuiltinVariableTest, ReadOnlyVariablesRefuseWrites)

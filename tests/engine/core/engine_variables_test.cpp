@@ -33,6 +33,7 @@
 #include "tests/engine/graphics/resource_chunk_loader.h"
 #include "tests/engine/world/world_test_support.h"
 #include "tools/datafile/resource_chunks.h"
+#include "engine/world/room.h"
 
 namespace variable_test {
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/core/with_iterator.h"
 #include "engine/object/interpreter.h"
 #include "tests/engine/core/variable_fixture.h"
+#include "engine/world/room.h"
 
 namespace variable_test {
 namespace {

@@ -27,6 +27,7 @@
 #include "engine/world/instance_test_support.h"
 #include "engine/world/target_access.h"
 #include "tests/engine/core/object_cleanup.h"
+#include "engine/world/room.h"
 
 namespace variable_test {
 

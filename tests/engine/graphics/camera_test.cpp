@@ -26,6 +26,7 @@
 #include "tests/engine/core/script_test_support.h"
 #include "tests/engine/core/value_fixture.h"
 #include "tests/engine/graphics/graphics_test_support.h"
+#include "engine/data/gen8.h"
 
 using namespace value_test;
 

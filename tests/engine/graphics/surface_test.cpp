@@ -26,6 +26,7 @@
 #include "tests/engine/core/object_cleanup.h"
 #include "tests/engine/core/builtin_call.h"
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
+#include "engine/assets/sprite_table.h"
 
 using object_cleanup::RaisedBy;
 using object_cleanup::Real;

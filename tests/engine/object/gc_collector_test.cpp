@@ -13,8 +13,10 @@
 #include "engine/object/gc_generation.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/run/engine_modules.h"
+#include "engine/core/not_built.h"
+#include "engine/physics/physics_world.h"
 #include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
+#include "engine/world/room.h"
 #include "engine/object/script_ref.h"
 #include "gc_test_support.h"
 
@@ -367,23 +369,30 @@ TEST_F(GcCollectorCases, RegisteredRootRoutinesKeepTheirObjects)
 
 TEST_F(GcCollectorCases, RemovingAnInstanceRootDestroysItsPhysicsBody)
 {
-    static int destroyed = 0;
-    destroyed = 0;
-    const InstanceServices saved = g_InstanceServices;
     const EngineHooks hooks = g_EngineHooks;
     EngineModules_InstallKernelHooks();
-    g_InstanceServices.destroyPhysicsObject = [](CInstance*) { ++destroyed; };
+    // The body goes through the running room's world, the physics module's
+    // own (not built yet: it reports the destruction and does nothing else).
+    CPhysicsWorld world;
+    CRoom room;
+    room.physicsWorld = &world;
+    CRoom* const savedRoom = g_RunRoom;
+    g_RunRoom = &room;
     auto* container = new GCObjectContainer();
     GC_SetRootContainer(container);
     auto* instance = new CInstance(0, 0, 987655, 0, false);
     instance->physicsObject = reinterpret_cast<CPhysicsObject*>(uintptr_t(0x1000));
     GC_AddRoot(instance);
+    NotBuilt_TestReset();
+    testing::internal::CaptureStdout();
     GC_RemoveRoot(instance);
-    EXPECT_EQ(destroyed, 1);
+    const std::string reached = testing::internal::GetCapturedStdout();
+    EXPECT_NE(reached.find("CPhysicsWorld::DestroyBody"), std::string::npos) << reached;
     EXPECT_EQ(instance->physicsObject, nullptr);
     EXPECT_EQ(container->members->FindIndex(instance), -1);
     GC_SetRootContainer(nullptr);
-    g_InstanceServices = saved;
+    room.physicsWorld = nullptr;
+    g_RunRoom = savedRoom;
     g_EngineHooks = hooks;
 }
 

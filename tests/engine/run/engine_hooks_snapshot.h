@@ -11,7 +11,6 @@
 #include "engine/core/error.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/input/input_latch.h"
-#include "engine/world/instance_services.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
 #include "engine/data/game_file.h"
@@ -27,10 +26,7 @@ struct EngineHooksSnapshot {
     StartupServices startup = g_StartupServices;
     StepHooks step = g_StepHooks;
     FrameLoopHooks frame = g_FrameLoopHooks;
-    RoomHooks room = g_RoomHooks;
     RoomSwitchHooks roomSwitch = g_RoomSwitchHooks;
-    RoomCommandHooks commands = g_RoomCommandHooks;
-    InstanceServices instance = g_InstanceServices;
     EngineHooks engine = g_EngineHooks;
     OptionHooks options = g_OptionHooks;
     IOHooks io = g_IOHooks;
@@ -40,10 +36,7 @@ struct EngineHooksSnapshot {
         g_StartupServices = startup;
         g_StepHooks = step;
         g_FrameLoopHooks = frame;
-        g_RoomHooks = room;
         g_RoomSwitchHooks = roomSwitch;
-        g_RoomCommandHooks = commands;
-        g_InstanceServices = instance;
         g_EngineHooks = engine;
         g_OptionHooks = options;
         g_IOHooks = io;

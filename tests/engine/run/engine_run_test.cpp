@@ -22,7 +22,6 @@
 #include "engine/world/instance_variables.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
 #include "engine/data/game_file.h"

@@ -11,11 +11,11 @@
 #include "engine/graphics/options.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_list.h"
-#include "engine/world/instance_services.h"
 #include "engine/data/gen8.h"
 #include "engine/run/start.h"
 #include "engine/run/startup_services.h"
 #include "engine/runtime/step.h"
+#include "engine/world/room.h"
 
 namespace frame_loop_test {
 

@@ -29,7 +29,6 @@
 #include "engine/graphics/present.h"
 #include "engine/input/input_latch.h"
 #include "engine/world/instance.h"
-#include "engine/world/instance_services.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
 #include "engine/data/game_file.h"

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/profiler.h"
 #include "engine/runtime/collision_events.h"
 #include "engine/world/collision_test_support.h"
 
@@ -172,24 +173,21 @@ TEST_F(CollisionEventTest, ThePhaseIsAProfilerSection)
     static int32_t depth = 0;
     pushed.clear();
     depth = 0;
-    g_InstanceServices.profilerPush = [](int32_t kind, int32_t id) {
+    const ProfilerTestProbe savedProbe = g_ProfilerTestProbe;
+    g_ProfilerTestProbe.push = [](int32_t kind, int32_t id) {
         pushed.emplace_back(kind, id);
         ++depth;
     };
-    g_InstanceServices.profilerPop = [] { --depth; };
+    g_ProfilerTestProbe.pop = [] { --depth; };
+    g_ProfilerActive = true;
     Place(0, 0.0f, 0.0f);
     Place(1, 8.0f, 0.0f);
     HandleCollision();
+    g_ProfilerActive = false;
+    g_ProfilerTestProbe = savedProbe;
     ASSERT_FALSE(pushed.empty());
     EXPECT_EQ(pushed.front(), (std::pair<int32_t, int32_t>{6, 0})) << "engine phase \"HandleCollision\"";
     EXPECT_EQ(depth, 0);
-}
-
-TEST_F(CollisionEventTest, InstallPutsThePhaseIntoTheStep)
-{
-    EXPECT_EQ(g_StepHooks.handleCollision, &HandleCollision);
-    EXPECT_EQ(g_InstanceServices.collisionEnqueue, &CollisionTree_Enqueue);
-    EXPECT_EQ(g_RoomHooks.collisionResetTree, &Collision_ResetTreeForDeletion);
 }
 
 } // namespace

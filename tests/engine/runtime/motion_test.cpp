@@ -14,6 +14,11 @@
 #include "engine/runtime/step.h"
 #include "engine/world/collision_test_support.h"
 #include "engine/world/game_clock.h"
+#include "engine/physics/physics_world.h"
+#include "engine/world/sequence_manager.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/sequence/sprite_sequence.h"
+#include "engine/assets/path.h"
 
 namespace {
 
@@ -47,16 +52,19 @@ public:
         CollisionTest::SetUp();
         m_version2 = Game_Version2Flag;
         m_clock = g_GameClock;
-        m_motionHooks = g_MotionHooks;
+        m_sequenceDouble = g_SequenceTestDouble;
         m_runState = g_RunState;
         m_stepState = g_StepState;
         m_room.width = m_room.height = 200;
         g_StepHooks = StepHooks{};
         g_StepHooks.animationAdvance = Instance_AnimationStep;
         g_StepHooks.motion = Instance_Motion;
-        g_MotionHooks = MotionHooks{};
-        g_MotionHooks.queueSequenceMessages = [](CInstance*, const CSpriteSequence*, double, float, float previous,
-                                                 float head) { Messages().push_back({previous, head}); };
+        // The queue is sequence playback's, not built yet: the test stands in.
+        g_SequenceTestDouble = SequenceManager_TestDouble{};
+        g_SequenceTestDouble.queueSpriteMessages = [](CInstance*, const CSpriteSequence*, double, float,
+                                                      float previous, float head) {
+            Messages().push_back({previous, head});
+        };
         Messages().clear();
         Game_VersionFlagSet(true);
         GameClock_SetFPS(60.0);
@@ -93,7 +101,7 @@ public:
         Path_Set(kLinePath, nullptr);
         Game_Version2Flag = m_version2;
         g_GameClock = m_clock;
-        g_MotionHooks = m_motionHooks;
+        g_SequenceTestDouble = m_sequenceDouble;
         g_RunState = m_runState;
         g_StepState = m_stepState;
         CollisionTest::TearDown();
@@ -134,7 +142,7 @@ public:
 private:
     bool m_version2 = false;
     CGameClock m_clock;
-    MotionHooks m_motionHooks;
+    SequenceManager_TestDouble m_sequenceDouble;
     RunState m_runState;
     StepState m_stepState;
 };
@@ -333,8 +341,6 @@ TEST_F(MotionTest, AnInstanceMadeDuringMotionGetsEndOfPathOnlyFromTheNextStep)
 
 TEST_F(MotionTest, APhysicsWorldTakesTheStepInsteadOfTheInstanceMotion)
 {
-    static int32_t s_steps;
-    g_MotionHooks.physicsWorldUpdate = [](CPhysicsWorld*, int32_t stepsPerSecond, bool) { s_steps = stepsPerSecond; };
     struct Case {
         const char* name;
         bool version2;
@@ -346,17 +352,17 @@ TEST_F(MotionTest, APhysicsWorldTakesTheStepInsteadOfTheInstanceMotion)
         {"game clock, truncated", true, 59.9, 30, 59},
         {"old format: room speed", false, 59.9, 30, 30},
     };
-    int worldStandIn = 0;
-    m_room.physicsWorld = reinterpret_cast<CPhysicsWorld*>(&worldStandIn);
+    // The physics module's own world (not built: its step moves nothing).
+    CPhysicsWorld world;
+    m_room.physicsWorld = &world;
     CInstance* i = Place(0, 50, 50);
     i->SetHSpeed(4);
     for (const Case& c : cases) {
         Game_Version2Flag = c.version2;
         GameClock_SetFPS(c.clockRate);
         m_room.speed = c.roomSpeed;
-        s_steps = -1;
         EXPECT_TRUE(Instance_Motion(false)) << c.name;
-        EXPECT_EQ(s_steps, c.expected) << c.name;
+        EXPECT_EQ(Motion_PhysicsStepsPerSecond(m_room), c.expected) << c.name;
         EXPECT_EQ(i->x, 50.0f) << c.name;
     }
     m_room.physicsWorld = nullptr;

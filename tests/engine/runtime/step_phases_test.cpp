@@ -20,6 +20,7 @@
 #include "engine/run/start.h"
 #include "engine/runtime/step.h"
 #include "engine/world/collision_test_support.h"
+#include "engine/assets/timeline.h"
 
 namespace {
 
@@ -43,7 +44,6 @@ public:
         m_version2 = Game_Version2Flag;
         m_runState = g_RunState;
         m_stepState = g_StepState;
-        m_timelineHooks = g_TimelineHooks;
         m_asyncHooks = g_AsyncHooks;
         Game_Version2Flag = false;
         m_room.width = m_room.height = 200;
@@ -53,7 +53,6 @@ public:
         g_StepHooks.handleTimeline = HandleTimeline;
         g_StepHooks.handleOther = HandleOther;
         g_StepHooks.handleAsyncEvents = HandleAsyncEvents;
-        g_TimelineHooks.findMoment = TimeLine_FindMoment;
         g_AsyncHooks = AsyncHooks{};
 
         AddEvent(Def(kAlarmed), EVENT_ALARM, 0, kAlarmRow);
@@ -88,7 +87,6 @@ public:
         Game_Version2Flag = m_version2;
         g_RunState = m_runState;
         g_StepState = m_stepState;
-        g_TimelineHooks = m_timelineHooks;
         g_AsyncHooks = m_asyncHooks;
         g_AsyncLoadMap = -1;
         CollisionTest::TearDown();
@@ -118,7 +116,6 @@ private:
     bool m_version2 = false;
     RunState m_runState;
     StepState m_stepState;
-    TimelineHooks m_timelineHooks;
     AsyncHooks m_asyncHooks;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/world/collision_test_support.h"
+#include "engine/world/collision_tree.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Fixture of the collision tests: the world fixture (registry, running
-// room, logging code rows) with the collision service installed, a 16 x 16
+// room, logging code rows) with an empty collision service, a 16 x 16
 // box sprite and a 16 x 16 precise sprite of two frames, and helpers that
-// place instances and call the collision built-ins by name. Every hook and
-// switch the service touches is restored afterwards, and the service's tree
-// and lists are dropped before and after each test.
+// place instances and call the collision built-ins by name. The step's and
+// room switch's hooks and the all-tracked switch are restored afterwards,
+// and the service's tree and lists are dropped before and after each test.
 #pragma once
 
 #include <vector>
@@ -19,6 +19,7 @@
 #include "engine/world/collision_tree.h"
 #include "engine/world/world_test_support.h"
 #include "tests/engine/world/builtin_runner.h"
+#include "engine/assets/sprite_table.h"
 
 namespace collision_test {
 
@@ -30,15 +31,13 @@ public:
     void SetUp() override
     {
         WorldTest::SetUp();
-        m_services = g_InstanceServices;
-        m_roomHooks = g_RoomHooks;
         m_switchHooks = g_RoomSwitchHooks;
         m_stepHooks = g_StepHooks;
-        m_commandHooks = g_CollisionCommandHooks;
         m_trackAll = g_CollisionTrackAll;
         g_CollisionTrackAll = false;
         Collision_Shutdown();
-        CollisionTree_Install();
+        g_StepHooks.handleCollision = HandleCollision;
+        g_RoomSwitchHooks.collisionRebuildTree = [] { Collision_RebuildTree(true); };
 
         m_box.width = m_box.height = 16;
         m_box.frameCount = 1;
@@ -56,11 +55,8 @@ public:
         Collision_Shutdown();
         Sprite_Set(kBoxSprite, nullptr);
         Sprite_Set(kPreciseSprite, nullptr);
-        g_InstanceServices = m_services;
-        g_RoomHooks = m_roomHooks;
         g_RoomSwitchHooks = m_switchHooks;
         g_StepHooks = m_stepHooks;
-        g_CollisionCommandHooks = m_commandHooks;
         g_CollisionTrackAll = m_trackAll;
     }
 
@@ -138,11 +134,8 @@ private:
         return entry;
     }
 
-    InstanceServices m_services;
-    RoomHooks m_roomHooks;
     RoomSwitchHooks m_switchHooks;
     StepHooks m_stepHooks;
-    CollisionCommandHooks m_commandHooks;
     bool m_trackAll = false;
 };
 

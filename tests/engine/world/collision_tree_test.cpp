@@ -9,6 +9,7 @@
 
 #include "engine/world/collision_test_support.h"
 #include "engine/world/collision_tree.h"
+#include "engine/world/instance_run_lists.h"
 
 namespace {
 
@@ -381,7 +382,7 @@ TEST_F(CollisionServiceTest, MovesReachTheTreeOnlyAtTheFlush)
     EXPECT_TRUE(InTree({0, 0, 15, 15}).empty());
     EXPECT_EQ(InTree({515, 15, 515, 15}), std::set<CInstance*>{tracked});
 
-    CollisionTree_Remove(tracked);
+    Collision_Remove(tracked);
     EXPECT_TRUE(Everything().empty());
     EXPECT_FALSE(tracked->instanceFlags & INSTFLAG_IN_TREE);
     EXPECT_FALSE(Collision_IsMoved(tracked));
@@ -395,7 +396,7 @@ TEST_F(CollisionServiceTest, AnEntryWhoseBoxChangedWithoutUpdateIsStillRemoved)
     Collision_FlushPending();
     CInstance* moved = instances[7];
     moved->bbox = BoundingBox{5000, 5000, 5015, 5015};
-    CollisionTree_Remove(moved);
+    Collision_Remove(moved);
     const std::set<CInstance*> left = Everything();
     EXPECT_EQ(left.size(), 49u);
     EXPECT_EQ(left.count(moved), 0u);

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/assets/timeline.h"
 #include "engine/data/gen8.h"
 #include "engine/world/world_test_support.h"
+#include "engine/world/room.h"
 
 namespace world_test {
 namespace {
@@ -243,16 +245,13 @@ TEST_F(EventDispatchTest, AllInstancesRunInDepthOrderWithTiesInCreationOrder)
 TEST_F(EventDispatchTest, TimelineMomentRunsWithTimelineValuesAndRestoresThem)
 {
     CObjectDef* def = Def(0);
-    static CEvent* s_moment;
-    s_moment = Event_Create(0);
-    s_moment->code = new CCode(4, false);
+    CEvent* moment = Event_Create(0);
+    moment->code = new CCode(4, false);
     (void)def;
-    g_TimelineHooks.findMoment = [](int32_t timeline, int32_t moment, int32_t* time, uintptr_t* entry) {
-        if (timeline != 6) return false;
-        *time = 100 + moment;
-        *entry = moment == 2 ? reinterpret_cast<uintptr_t>(s_moment) : 0;
-        return true;
-    };
+    // Timeline 6: moments at 100, 101 and 102; only the last holds an event.
+    CTimeLine timeline;
+    timeline.moments = {{100, 0}, {101, 0}, {102, reinterpret_cast<uintptr_t>(moment)}};
+    TimeLine_Set(6, &timeline);
     CInstance* self = New(0);
     event_type = 1;
     event_object = 2;
@@ -275,7 +274,7 @@ TEST_F(EventDispatchTest, TimelineMomentRunsWithTimelineValuesAndRestoresThem)
     g_RoomPending = 0;
     Timeline_PerformMoment(self, self, 6, 2);
     EXPECT_TRUE(Log().empty());
-    g_TimelineHooks = TimelineHooks{};
+    TimeLine_Set(6, nullptr);
 }
 
 TEST_F(EventDispatchTest, CollisionEventsFlagBothObjectsAndPairsAreListedOnce)

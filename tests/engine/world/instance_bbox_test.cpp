@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/world/instance.h"
 #include "engine/world/instance_test_support.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/world/collision_tree.h"
 
 namespace {
 
@@ -16,6 +20,21 @@ CSprite Box(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t or
     sprite.originX = originX;
     sprite.originY = originY;
     return sprite;
+}
+
+// The collision tree's entries that overlap box.
+std::vector<CInstance*> TreeHits(const BoundingBox& box)
+{
+    std::vector<CInstance*> hits;
+    const CollisionRTree* tree = Collision_GetTree();
+    if (!tree) return hits;
+    tree->Search(Collision_Normalise(box),
+                 [](CInstance* instance, void* context) {
+                     static_cast<std::vector<CInstance*>*>(context)->push_back(instance);
+                     return true;
+                 },
+                 &hits);
+    return hits;
 }
 
 struct BoxCase {
@@ -106,21 +125,20 @@ TEST_F(InstanceTest, BoundingBoxWithoutSpriteIsTheTruncatedPosition)
 TEST_F(InstanceTest, BoundingBoxUpdateMovesTheTreeEntryFromThePreviousBox)
 {
     AddSprite(1, Box(0, 0, 9, 9, 0, 0));
-    AddObject(0, CObjectDef{});
-    g_InstanceServices.profilerPush = [](int32_t kind, int32_t id) {
-        Calls().profiler.push_back(kind);
-        Calls().profiler.push_back(id);
-    };
-    g_InstanceServices.profilerPop = [] { Calls().profiler.push_back(-1); };
+    CObjectDef def;
+    def.flags = OBJDEF_SOLID | OBJDEF_FRESH; // the tree keeps its instances
+    AddObject(0, def);
     CInstance* i = New(0, 0, 0);
     i->SetSpriteIndex(1);
-    i->ComputeBoundingBox(false);
-    EXPECT_EQ(Calls().update, 0);
-    i->SetPosition(20, 30);
     i->ComputeBoundingBox(true);
-    EXPECT_EQ(Calls().update, 1);
-    EXPECT_EQ(Calls().updatePrevious.left, 0);
-    EXPECT_EQ(Calls().updatePrevious.bottom, 9);
+    ASSERT_EQ(TreeHits({0, 0, 9, 9}), std::vector<CInstance*>{i});
+    RecordProfiler();
+    i->ComputeBoundingBox(false);
+    i->SetPosition(20, 30);
+    EXPECT_EQ(TreeHits({0, 0, 9, 9}), std::vector<CInstance*>{i}) << "no tree update without updateTree";
+    i->ComputeBoundingBox(true);
+    EXPECT_TRUE(TreeHits({0, 0, 9, 9}).empty()) << "the entry left the previous box";
+    EXPECT_EQ(TreeHits({20, 30, 29, 39}), std::vector<CInstance*>{i});
     EXPECT_EQ(i->bbox.left, 20);
     EXPECT_EQ(i->bbox.bottom, 39);
     EXPECT_EQ(Calls().profiler, (std::vector<int32_t>{6, 2, -1, 6, 2, -1}));

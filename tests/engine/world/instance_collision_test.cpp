@@ -10,6 +10,8 @@
 #include "engine/world/instance_collision.h"
 #include "engine/world/instance_test_support.h"
 #include "tests/engine/core/object_cleanup.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/assets/skeleton.h"
 
 namespace {
 
@@ -207,11 +209,7 @@ TEST_F(CollisionTest, CollisionRefreshesBoxesOnlyWhenAsked)
 
 TEST_F(CollisionTest, CollisionIsAProfilerSpan)
 {
-    g_InstanceServices.profilerPush = [](int32_t kind, int32_t id) {
-        Calls().profiler.push_back(kind);
-        Calls().profiler.push_back(id);
-    };
-    g_InstanceServices.profilerPop = [] { Calls().profiler.push_back(-1); };
+    RecordProfiler();
     CInstance* a = At(10, 20);
     CInstance* b = At(15, 25);
     a->ComputeBoundingBox(false);
@@ -427,50 +425,31 @@ TEST_F(CollisionTest, SkeletonBoundsReplaceTheSpriteBox)
 
 // ---- Physics bodies ----------------------------------------------------------
 
-struct PhysicsCalls {
-    int binds = 0;
+// What BuildPhysicsFixture made of an instance at 0.5 metres per pixel.
+struct BuiltFixture {
+    bool built = false;
     CPhysicsFixture fixture;
     float offsetX = 0.0f;
     float offsetY = 0.0f;
 };
 
-PhysicsCalls& Physics()
-{
-    static PhysicsCalls calls;
-    return calls;
-}
-
-char g_worldStorage;
-char g_bodyStorage;
-CPhysicsWorld* const kWorld = reinterpret_cast<CPhysicsWorld*>(&g_worldStorage);
-CPhysicsObject* const kBody = reinterpret_cast<CPhysicsObject*>(&g_bodyStorage);
-
 using object_cleanup::RaisedMessage;
 
+// The room has a world of the physics module's own, which is not built yet:
+// it makes no body, so the fixture is checked where it is built.
 class PhysicsBodyTest : public InstanceTest {
 protected:
     void SetUp() override
     {
         InstanceTest::SetUp();
-        Physics() = PhysicsCalls{};
-        m_room.physicsWorld = kWorld;
+        m_room.physicsWorld = &m_world;
         AddSprite(1, Box(8, 8, 0, 0));
-        g_InstanceServices.physicsWorldScale = [](const CPhysicsWorld*) { return 0.5f; };
-        g_InstanceServices.physicsBindFixture = [](CPhysicsWorld* world, CPhysicsFixture* fixture, CInstance*,
-                                                   float offsetX, float offsetY) -> CPhysicsObject* {
-            if (world != kWorld) return nullptr;
-            ++Physics().binds;
-            Physics().fixture = *fixture;
-            Physics().offsetX = offsetX;
-            Physics().offsetY = offsetY;
-            return kBody;
-        };
     }
     void TearDown() override
     {
         g_ErrorState.silenced = false;
         g_ErrorState.raised = false;
-        m_room.physicsWorld = nullptr; // not a real world: never freed
+        m_room.physicsWorld = nullptr; // the fixture's own: never freed
         InstanceTest::TearDown();
     }
 
@@ -485,6 +464,14 @@ protected:
         return i;
     }
 
+    static BuiltFixture Build(const CInstance* instance)
+    {
+        BuiltFixture b;
+        b.built = instance->BuildPhysicsFixture(0.5f, &b.fixture, &b.offsetX, &b.offsetY);
+        return b;
+    }
+
+    CPhysicsWorld m_world;
     CRoom m_room;
 };
 
@@ -521,17 +508,16 @@ TEST_F(PhysicsBodyTest, PolygonPointsScaleAndKeepTheirWinding)
     };
     for (const Case& c : cases) {
         CInstance* i = PhysicsInstance(Polygon(), c.xscale, c.yscale);
-        Physics() = PhysicsCalls{};
-        EXPECT_TRUE(i->CreatePhysicsBody(&m_room)) << c.name;
-        EXPECT_EQ(i->physicsObject, kBody) << c.name;
-        const CPhysicsFixture& f = Physics().fixture;
+        const BuiltFixture b = Build(i);
+        EXPECT_TRUE(b.built) << c.name;
+        const CPhysicsFixture& f = b.fixture;
         EXPECT_EQ(f.shape, CPhysicsFixture::Shape::Polygon) << c.name;
         ASSERT_EQ(f.points.size(), c.expected.size()) << c.name;
         for (size_t k = 0; k < c.expected.size(); ++k) {
             EXPECT_FLOAT_EQ(f.points[k].x, c.expected[k].first) << c.name << " point " << k;
             EXPECT_FLOAT_EQ(f.points[k].y, c.expected[k].second) << c.name << " point " << k;
         }
-        EXPECT_EQ(Physics().offsetX, 0.0f) << c.name;
+        EXPECT_EQ(b.offsetX, 0.0f) << c.name;
     }
 }
 
@@ -548,12 +534,13 @@ TEST_F(PhysicsBodyTest, CircleRadiusOffsetAndProperties)
     def.physicsStartAwake = false;
     def.physicsKinematic = true;
     CInstance* i = PhysicsInstance(def, 2, 2);
-    EXPECT_TRUE(i->CreatePhysicsBody(&m_room));
-    const CPhysicsFixture& f = Physics().fixture;
+    const BuiltFixture b = Build(i);
+    EXPECT_TRUE(b.built);
+    const CPhysicsFixture& f = b.fixture;
     EXPECT_EQ(f.shape, CPhysicsFixture::Shape::Circle);
     EXPECT_FLOAT_EQ(f.radius, 6 * 0.5f * 2);
-    EXPECT_FLOAT_EQ(Physics().offsetX, -8);
-    EXPECT_FLOAT_EQ(Physics().offsetY, -6);
+    EXPECT_FLOAT_EQ(b.offsetX, -8);
+    EXPECT_FLOAT_EQ(b.offsetY, -6);
     EXPECT_EQ(f.collisionGroup, -2);
     EXPECT_FLOAT_EQ(f.density, 0.5f);
     EXPECT_FLOAT_EQ(f.restitution, 0.25f);
@@ -568,49 +555,55 @@ TEST_F(PhysicsBodyTest, CircleRadiusOffsetAndProperties)
 TEST_F(PhysicsBodyTest, BadCircleDataRaisesAndFreesTheFixture)
 {
     CInstance* corrupt = PhysicsInstance(Circle({{4, 3}}), 1, 1);
-    try {
-        corrupt->CreatePhysicsBody(&m_room);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const QXDKLException& e) {
-        EXPECT_EQ(RaisedMessage(e), "Corrupt shape data for obj_ball\n");
-    }
     CInstance* uneven = PhysicsInstance(Circle({{0, 0}, {6, 0}}), 1, 2);
-    try {
-        uneven->CreatePhysicsBody(&m_room);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const QXDKLException& e) {
-        EXPECT_EQ(RaisedMessage(e),
-                  "Image scale for physics object using circle collision should not vary across axes: obj_ball\n");
-    }
-    EXPECT_EQ(Physics().binds, 0);
+    const std::string reached = NotBuiltRoutines([&] {
+        try {
+            corrupt->CreatePhysicsBody(&m_room);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const QXDKLException& e) {
+            EXPECT_EQ(RaisedMessage(e), "Corrupt shape data for obj_ball\n");
+        }
+        try {
+            uneven->CreatePhysicsBody(&m_room);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const QXDKLException& e) {
+            EXPECT_EQ(RaisedMessage(e),
+                      "Image scale for physics object using circle collision should not vary across axes: "
+                      "obj_ball\n");
+        }
+    });
+    EXPECT_EQ(reached.find("CPhysicsWorld::BindFixture"), std::string::npos) << "no fixture reached the world";
 
-    // Silenced: corrupt data makes no body, uneven scales use scale 1.
+    // Silenced: corrupt data makes no fixture, uneven scales use scale 1.
     g_ErrorState.silenced = true;
-    EXPECT_FALSE(corrupt->CreatePhysicsBody(&m_room));
-    EXPECT_TRUE(uneven->CreatePhysicsBody(&m_room));
+    EXPECT_FALSE(Build(corrupt).built);
+    const BuiltFixture b = Build(uneven);
+    EXPECT_TRUE(b.built);
     EXPECT_TRUE(g_ErrorState.raised);
-    EXPECT_FLOAT_EQ(Physics().fixture.radius, 3);
+    EXPECT_FLOAT_EQ(b.fixture.radius, 3);
 }
 
-TEST_F(PhysicsBodyTest, NoBodyWithoutWorldSpriteShapeOrSeam)
+TEST_F(PhysicsBodyTest, NoBodyWithoutWorldSpriteOrShape)
 {
     CInstance* i = PhysicsInstance(Polygon(), 1, 1);
     CRoom noWorld;
-    EXPECT_FALSE(i->CreatePhysicsBody(nullptr));
-    EXPECT_FALSE(i->CreatePhysicsBody(&noWorld));
-    i->SetSpriteIndex(-1);
-    EXPECT_FALSE(i->CreatePhysicsBody(&m_room));
-    i->SetSpriteIndex(1);
-    i->objectDef->usesPhysics = false;
-    EXPECT_FALSE(i->CreatePhysicsBody(&m_room));
-    EXPECT_EQ(Physics().binds, 0);
+    const std::string refused = NotBuiltRoutines([&] {
+        EXPECT_FALSE(i->CreatePhysicsBody(nullptr));
+        EXPECT_FALSE(i->CreatePhysicsBody(&noWorld));
+        i->SetSpriteIndex(-1);
+        EXPECT_FALSE(i->CreatePhysicsBody(&m_room));
+        i->SetSpriteIndex(1);
+        i->objectDef->usesPhysics = false;
+        EXPECT_FALSE(i->CreatePhysicsBody(&m_room));
+    });
+    EXPECT_EQ(refused.find("CPhysicsWorld::"), std::string::npos) << "the world was never asked";
     i->objectDef->usesPhysics = true;
 
-    // Unknown shape kinds still make a body, without a shape.
+    // Unknown shape kinds still make a fixture, without a shape.
     i->objectDef->physicsShapeKind = 7;
-    EXPECT_TRUE(i->CreatePhysicsBody(&m_room));
-    EXPECT_EQ(Physics().fixture.shape, CPhysicsFixture::Shape::None);
-    i->physicsObject = nullptr;
+    const BuiltFixture shapeless = Build(i);
+    EXPECT_TRUE(shapeless.built);
+    EXPECT_EQ(shapeless.fixture.shape, CPhysicsFixture::Shape::None);
 
     i->objectDef->physicsShapePoints.clear();
     testing::internal::CaptureStdout();
@@ -618,11 +611,11 @@ TEST_F(PhysicsBodyTest, NoBodyWithoutWorldSpriteShapeOrSeam)
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Physics data with no vertices found, ignoring\n"),
               std::string::npos);
 
-    // Until the physics world exists, the seam answers no body.
+    // The fixture goes to the room's world, which makes no body until the
+    // physics world is built.
     i->objectDef->physicsShapePoints = {{0, 0}, {1, 0}, {1, 1}};
-    g_InstanceServices.physicsBindFixture = nullptr;
-    g_InstanceServices.physicsWorldScale = nullptr;
-    EXPECT_FALSE(i->CreatePhysicsBody(&m_room));
+    const std::string reached = NotBuiltRoutines([&] { EXPECT_FALSE(i->CreatePhysicsBody(&m_room)); });
+    EXPECT_NE(reached.find("CPhysicsWorld::BindFixture"), std::string::npos) << reached;
     EXPECT_EQ(i->physicsObject, nullptr);
 }
 

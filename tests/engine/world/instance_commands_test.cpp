@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/world/world_test_support.h"
+#include "engine/world/layer.h"
+#include "engine/world/room.h"
+#include "engine/world/instance_run_lists.h"
 
 namespace world_test {
 namespace {
@@ -28,8 +31,7 @@ public:
     void SetUp() override
     {
         WorldTest::SetUp();
-        m_savedId = g_LastInstanceId;
-        g_RoomCommandHooks = RoomCommandHooks{};
+        m_savedId = Room_GetLastInstanceID();
         CObjectDef* a = Def(0);
         AddEvent(a, EVENT_CREATE, 0, kRowCreate);
         AddEvent(a, EVENT_DESTROY, 0, kRowDestroy);
@@ -44,8 +46,7 @@ public:
     }
     void TearDown() override
     {
-        g_RoomCommandHooks = RoomCommandHooks{};
-        g_LastInstanceId = m_savedId;
+        Room_SetLastInstanceID(m_savedId);
         Object_FreeEventLists();
         WorldTest::TearDown();
     }
@@ -66,11 +67,11 @@ private:
 
 TEST_F(InstanceCommandsTest, CreateEntersTheRoomAndRunsPreCreateThenCreate)
 {
-    g_LastInstanceId = 100041;
+    Room_SetLastInstanceID(100041);
     CInstance* instance = Command_InstanceCreateDepth(0, 12.0f, 34.0f, -6, nullptr);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->id, 100042);
-    EXPECT_EQ(g_LastInstanceId, 100042);
+    EXPECT_EQ(Room_GetLastInstanceID(), 100042);
     EXPECT_EQ(instance->x, 12.0f);
     EXPECT_EQ(instance->depth, -6.0f);
     EXPECT_TRUE(instance->instanceFlags & INSTFLAG_CREATED);
@@ -230,7 +231,7 @@ TEST_F(InstanceCommandsTest, ChangeRunsTheOldObjectsEndAndTheNewObjectsStart)
 TEST_F(InstanceCommandsTest, ChangeRefusesMissingObjectsAndNonInstances)
 {
     EXPECT_EQ(RaisedBy([] {
-                  CInstance* instance = Instance_FindById(g_LastInstanceId);
+                  CInstance* instance = Instance_FindById(Room_GetLastInstanceID());
                   Command_InstanceChange(instance, 77, true);
               }),
               "Asking to change into non-existing object: 77");
@@ -243,9 +244,6 @@ TEST_F(InstanceCommandsTest, ChangeRefusesMissingObjectsAndNonInstances)
     EXPECT_TRUE(Log().empty());
 }
 
-// A stand-in layer module: one layer, id 7, named "Instances".
-CLayer* const kLayer = reinterpret_cast<CLayer*>(uintptr_t{0x1000});
-
 TEST_F(InstanceCommandsTest, LayerFormsFindTheLayerFirst)
 {
     testing::internal::CaptureStdout();
@@ -255,21 +253,8 @@ TEST_F(InstanceCommandsTest, LayerFormsFindTheLayerFirst)
               "instance_create_layer :: specified layer \"Instances\" does not exist");
     EXPECT_TRUE(Log().empty());
 
-    static int32_t s_layerDepth = 0;
-    g_RoomCommandHooks.findLayerById = [](CRoom*, int32_t id) { return id == 7 ? kLayer : nullptr; };
-    g_RoomCommandHooks.findLayerByName = [](CRoom*, const char* name) {
-        return std::string(name) == "Instances" ? kLayer : nullptr;
-    };
-    g_RoomCommandHooks.createOnLayer = [](CRoom* room, float x, float y, CLayer* layer, int32_t objectIndex) {
-        auto* instance = new CInstance(x, y, ++g_LastInstanceId, objectIndex, true);
-        instance->depth = float(s_layerDepth);
-        Room_AddActiveInstance(&room->activeInstances, instance);
-        Instance_GetIdMap().Insert(instance->id, instance);
-        ++g_InstanceLiveCount;
-        return layer == kLayer ? instance : nullptr;
-    };
-    s_layerDepth = 300;
-    CInstance* byId = Command_InstanceCreateLayer(0, 1, 2, 7, nullptr);
+    const CLayer* layer = Layer_New(&m_room, 300, "Instances");
+    CInstance* byId = Command_InstanceCreateLayer(0, 1, 2, layer->id, nullptr);
     CInstance* byName = Command_InstanceCreateLayerByName(0, 1, 2, "Instances", nullptr);
     ASSERT_NE(byId, nullptr);
     ASSERT_NE(byName, nullptr);

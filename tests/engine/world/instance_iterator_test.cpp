@@ -9,6 +9,8 @@
 #include "engine/core/variable_access.h"
 #include "engine/world/instance_iterator.h"
 #include "world_test_support.h"
+#include "engine/world/room.h"
+#include "engine/world/instance_run_lists.h"
 
 namespace world_test {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "engine/world/instance.h"
 #include "engine/world/instance_test_support.h"
+#include "engine/world/room.h"
 
 namespace {
 

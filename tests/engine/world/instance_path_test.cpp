@@ -7,6 +7,7 @@
 #include "engine/world/instance.h"
 #include "engine/world/instance_collision.h"
 #include "engine/world/instance_test_support.h"
+#include "engine/assets/path.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "engine/world/instance.h"
 #include "engine/world/instance_test_support.h"
 #include "tests/engine/core/typed_buffer.h"
+#include "engine/assets/sprite_table.h"
 
 namespace {
 

@@ -15,6 +15,15 @@
 #include "engine/object/object_table.h"
 #include "engine/object/weak_ref.h"
 #include "engine/world/instance_test_support.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/assets/skeleton.h"
+#include "engine/sequence/sprite_sequence.h"
+#include "engine/world/instance_run_lists.h"
+#include "engine/world/collision_tree.h"
+#include "engine/data/gen8.h"
+#include "engine/world/event_dispatch.h"
+#include "engine/physics/physics_world.h"
+#include "engine/world/room.h"
 
 namespace {
 
@@ -104,14 +113,15 @@ TEST_F(InstanceTest, BindingTakesSolidVisiblePersistentAndTreeRules)
         uint32_t objectFlags;
         bool trackAll;
         uint32_t instanceFlags; // besides the dirty bit
-        int removes;
+        bool tracked; // queued for the collision tree, not taken out of it
     };
     const Case cases[] = {
-        {"solid", OBJDEF_SOLID, false, INSTFLAG_SOLID, 0},
-        {"visible persistent", OBJDEF_VISIBLE | OBJDEF_PERSISTENT, false, INSTFLAG_VISIBLE | INSTFLAG_PERSISTENT, 1},
-        {"not solid, tree kept by object", 0x20, false, 0, 0},
-        {"not solid, other tree flag", 0x08, false, 0, 0},
-        {"not solid, tree keeps all", 0, true, 0, 0},
+        {"solid", OBJDEF_SOLID, false, INSTFLAG_SOLID, true},
+        {"visible persistent", OBJDEF_VISIBLE | OBJDEF_PERSISTENT, false, INSTFLAG_VISIBLE | INSTFLAG_PERSISTENT,
+         false},
+        {"not solid, tree kept by object", 0x20, false, 0, true},
+        {"not solid, other tree flag", 0x08, false, 0, true},
+        {"not solid, tree keeps all", 0, true, 0, true},
     };
     int32_t index = 10;
     for (const Case& c : cases) {
@@ -119,11 +129,9 @@ TEST_F(InstanceTest, BindingTakesSolidVisiblePersistentAndTreeRules)
         def.flags = c.objectFlags;
         AddObject(index, def);
         g_CollisionTrackAll = c.trackAll;
-        Calls() = InstanceCalls{};
         CInstance* i = New(0, 0, index++);
         EXPECT_EQ(i->instanceFlags, c.instanceFlags | INSTFLAG_BBOX_DIRTY) << c.name;
-        EXPECT_EQ(Calls().remove, c.removes) << c.name;
-        EXPECT_GE(Calls().enqueue, 1) << c.name;
+        EXPECT_EQ(Collision_IsPending(i), c.tracked) << c.name;
     }
 }
 
@@ -220,10 +228,12 @@ TEST_F(InstanceTest, DirectionWrapsIntoAFullTurn)
 
 TEST_F(InstanceTest, EqualValuesChangeNothing)
 {
+    g_CollisionTrackAll = true; // every change that queues the box shows
     AddObject(0, CObjectDef{});
     CInstance* i = New(5, 6, 0);
+    Collision_FlushPending();
     i->instanceFlags &= ~INSTFLAG_BBOX_DIRTY;
-    const int enqueued = Calls().enqueue;
+    ASSERT_FALSE(Collision_IsPending(i));
     i->SetHSpeed(0);
     i->SetVSpeed(0);
     i->SetSpeed(0);
@@ -233,13 +243,13 @@ TEST_F(InstanceTest, EqualValuesChangeNothing)
     i->SetImageYScale(1);
     i->SetMaskIndex(i->maskIndex);
     i->SetSpriteIndex(i->spriteIndex);
-    EXPECT_EQ(Calls().enqueue, enqueued);
+    EXPECT_FALSE(Collision_IsPending(i));
     EXPECT_FALSE(i->instanceFlags & INSTFLAG_BBOX_DIRTY);
 
     i->SetPosition(5, 7);
     EXPECT_EQ(i->y, 7.0f);
     EXPECT_TRUE(i->instanceFlags & INSTFLAG_BBOX_DIRTY);
-    EXPECT_EQ(Calls().enqueue, enqueued + 1);
+    EXPECT_TRUE(Collision_IsPending(i));
 }
 
 TEST_F(InstanceTest, PlainTransformBitFollowsTheImageFields)
@@ -397,10 +407,12 @@ TEST_F(InstanceTest, DeactivationRaisesTheChangedFlagsOnlyOnAChange)
     EXPECT_TRUE(i->instanceFlags & INSTFLAG_DEACTIVATED);
     EXPECT_TRUE(g_InstanceRunLists.instanceListsChanged && g_InstanceRunLists.activeListsChanged);
 
-    const int enqueued = Calls().enqueue;
+    g_CollisionTrackAll = true; // the activated instance's box is queued again
+    Collision_FlushPending();
+    ASSERT_FALSE(Collision_IsPending(i));
     i->SetDeactivated(false);
     EXPECT_FALSE(i->instanceFlags & INSTFLAG_DEACTIVATED);
-    EXPECT_EQ(Calls().enqueue, enqueued + 1);
+    EXPECT_TRUE(Collision_IsPending(i));
 }
 
 TEST_F(InstanceTest, ObjectChangeKeepsOrTakesDepthByFormat)
@@ -453,13 +465,25 @@ TEST_F(InstanceTest, ObjectChangeRebuildsThePhysicsBody)
     AddObject(1, plain);
     CObjectDef physical;
     physical.usesPhysics = true;
+    physical.spriteIndex = 4;
+    physical.physicsShapeKind = 1;
+    physical.physicsShapePoints = {{0, 0}, {8, 0}, {8, 4}};
     AddObject(2, physical);
+    CSprite sprite;
+    sprite.width = sprite.height = 8;
+    AddSprite(4, sprite);
+    // The room's world is the physics world's own (not built: it makes no body).
+    CPhysicsWorld world;
+    CRoom room;
+    room.physicsWorld = &world;
+    g_RunRoom = &room;
     CInstance* i = New(0, 0, 1);
     i->physicsObject = reinterpret_cast<CPhysicsObject*>(i); // any non-null body
-    i->SetObjectIndex(2);
-    EXPECT_EQ(Calls().physicsDestroyed, 1);
-    EXPECT_EQ(Calls().physicsCreated, 1);
+    const std::string reached = NotBuiltRoutines([&] { i->SetObjectIndex(2); });
+    EXPECT_NE(reached.find("CPhysicsWorld::DestroyBody"), std::string::npos) << reached;
+    EXPECT_NE(reached.find("CPhysicsWorld::BindFixture"), std::string::npos) << reached;
     EXPECT_EQ(i->physicsObject, nullptr);
+    room.physicsWorld = nullptr;
 }
 
 TEST_F(InstanceTest, ObjectChangeToAMissingObjectLeavesNoDefinition)
@@ -491,17 +515,18 @@ TEST_F(InstanceTest, DestroyingAChangedInstanceLeavesBothObjectsLists)
 
 TEST_F(InstanceTest, RemoveFromRoomListsLeavesEveryList)
 {
+    g_CollisionTrackAll = true; // queued for the tree, so the removal shows
     CObjectDef* def = AddObject(1, CObjectDef{});
     CInstance* i = New(0, 0, 1);
     List_AddUnique(&g_InstanceRunLists.depthChanged, i);
     List_AddUnique(&g_InstanceRunLists.activationChanged, i);
-    const int removes = Calls().remove;
+    ASSERT_TRUE(Collision_IsPending(i));
     i->RemoveFromRoomLists();
     EXPECT_EQ(i->objectDef, nullptr);
     EXPECT_TRUE(def->instances.empty());
     EXPECT_TRUE(g_InstanceRunLists.depthChanged.empty());
     EXPECT_TRUE(g_InstanceRunLists.activationChanged.empty());
-    EXPECT_EQ(Calls().remove, removes + 1);
+    EXPECT_FALSE(Collision_IsPending(i));
 }
 
 TEST_F(InstanceTest, CopyTakesTheSourceStateButNotThePathAnchor)
@@ -653,6 +678,7 @@ TEST_F(InstanceCollectorTest, MarkReachesPropertiesPrototypeAndSequence)
 
 TEST_F(InstanceCollectorTest, DisposingFreesTheInstanceOnTheMainThread)
 {
+    g_CollisionTrackAll = true; // queued for the tree, so the removal shows
     CObjectDef* def = AddObject(0, CObjectDef{});
     CInstance* i = New(0, 0, 0);
     Forget(i);
@@ -662,13 +688,13 @@ TEST_F(InstanceCollectorTest, DisposingFreesTheInstanceOnTheMainThread)
     RValue_SetString(i->GetSlotByName("disposeText"), "text");
     List_AddUnique(&g_InstanceRunLists.depthChanged, i);
     const int32_t slot = i->tableSlot;
-    const int removes = Calls().remove;
+    ASSERT_TRUE(Collision_IsPending(i));
 
     GC_CallPreFree(i);
     EXPECT_EQ(weak->target, nullptr);
     EXPECT_TRUE(def->instances.empty());
     EXPECT_TRUE(g_InstanceRunLists.depthChanged.empty());
-    EXPECT_GT(Calls().remove, removes);
+    EXPECT_FALSE(Collision_IsPending(i));
 
     GC_DisposeObject(i, false); // deletes it; ASan reports any use after
     EXPECT_EQ(GC_GetObjectTable()->entries[slot], nullptr);

@@ -1,25 +1,28 @@
 // Shared fixture of the instance tests: registers object definitions and
-// sprites in the stand-in tables, records the collision and physics calls an
-// instance makes, and restores every piece of global instance state after
-// each test. Instances made through New are deleted at the end unless the
-// test frees them itself (Forget).
+// sprites in their tables, runs the real collision service on an empty tree,
+// can record the profiler markers an instance brackets, and restores every
+// piece of global instance state after each test. Instances made through
+// New are deleted at the end unless the test frees them itself (Forget).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
+#include <string>
 #include <vector>
 
+#include "engine/core/not_built.h"
+#include "engine/core/profiler.h"
 #include "engine/world/instance.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/world/room.h"
+#include "engine/world/instance_run_lists.h"
+#include "engine/world/collision_tree.h"
+#include "engine/data/gen8.h"
+#include "engine/world/event_dispatch.h"
 
 struct InstanceCalls {
-    int enqueue = 0;
-    int remove = 0;
-    int update = 0;
-    BoundingBox updatePrevious{};
-    int physicsDestroyed = 0;
-    int physicsCreated = 0;
     std::vector<int32_t> profiler; // kind, id of each push; -1 for each pop
 };
 
@@ -33,28 +36,15 @@ protected:
 
     void SetUp() override
     {
-        m_services = g_InstanceServices;
+        m_profilerActive = g_ProfilerActive;
+        m_profilerProbe = g_ProfilerTestProbe;
         m_settings = g_DataFileSettings;
         m_trackAll = g_CollisionTrackAll;
         m_room = g_RunRoom;
         m_phase = g_EventPhaseCounter;
         Calls() = InstanceCalls{};
         g_InstanceRunLists = InstanceRunLists{};
-        g_InstanceServices = InstanceServices{};
-        g_InstanceServices.collisionEnqueue = [](CInstance*) {
-            ++Calls().enqueue;
-            return 1;
-        };
-        g_InstanceServices.collisionRemove = [](CInstance*) { ++Calls().remove; };
-        g_InstanceServices.collisionUpdate = [](CInstance*, const BoundingBox& previous) {
-            ++Calls().update;
-            Calls().updatePrevious = previous;
-        };
-        g_InstanceServices.destroyPhysicsObject = [](CInstance*) { ++Calls().physicsDestroyed; };
-        g_InstanceServices.createPhysicsBody = [](CInstance*, CRoom*) {
-            ++Calls().physicsCreated;
-            return true;
-        };
+        Collision_Shutdown();
     }
 
     void TearDown() override
@@ -62,7 +52,9 @@ protected:
         for (CInstance* instance : m_instances) delete instance;
         for (int32_t index : m_objectIndices) Object_SetDef(index, nullptr);
         for (int32_t index : m_spriteIndices) Sprite_Set(index, nullptr);
-        g_InstanceServices = m_services;
+        Collision_Shutdown();
+        g_ProfilerActive = m_profilerActive;
+        g_ProfilerTestProbe = m_profilerProbe;
         g_DataFileSettings = m_settings;
         g_CollisionTrackAll = m_trackAll;
         g_RunRoom = m_room;
@@ -93,6 +85,28 @@ protected:
         return instance;
     }
 
+    // From now on every profiler marker goes to Calls().profiler.
+    static void RecordProfiler()
+    {
+        g_ProfilerActive = true;
+        g_ProfilerTestProbe.push = [](int32_t kind, int32_t id) {
+            Calls().profiler.push_back(kind);
+            Calls().profiler.push_back(id);
+        };
+        g_ProfilerTestProbe.pop = [] { Calls().profiler.push_back(-1); };
+    }
+
+    // The report lines of the not-built routines f reaches (each routine
+    // reports once per process, so the record of earlier reports is dropped).
+    template <typename F>
+    static std::string NotBuiltRoutines(F f)
+    {
+        NotBuilt_TestReset();
+        testing::internal::CaptureStdout();
+        f();
+        return testing::internal::GetCapturedStdout();
+    }
+
     // The test frees the instance itself.
     void Forget(CInstance* instance)
     {
@@ -112,7 +126,8 @@ private:
     std::vector<int32_t> m_objectIndices;
     std::vector<int32_t> m_spriteIndices;
     int32_t m_nextId = 100000;
-    InstanceServices m_services;
+    bool m_profilerActive = false;
+    ProfilerTestProbe m_profilerProbe;
     DataFileSettings m_settings;
     bool m_trackAll = false;
     CRoom* m_room = nullptr;

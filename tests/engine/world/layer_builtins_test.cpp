@@ -15,12 +15,12 @@
 #include "engine/core/array.h"
 #include "engine/core/function_table.h"
 #include "engine/scene/layer_draw_builtins.h"
-#include "engine/world/instance_services.h"
 #include "engine/data/gen8.h"
 #include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "tests/engine/world/world_test_support.h"
 #include "tests/engine/world/builtin_runner.h"
+#include "engine/world/instance_run_lists.h"
 
 namespace {
 

@@ -12,10 +12,11 @@
 
 #include "engine/core/argument_checks.h"
 #include "engine/core/function_table.h"
-#include "engine/world/instance_services.h"
 #include "engine/world/layer.h"
 #include "tests/engine/world/world_test_support.h"
 #include "tests/engine/world/builtin_runner.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/sequence/sprite_sequence.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "engine/world/tilemap.h"
 #include "tests/engine/world/room_test_support.h"
 #include "tests/engine/core/typed_buffer.h"
+#include "engine/world/room.h"
 
 namespace room_test {
 namespace {
@@ -115,7 +116,22 @@ protected:
     {
         RoomGameTest::SetUp();
         m_savedMask = Layer_GlobalTileMask;
-        Layers_Install();
+        InstallLayers();
+    }
+
+    // The layer module's part of the room switch, as the composition root
+    // wires it (engine_modules.cpp).
+    static void InstallLayers()
+    {
+        g_RoomSwitchHooks.layerNameOf = Layer_CarriedLayerName;
+        g_RoomSwitchHooks.layerPlaceCarried = Layer_PlaceCarried;
+        g_RoomSwitchHooks.bindLayers = [](CRoom* room) {
+            if (Layer_SystemActive()) Room_BindLayers(room);
+        };
+        g_RoomSwitchHooks.cleanupLayerElements = Room_CleanupLayerElements;
+        g_RoomSwitchHooks.layerUpdateInstanceDepth = [](CInstance* instance) {
+            Layer_UpdateInstanceDepth(g_RunRoom, instance);
+        };
     }
 
     void TearDown() override
@@ -135,7 +151,7 @@ protected:
         Object_Install();
         Room_Install();
         RoomSwitch_Install();
-        Layers_Install();
+        InstallLayers();
     }
 
     // True when p lies inside the loaded file (the fixture loads its own block).

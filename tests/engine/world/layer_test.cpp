@@ -11,6 +11,8 @@
 
 #include "engine/world/layer.h"
 #include "tests/engine/world/room_test_support.h"
+#include "engine/world/room.h"
+#include "engine/world/sequence_manager.h"
 
 namespace room_test {
 namespace {
@@ -22,8 +24,7 @@ protected:
     void SetUp() override
     {
         RoomGameTest::SetUp();
-        m_savedLayerHooks = g_LayerHooks;
-        Layers_Install();
+        m_savedSequenceDouble = g_SequenceTestDouble;
         DataFileObject object{.name = "oA", .events = {{EV_DESTROY, 0, kDestroyRow}}};
         ASSERT_TRUE(Load(Game({object}, {DataFileRoom{.name = "rm"}})));
         m_room = new CRoom();
@@ -33,7 +34,7 @@ protected:
     {
         m_room->Reset();
         delete m_room;
-        g_LayerHooks = m_savedLayerHooks;
+        g_SequenceTestDouble = m_savedSequenceDouble;
         RoomGameTest::TearDown();
     }
 
@@ -66,7 +67,7 @@ protected:
     CRoom* m_room = nullptr;
 
 private:
-    LayerHooks m_savedLayerHooks;
+    SequenceManager_TestDouble m_savedSequenceDouble;
 };
 
 TEST_F(LayerTest, LayersAreKeptDeepestFirstAndLaterEqualDepthsGoAhead)
@@ -342,8 +343,8 @@ UnbindScriptState g_Unbind;
 
 TEST_F(LayerTest, RoomEndUnbindsEveryElementWhenAnUnbindDestroysItsElement)
 {
-    g_LayerHooks.createSequenceInstance = [](CRoom*, CLayerSequenceElement*) { return true; };
-    g_LayerHooks.destroySequenceInstance = [](CRoom* room, CLayerSequenceElement* element) {
+    g_SequenceTestDouble.createElementInstance = [](CRoom*, CLayerSequenceElement*) { return true; };
+    g_SequenceTestDouble.destroyElementInstance = [](CRoom* room, CLayerSequenceElement* element) {
         g_Unbind.unbound.push_back(element->id);
         if (element->id != g_Unbind.selfDestroy) return;
         g_Unbind.selfDestroy = -1;
@@ -375,8 +376,8 @@ int32_t g_LayerToDestroy = -1;
 
 TEST_F(LayerTest, FreeingARoomIsSafeFromScriptsRunByItsUnbinds)
 {
-    g_LayerHooks.createSequenceInstance = [](CRoom*, CLayerSequenceElement*) { return true; };
-    g_LayerHooks.destroySequenceInstance = [](CRoom* room, CLayerSequenceElement*) {
+    g_SequenceTestDouble.createElementInstance = [](CRoom*, CLayerSequenceElement*) { return true; };
+    g_SequenceTestDouble.destroyElementInstance = [](CRoom* room, CLayerSequenceElement*) {
         Layer_Destroy(room, g_LayerToDestroy);
     };
     CLayer* back = Layer_New(m_room, 10, "back");

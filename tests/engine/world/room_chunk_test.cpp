@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/camera.h"
+#include "engine/graphics/camera_manager.h"
 #include "tests/engine/world/room_test_support.h"
+#include "engine/world/room.h"
+#include "engine/world/instance_run_lists.h"
 
 namespace room_test {
 namespace {
@@ -62,7 +66,11 @@ TEST_F(RoomChunkTest, RecordFieldsAndInstanceRecordsAreRead)
     EXPECT_EQ(room->views[0].hport, 200);
     EXPECT_EQ(room->views[0].hborder, 32);
     EXPECT_EQ(room->views[0].object, -1);
-    EXPECT_EQ(room->views[0].camera, -1);
+    // New-format data: each view gets a camera made from it.
+    const CCamera* camera = g_CameraManager.GetCamera(room->views[0].camera);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetWidth(), 320.0f);
+    EXPECT_EQ(camera->GetTarget(), -1);
     EXPECT_EQ(room->backgrounds[7].index, -1);
     EXPECT_TRUE(room->backgrounds[7].htiled);
 

@@ -17,6 +17,8 @@
 #include "engine/core/engine_services.h"
 #include "engine/core/error.h"
 #include "engine/core/event_context.h"
+#include "engine/graphics/camera_manager.h"
+#include "engine/world/collision_tree.h"
 #include "engine/world/instance.h"
 #include "engine/run/frame_loop.h"
 #include "engine/data/game_file.h"
@@ -31,6 +33,7 @@
 #include "engine/world/room.h"
 #include "tests/engine/core/object_cleanup.h"
 #include "tools/datafile/datafile_writer.h"
+#include "engine/world/instance_run_lists.h"
 
 namespace room_test {
 
@@ -96,20 +99,17 @@ protected:
         m_savedInfo = CompiledCode_GetInfo();
         m_savedEngine = g_EngineHooks;
         m_savedStartup = g_StartupServices;
-        m_savedRoomHooks = g_RoomHooks;
         m_savedSwitchHooks = g_RoomSwitchHooks;
-        m_savedCommandHooks = g_RoomCommandHooks;
         m_savedFrameHooks = g_FrameLoopHooks;
         m_savedStepHooks = g_StepHooks;
         // Only the modules installed below (and by each test): a run before
         // this one in the process leaves every module's room hooks set.
-        g_RoomHooks = RoomHooks{};
         g_RoomSwitchHooks = RoomSwitchHooks{};
-        g_RoomCommandHooks = RoomCommandHooks{};
         m_savedRoom = g_RunRoom;
         g_RunRoom = nullptr;
         ResetLoader();
         Object_FreeAll();
+        Collision_Shutdown();
         m_info.functionCount = kRowCount;
         m_info.table = kRows;
         CompiledCode_SetInfo(&m_info);
@@ -131,6 +131,8 @@ protected:
     {
         Room_Shutdown();
         Run_FreePersistentList();
+        g_CameraManager.Clear();
+        Collision_Shutdown();
         Instance_FreeAll();
         Object_FreeEventLists();
         Object_FreeAll();
@@ -138,9 +140,7 @@ protected:
         CompiledCode_SetInfo(m_savedInfo);
         g_EngineHooks = m_savedEngine;
         g_StartupServices = m_savedStartup;
-        g_RoomHooks = m_savedRoomHooks;
         g_RoomSwitchHooks = m_savedSwitchHooks;
-        g_RoomCommandHooks = m_savedCommandHooks;
         g_FrameLoopHooks = m_savedFrameHooks;
         g_StepHooks = m_savedStepHooks;
         g_RunRoom = m_savedRoom;
@@ -196,9 +196,7 @@ private:
     const CompiledCodeInfo* m_savedInfo = nullptr;
     EngineHooks m_savedEngine;
     StartupServices m_savedStartup;
-    RoomHooks m_savedRoomHooks;
     RoomSwitchHooks m_savedSwitchHooks;
-    RoomCommandHooks m_savedCommandHooks;
     FrameLoopHooks m_savedFrameHooks;
     StepHooks m_savedStepHooks;
     CRoom* m_savedRoom = nullptr;

@@ -17,16 +17,34 @@
 #include "engine/world/tilemap.h"
 #include "tests/engine/world/world_test_support.h"
 #include "tests/engine/world/builtin_runner.h"
+#include "engine/world/room.h"
+#include "engine/assets/background.h"
+#include "engine/graphics/graphics_services.h"
+#include "tests/engine/graphics/resource_chunk_loader.h"
+#include "tools/datafile/resource_chunks.h"
 
 namespace {
 
-// Tile set 0: 16 x 8 pixels, 3 tiles; tile set 1: 10 x 10, 100 tiles; no other.
-bool FakeTileSet(int32_t index, TileSetInfo* out)
+// Tile set 0: 16 x 8 pixels, 3 tiles; tile set 1: 10 x 10, 100 tiles; no
+// other. Written as BGND records of a new-format file.
+std::vector<uint8_t> TileSetFile()
 {
-    if (index == 0) *out = TileSetInfo{16, 8, 3, 1, 0};
-    else if (index == 1) *out = TileSetInfo{10, 10, 100, 1, 0};
-    else return false;
-    return true;
+    auto tileSet = [](const char* name, int32_t width, int32_t height, int32_t count) {
+        DataFileBackground b{.name = name, .tileSetMarker = 2};
+        b.tileWidth = width;
+        b.tileHeight = height;
+        b.framesPerTile = 1;
+        b.tileCount = count;
+        b.tileIds.resize(size_t(count));
+        return b;
+    };
+    DataFileResources resources;
+    resources.backgrounds = {tileSet("tsSmall", 16, 8, 3), tileSet("tsLarge", 10, 10, 100)};
+    const DataFileTextures textures;
+    DataFileWriter writer;
+    writer.Gen8({});
+    DataFile_AddResourceChunks(writer, resources, textures);
+    return DataFile_FinishWithResources(writer, textures, resources);
 }
 
 using world_test::R;
@@ -37,10 +55,13 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        m_savedHooks = g_TilemapHooks;
         m_savedMask = Layer_GlobalTileMask;
         m_savedTarget = Layer_TargetRoom;
-        g_TilemapHooks.getTileSet = FakeTileSet;
+        m_savedVersion2 = Game_Version2Flag;
+        Game_Version2Flag = true; // tile sets are read from new-format data only
+        m_tileSets = TileSetFile();
+        ASSERT_EQ(ReadChunks(m_tileSets, {{"BGND", Background_LoadChunk}}), nullptr);
+        ASSERT_EQ(Background_Count(), 2);
         Layer_GlobalTileMask = TILE_DEFAULT_MASK;
         Layer_TargetRoom = -1;
         layer = Layer_New(&m_room, 0, "Tiles");
@@ -52,7 +73,8 @@ protected:
     void TearDown() override
     {
         Room_FreeLayers(&m_room);
-        g_TilemapHooks = m_savedHooks;
+        Background_FreeAll();
+        Game_Version2Flag = m_savedVersion2;
         Layer_GlobalTileMask = m_savedMask;
         Layer_TargetRoom = m_savedTarget;
         WorldTest::TearDown();
@@ -85,7 +107,8 @@ protected:
     CLayer* other = nullptr;
 
 private:
-    TilemapHooks m_savedHooks;
+    std::vector<uint8_t> m_tileSets; // the backgrounds point into it
+    bool m_savedVersion2 = false;
     uint32_t m_savedMask = 0;
     int32_t m_savedTarget = -1;
 };

@@ -25,6 +25,8 @@
 #include "engine/world/object_def.h"
 #include "engine/world/object_def_internal.h"
 #include "tests/engine/core/object_cleanup.h"
+#include "engine/world/room.h"
+#include "engine/world/instance_run_lists.h"
 
 namespace world_test {
 

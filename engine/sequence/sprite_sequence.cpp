@@ -1,0 +1,9 @@
+#include "engine/sequence/sprite_sequence.h"
+
+#include "engine/core/not_built.h"
+
+const CSpriteSequence* SpriteSequence_Load(ChunkReader&)
+{
+    NotBuilt_Report("sprite sequences", "SpriteSequence_Load");
+    return nullptr;
+}
