@@ -107,8 +107,8 @@ extern int32_t g_DefaultCameraId;
 // Load of new-format data: a new camera whose id becomes the default.
 int32_t Camera_CreateDefault();
 
-// The room code's camera seams (g_RoomHooks and g_RoomSwitchHooks take
-// these as they are): a template view's camera and a running room's copy
+// The room code's camera seams (rooms call the first two, g_RoomSwitchHooks
+// takes the rest as they are): a template view's camera and a running room's copy
 // (ids, -1 for none), a view camera's keep flag (its room's persistence),
 // room start and room end of the manager.
 int32_t Camera_CreateForRoomView(const RoomView* view);

@@ -244,7 +244,7 @@ void Motion_ApplyFrictionGravity(CInstance* instance);
 // motion_add.
 void Motion_AddVector(CInstance* instance, float direction, float length);
 
-// The instance-id map (512 buckets), kept by the instance services.
+// The instance-id map (512 buckets): every instance in a room by its id.
 CHash<CInstance>& Instance_GetIdMap();
 extern int32_t g_InstanceLiveCount;
 // Null for a negative id or an id with no instance.
