@@ -14,6 +14,8 @@
 #include "engine/object/interpreter.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_iterator.h"
+#include "engine/world/room.h"
+#include "engine/world/instance_run_lists.h"
 
 namespace {
 
