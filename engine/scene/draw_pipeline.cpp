@@ -23,6 +23,7 @@
 #include "engine/graphics/transform.h"
 #include "engine/world/instance.h"
 #include "engine/assets/sprite_table.h"
+#include "engine/world/room.h"
 
 DrawPipelineHooks g_DrawPipelineHooks;
 GuiSettings g_GuiSettings;

@@ -15,7 +15,6 @@
 #include "engine/assets/bounding_box.h"
 #include "engine/core/chash.h"
 #include "engine/object/object_base.h"
-#include "engine/world/instance_list.h"
 #include "engine/world/object_def.h"
 
 class CCode;
