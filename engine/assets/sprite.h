@@ -14,7 +14,6 @@
 
 #include "engine/assets/bounding_box.h"
 
-class CInstance;
 class ChunkReader;
 struct CSkeletonData;
 struct CSpriteSequence;
@@ -116,8 +115,6 @@ struct CSprite {
     bool DrawTiled(float frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
                    float regionLeft, float regionTop, float regionWidth, float regionHeight, uint32_t colour,
                    float alpha) const;
-    bool DrawInstance(const CInstance* instance) const;
-    bool DrawInstanceSimple(const CInstance* instance) const;
     SpriteFrameBounds GetFrameBounds(int32_t frame) const;
     SpriteTexture GetTexture(int32_t frame) const;
 

@@ -13,14 +13,12 @@
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture_group.h"
 #include "engine/graphics/textured_quad.h"
-#include "engine/world/instance.h"
 
 namespace {
 
 constexpr int32_t kKindBitmap = 0;
 constexpr int32_t kKindVector = 1;
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
-constexpr uint32_t kWhite = 0xFFFFFF;
 
 // whole (an integer value) wrapped into [0, count).
 int32_t WrapWhole(double whole, int32_t count)
@@ -89,6 +87,13 @@ bool RefuseNineSlice(const CSprite& sprite)
 }
 
 } // namespace
+
+bool SpriteDraw_Culled(const CSprite& sprite, float x, float y, float radius, bool transformDraw)
+{
+    return Culled(sprite, x, y, radius, transformDraw);
+}
+
+bool SpriteDraw_Reported(const CSprite& sprite, bool drawn) { return Reported(sprite, drawn); }
 
 int32_t SpriteDraw_WrapFrame(float frame, int32_t count)
 {
@@ -176,35 +181,6 @@ bool CSprite::DrawTiled(float frame, float x, float y, float xscale, float yscal
     return Reported(*this, GR_TPE_DrawTiled(FrameEntry(*this, index), float(originX), float(originY), x, y, xscale,
                                             yscale, htiled, vtiled, regionLeft, regionTop, regionWidth, regionHeight,
                                             colour, alpha));
-}
-
-bool CSprite::DrawInstance(const CInstance* instance) const
-{
-    const ProfilerScope span(PROFILE_KIND_ENGINE, PROFILE_SPRITE_DRAW); // culled draws too
-    if (frameCount <= 0) return false;
-    // The instance's index is truncated toward zero, then wrapped.
-    const float whole = std::isfinite(instance->imageIndex) ? std::trunc(instance->imageIndex) : 0.0f;
-    const int32_t index = SpriteDraw_WrapFrame(whole, frameCount);
-    const float x = instance->x;
-    const float y = instance->y;
-    if (Culled(*this, x, y, ScaledRadius(*this, instance->imageXScale, instance->imageYScale), true)) return false;
-    if (spriteKind != kKindBitmap) return false;
-    return Reported(*this, GR_TPE_Draw(FrameEntry(*this, index), float(originX), float(originY), x, y,
-                                       instance->imageXScale, instance->imageYScale,
-                                       instance->imageAngle * kDegreesToRadians, instance->imageBlend,
-                                       instance->imageAlpha));
-}
-
-bool CSprite::DrawInstanceSimple(const CInstance* instance) const
-{
-    const ProfilerScope span(PROFILE_KIND_ENGINE, PROFILE_SPRITE_DRAW_SIMPLE);
-    if (frameCount <= 0) return false;
-    const float whole = std::isfinite(instance->imageIndex) ? std::trunc(instance->imageIndex) : 0.0f;
-    const int32_t index = SpriteDraw_WrapFrame(whole, frameCount);
-    if (Culled(*this, instance->x, instance->y, float(cullRadius), false)) return false;
-    if (spriteKind != kKindBitmap) return false;
-    return Reported(*this, GR_TPE_Draw(FrameEntry(*this, index), float(originX), float(originY), instance->x,
-                                       instance->y, 1.0f, 1.0f, 0.0f, kWhite, 1.0f));
 }
 
 SpriteFrameBounds CSprite::GetFrameBounds(int32_t frame) const

@@ -15,3 +15,10 @@
 // floor(frame) wrapped into [0, count) (a negative remainder gets count
 // added); -1 when count <= 0. A frame that is not finite counts as 0.
 int32_t SpriteDraw_WrapFrame(float frame, int32_t count);
+
+// For the drawers of other layers (an instance's own sprite): whether a
+// positioned draw at (x, y) with that cull radius is skipped by view culling
+// (transformDraw: a scaled or turned draw, never culled in 3-D), and drawn
+// after a failed emitter was reported on the console.
+bool SpriteDraw_Culled(const CSprite& sprite, float x, float y, float radius, bool transformDraw);
+bool SpriteDraw_Reported(const CSprite& sprite, bool drawn);

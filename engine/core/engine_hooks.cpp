@@ -41,9 +41,25 @@ void VisitKernel(const KernelHooks& h, F f)
 static_assert(CountsEveryHook<KernelHooks, 16>(), "VisitKernel must name every kernel hook");
 
 template <typename F>
+void VisitGraphics(const GraphicsHooks& h, F f)
+{
+    f(h.debugMessage);
+}
+static_assert(CountsEveryHook<GraphicsHooks, 1>(), "VisitGraphics must name every graphics hook");
+
+template <typename F>
+void VisitScene(const SceneHooks& h, F f)
+{
+    f(h.stepCount);
+}
+static_assert(CountsEveryHook<SceneHooks, 1>(), "VisitScene must name every scene hook");
+
+template <typename F>
 void VisitAll(const EngineHooks& hooks, F f)
 {
     VisitKernel(hooks.kernel, f);
+    VisitGraphics(hooks.graphics, f);
+    VisitScene(hooks.scene, f);
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include "engine/object/gc.h"
 #include "engine/object/gc_generation.h"
 #include "engine/object/gc_object_container.h"
-#include "engine/world/instance.h"
 #include "engine/object/object_table.h"
 #include "engine/data/gen8.h"
 
@@ -272,7 +271,7 @@ bool CCamera::RunScript(const RValue& value)
     // A copy: the script may replace the stored value or destroy the camera.
     const RValue callee = value;
     RValue result;
-    CInstance* instance = g_CameraManager.GetScriptInstance();
+    QXObjectBase* instance = g_CameraManager.GetScriptInstance();
     if (callee.Kind() == VALUE_OBJECT) {
         Method_Call(instance, instance, &result, 0, callee, nullptr);
         return true;
@@ -288,27 +287,12 @@ bool CCamera::RunScript(const RValue& value)
     return true;
 }
 
-void CCamera::Update()
+void CCamera::Follow(float targetX, float targetY)
 {
-    // The update script may destroy this camera: it is looked up again by id
-    // before anything else here touches it.
-    const int32_t id = m_id;
-    const bool managed = g_CameraManager.GetCamera(id) == this;
-    const bool scripted = RunScript(m_updateScript);
-    if (scripted && managed && g_CameraManager.GetCamera(id) != this) return;
-
-    if (!scripted) {
-        if (CInstance* instance = Camera_FindFollowTarget(m_target)) {
-            if (instance->instanceFlags & INSTFLAG_BBOX_DIRTY) instance->ComputeBoundingBox(true);
-            const float tx = static_cast<float>(std::floor(static_cast<double>(instance->x)));
-            const float ty = static_cast<float>(std::floor(static_cast<double>(instance->y)));
-            const RoomSettings* room = Room_GetSettings();
-            m_x = Camera_FollowAxis(m_x, m_width, m_borderX, m_speedX, tx, room ? &room->width : nullptr);
-            m_y = Camera_FollowAxis(m_y, m_height, m_borderY, m_speedY, ty, room ? &room->height : nullptr);
-            Rebuild();
-        }
-    }
-    if (m_dirty) Rebuild();
+    const RoomSettings* room = Room_GetSettings();
+    m_x = Camera_FollowAxis(m_x, m_width, m_borderX, m_speedX, targetX, room ? &room->width : nullptr);
+    m_y = Camera_FollowAxis(m_y, m_height, m_borderY, m_speedY, targetY, room ? &room->height : nullptr);
+    Rebuild();
 }
 
 void CCamera::Apply()
@@ -406,22 +390,6 @@ bool CheckScriptReference(const RValue& value, const char* name)
     }
     Error_Raise("%s :: invalid script reference", name);
     return false;
-}
-
-CInstance* Camera_FindFollowTarget(int32_t target)
-{
-    constexpr uint32_t UNUSABLE = INSTFLAG_DEACTIVATED | INSTFLAG_DESTROYED;
-    if (target < 0) return nullptr;
-    if (target >= OBJECT_INDEX_LIMIT) {
-        CInstance* instance = Instance_FindById(target);
-        return instance && !(instance->instanceFlags & UNUSABLE) ? instance : nullptr;
-    }
-    const CObjectDef* def = Object_Get(target);
-    if (!def) return nullptr;
-    for (CInstance* instance : def->recursiveInstances) {
-        if (!(instance->instanceFlags & UNUSABLE)) return instance;
-    }
-    return nullptr;
 }
 
 float Camera_FollowAxis(float position, float size, float border, float speed, float target, const int32_t* roomSize)

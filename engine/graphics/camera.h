@@ -1,6 +1,7 @@
 // Cameras: a CCamera turns a view rectangle (position, size and angle in
-// room units) into a view and a projection matrix, follows an instance or
-// object within borders and speed limits, runs its update, begin and end
+// room units) into a view and a projection matrix, follows a target
+// position (the scene finds the instance or object it names) within
+// borders and speed limits, runs its update, begin and end
 // scripts and hands its matrices to the transform state when applied.
 // Invariant: the view-projection and the three inverses always match the
 // view and projection last set (SetViewMat / SetProjMat keep them together);
@@ -128,9 +129,17 @@ public:
     bool RunBeginScript() { return RunScript(m_beginScript); }
     bool RunEndScript() { return RunScript(m_endScript); }
 
-    // Once per frame: the update script, or else following the target;
-    // rebuilt when dirty.
-    void Update();
+    // The per-frame update (Camera_Update of the scene) is the update
+    // script when there is one, else following the target, then a rebuild
+    // when dirty. True when the update script ran; it may destroy the camera.
+    bool RunUpdateScript() { return RunScript(m_updateScript); }
+    // One step of following toward the target position (floored room
+    // coordinates): within the borders, speeds and the running room; rebuilt.
+    void Follow(float targetX, float targetY);
+    void RebuildIfDirty()
+    {
+        if (m_dirty) Rebuild();
+    }
     // Makes the camera current: rebuilt when dirty, the graphics layer's view
     // area derived from the matrices, the view and the y-flipped projection
     // handed to the transform state.
@@ -183,10 +192,6 @@ private:
 // "<name> :: invalid script reference" and answers false (when silenced).
 bool CheckScriptReference(const RValue& value, const char* name);
 
-// The instance a view or camera follows: an instance id, else the oldest
-// usable instance of the object or its descendants; deactivated and
-// destroyed ones never count. Null when none.
-CInstance* Camera_FindFollowTarget(int32_t target);
 // One axis of following: keeps the target at least `border` inside the view
 // (centred when the view is narrower than two borders), inside the room
 // (when roomSize is given) and within `speed` of the old position.

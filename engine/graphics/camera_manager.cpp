@@ -3,8 +3,6 @@
 #include "engine/core/conversions.h"
 #include "engine/core/room_settings.h"
 #include "engine/core/value_buffer.h"
-#include "engine/object/gc.h"
-#include "engine/world/instance.h"
 
 #include <algorithm>
 
@@ -170,22 +168,8 @@ CCamera* CCameraManager::GetViewSlot(int32_t slot) const
     return slot >= 0 && slot < CAMERA_VIEW_SLOTS ? m_viewSlots[slot] : nullptr;
 }
 
-void CCameraManager::BeginRoom()
-{
-    if (!m_scriptInstance) m_scriptInstance = new CInstance(0.0f, 0.0f, 0, -1, false);
-    RefreshViewSlots();
-}
-
-void CCameraManager::DropScriptInstance(bool deleteIt)
-{
-    if (deleteIt) delete m_scriptInstance;
-    m_scriptInstance = nullptr;
-}
-
 void CCameraManager::EndRoom()
 {
-    // Without the collector nothing else would ever free the instance.
-    DropScriptInstance(!GC_GetState().enabled);
     for (int32_t i = std::max(0, m_searchStart); i < GetCapacity(); ++i) {
         const CCamera* camera = m_list[static_cast<size_t>(i)].get();
         if (camera && camera->IsRoomCopy() && !camera->IsPersistent()) DestroyCamera(camera->GetID());
@@ -198,7 +182,7 @@ void CCameraManager::Clear()
     for (std::unique_ptr<CCamera>& entry : m_list) entry.reset();
     m_active = nullptr;
     std::fill(std::begin(m_viewSlots), std::end(m_viewSlots), nullptr);
-    DropScriptInstance(false);
+    m_scriptInstance = nullptr;
     m_cache = -1;
 }
 
@@ -251,7 +235,3 @@ void Camera_SetKeep(int32_t id, bool keep)
 {
     if (CCamera* camera = g_CameraManager.GetCamera(id)) camera->SetPersistent(keep);
 }
-
-void Camera_RoomStart(CRoom*) { g_CameraManager.BeginRoom(); }
-
-void Camera_RoomEnd() { g_CameraManager.EndRoom(); }

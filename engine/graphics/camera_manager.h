@@ -4,8 +4,8 @@
 // camera and the cameras of the current room's eight views. Invariants: list
 // entry i is null or holds the camera whose id is i; no view slot or active
 // pointer outlives its camera. The manager owns the cameras (destroyed by
-// DestroyCamera, EndRoom, Clear or Deserialize); the script instance is
-// handed to the collector when dropped. One process-wide manager
+// DestroyCamera, EndRoom, Clear or Deserialize); the scene makes and drops
+// the script instance. One process-wide manager
 // (g_CameraManager); main thread only.
 #pragma once
 
@@ -16,9 +16,8 @@
 #include "engine/core/room_settings.h"
 #include "engine/graphics/camera.h"
 
-class CInstance;
+class QXObjectBase;
 class IBuffer;
-struct CRoom;
 
 constexpr int32_t CAMERA_VIEW_SLOTS = 9; // the default camera, then views 0..7
 
@@ -59,11 +58,8 @@ public:
     // cameras. Nothing without a current room.
     void RefreshViewSlots();
     CCamera* GetViewSlot(int32_t slot) const;
-    // Room start: the script instance is made on first use, then the view
-    // slots are refreshed.
-    void BeginRoom();
-    // Room end: drops the script instance and destroys every room copy of a
-    // non-persistent room from the search start on; the view slots empty.
+    // Room end: destroys every room copy of a non-persistent room from the
+    // search start on; the view slots empty.
     void EndRoom();
     // Destroys every camera; no active camera, no script instance, cache -1.
     // Capacity and search start stay.
@@ -77,7 +73,10 @@ public:
 
     // Self and other of camera scripts given as methods or (without the
     // struct-aware runtime) as script indices; null before the first room.
-    CInstance* GetScriptInstance() const { return m_scriptInstance; }
+    // The scene's room start makes it and its room end drops it
+    // (engine/scene/camera_follow.h); the manager only forgets it.
+    QXObjectBase* GetScriptInstance() const { return m_scriptInstance; }
+    void SetScriptInstance(QXObjectBase* instance) { m_scriptInstance = instance; }
 
     int32_t GetCapacity() const { return static_cast<int32_t>(m_list.size()); }
     int32_t GetSearchStart() const { return m_searchStart; }
@@ -90,10 +89,9 @@ private:
     // Entry for a new camera (from the search start, else after doubling).
     int32_t FreeEntry();
     void ForgetPointer(const CCamera* camera);
-    void DropScriptInstance(bool deleteIt);
 
     CCamera* m_active = nullptr;
-    CInstance* m_scriptInstance = nullptr;
+    QXObjectBase* m_scriptInstance = nullptr;
     std::vector<std::unique_ptr<CCamera>> m_list;
     CCamera* m_viewSlots[CAMERA_VIEW_SLOTS] = {};
     int32_t m_searchStart = 0;
@@ -108,14 +106,12 @@ extern int32_t g_DefaultCameraId;
 int32_t Camera_CreateDefault();
 
 // The room code's camera seams (rooms call the first two, g_RoomSwitchHooks
-// takes the rest as they are): a template view's camera and a running room's copy
-// (ids, -1 for none), a view camera's keep flag (its room's persistence),
-// room start and room end of the manager.
+// takes the keep flag as it is): a template view's camera and a running
+// room's copy (ids, -1 for none) and a view camera's keep flag (its room's
+// persistence). Room start and end are the scene's (camera_follow.h).
 int32_t Camera_CreateForRoomView(const RoomView* view);
 int32_t Camera_CloneForRoom(int32_t id);
 void Camera_SetKeep(int32_t id, bool keep);
-void Camera_RoomStart(CRoom* room);
-void Camera_RoomEnd();
 
 // Registers the camera_* built-ins, then the view_* built-ins (every data
 // file registers them).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/graphics/font.h"
 #include "engine/graphics/matrix.h"
 
 namespace {
@@ -27,7 +28,6 @@ DrawState InitialDrawState()
 } // namespace
 
 DrawState g_DrawState = InitialDrawState();
-DrawStateServices g_DrawStateServices;
 
 void DrawState_Reset() { g_DrawState = InitialDrawState(); }
 
@@ -61,8 +61,7 @@ int32_t Draw_GetCirclePrecision() { return g_DrawState.circlePrecision; }
 
 void DrawState_SetFont(int32_t index)
 {
-    const bool exists = g_DrawStateServices.fontExists && g_DrawStateServices.fontExists(index);
-    g_DrawState.font = exists ? index : -1;
+    g_DrawState.font = Font_Exists(index) ? index : -1;
 }
 
 void DrawState_SetHAlign(int32_t value)

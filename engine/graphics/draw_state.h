@@ -36,12 +36,6 @@ struct DrawState {
 
 extern DrawState g_DrawState;
 
-// What the draw state needs of the font table. Unset: no font exists.
-struct DrawStateServices {
-    bool (*fontExists)(int32_t index) = nullptr;
-};
-extern DrawStateServices g_DrawStateServices;
-
 // Everything back to the values above, the tables built for precision 24.
 void DrawState_Reset();
 

@@ -12,8 +12,6 @@
 #include "engine/graphics/draw_state.h"
 #include "engine/graphics/matrix.h"
 #include "engine/graphics/surface.h"
-#include "engine/world/instance.h"
-#include "engine/assets/sprite_table.h"
 
 namespace {
 
@@ -253,47 +251,4 @@ void CreateMixedArray(RValue* result, int32_t n, const MixedArrayItem* items)
     result->pArray = array;
     result->flags = 0;
     result->kind = VALUE_ARRAY;
-}
-
-bool Graphics_GetSpriteArgs(CInstance* self, const RValue* args, int32_t* sprite, int32_t* subimage)
-{
-    *subimage = QXGI32(args, 1);
-    if (*subimage < 0) *subimage = self ? Real_TruncateToInt32(std::floor(self->GetImageIndex())) : 0;
-    *sprite = QXGI32(args, 0);
-    if (Sprite_Exists(*sprite)) return true;
-    Error_Raise("Trying to draw non-existing sprite.");
-    return false;
-}
-
-namespace {
-
-// The direct entries' subimage rule, then the sprite; null after the
-// missing-sprite error.
-const CSprite* DirectSprite(CInstance* self, int32_t sprite, int32_t* subimage)
-{
-    if (*subimage < 0) *subimage = self ? Real_TruncateToInt32(self->GetImageIndex()) : 0;
-    const CSprite* found = Sprite_Get(sprite);
-    if (!found) Error_Raise("Unable to render sprite %d\n", sprite);
-    return found;
-}
-
-} // namespace
-
-void Direct_draw_sprite(CInstance* self, int32_t sprite, int32_t subimage, float x, float y)
-{
-    if (const CSprite* found = DirectSprite(self, sprite, &subimage)) found->DrawSimple(float(subimage), x, y);
-}
-
-void Direct_draw_sprite_ext(CInstance* self, int32_t sprite, int32_t subimage, float x, float y, float xscale,
-                            float yscale, float angle, int32_t colour, float alpha)
-{
-    if (const CSprite* found = DirectSprite(self, sprite, &subimage))
-        found->Draw(float(subimage), x, y, xscale, yscale, angle, uint32_t(colour) & 0xFFFFFFu, alpha);
-}
-
-void Direct_draw_sprite_part(CInstance* self, int32_t sprite, int32_t subimage, float left, float top, float width,
-                             float height, float x, float y)
-{
-    if (const CSprite* found = DirectSprite(self, sprite, &subimage))
-        found->DrawPart(float(subimage), left, top, width, height, x, y, 1.0f, 1.0f, 0xFFFFFFu, DrawState_GetAlpha());
 }

@@ -8,10 +8,12 @@
 #include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/camera_view.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/graphics_backend.h"
 #include "engine/graphics/graphics_layer.h"
 #include "engine/graphics/graphics_services.h"
+#include "engine/graphics/gui_view.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_table.h"
@@ -21,7 +23,6 @@
 #include "platform/gpu/gpu_device.h"
 
 SurfaceState g_SurfaceState;
-SurfaceServices g_SurfaceServices;
 
 namespace {
 
@@ -64,26 +65,7 @@ void SetAppCachedSize(int32_t width, int32_t height)
 }
 
 // Points the default camera at (0, 0, width, height) and makes it active.
-void SetDefaultCameraView(float width, float height)
-{
-    if (g_SurfaceServices.setDefaultViewRect) {
-        g_SurfaceServices.setDefaultViewRect(0.0f, 0.0f, width, height, 0.0f);
-        return;
-    }
-    CCamera* camera = g_CameraManager.GetCamera(g_DefaultCameraId);
-    if (!camera) {
-        GR_SetViewArea(0.0f, 0.0f, width, height, 0.0f);
-        return;
-    }
-    camera->SetX(0.0f);
-    camera->SetY(0.0f);
-    camera->SetWidth(width);
-    camera->SetHeight(height);
-    camera->SetAngle(0.0f);
-    camera->Build2DView(width / 2.0f, height / 2.0f);
-    camera->Apply();
-    g_CameraManager.SetActiveCamera(camera->GetID());
-}
+void SetDefaultCameraView(float width, float height) { Camera_SetDefaultViewRect(0.0f, 0.0f, width, height, 0.0f); }
 
 // The device side of a pop: the level its push pushed, or else each target
 // index that changed since back to the entry's surface.
@@ -427,8 +409,8 @@ bool Surface_PopTarget()
     std::copy(std::begin(entry.targets), std::end(entry.targets), s.targets);
     s.viewCulling = entry.viewCulling;
 
-    if (s.stackCount == 0 && g_SurfaceServices.drawingGUI && g_SurfaceServices.drawingGUI()) {
-        if (g_SurfaceServices.setupGUI) g_SurfaceServices.setupGUI();
+    if (s.stackCount == 0 && g_GuiView.active) {
+        GuiView_Setup();
     } else if (differs) {
         GR_SetViewport(entry.viewport[0], entry.viewport[1], entry.viewport[2], entry.viewport[3]);
         CCamera* camera = Game_Version2Flag ? g_CameraManager.GetActiveCamera() : nullptr;
@@ -562,6 +544,5 @@ void Surface_TestReset()
 {
     Surface_FreeAll();
     g_SurfaceState = SurfaceState{};
-    g_SurfaceServices = SurfaceServices{};
 }
 #endif

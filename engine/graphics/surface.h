@@ -60,22 +60,6 @@ struct SurfaceState {
 
 extern SurfaceState g_SurfaceState;
 
-// What surfaces need of the frame pipeline and the debugger link. Unset
-// hooks: the fallback stated on each.
-struct SurfaceServices {
-    // Camera_SetDefaultViewRect: point the default camera at the 2-D area
-    // and make it active. Unset: the default camera (when one exists) gets
-    // the area, its 2-D view is rebuilt and applied, and it becomes active.
-    void (*setDefaultViewRect)(float x, float y, float width, float height, float angle) = nullptr;
-    // The GUI events are being drawn, and Draw_SetupGUI. Unset: never; nothing.
-    bool (*drawingGUI)() = nullptr;
-    void (*setupGUI)() = nullptr;
-    // Debug_QueueMessage for a connected debugger (the installer honours the
-    // header's debugger byte). Called for new-format data only. Unset: nothing.
-    void (*debugMessage)(int32_t type, const char* text) = nullptr;
-};
-extern SurfaceServices g_SurfaceServices;
-
 // ---- Table -----------------------------------------------------------------------
 
 // id < 0: a new surface with the counter's next free id; id >= 0: a new
@@ -120,6 +104,8 @@ void Surface_SetApplicationSurface(int32_t id);
 int32_t Surface_GetTarget();
 int32_t Surface_GetTargetExt(int32_t index); // -1 outside 0..3
 bool Surface_PushTarget(int32_t index, int32_t id);
+// A pop that empties the stack during the GUI pass sets the GUI view up
+// (gui_view.h) instead of restoring the level's view.
 bool Surface_PopTarget();
 
 // ---- Pixels ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/core/argument_checks.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/room_settings.h"
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
@@ -21,10 +22,10 @@ constexpr uint32_t WHITE = 0xFFFFFF;
 // Queued only for new-format data.
 void DebugMessage(const char* format, int32_t a, int32_t b = 0, int32_t c = 0)
 {
-    if (!Game_Version2Flag || !g_SurfaceServices.debugMessage) return;
+    if (!Game_Version2Flag) return;
     char text[512];
     std::snprintf(text, sizeof text, format, a, b, c);
-    g_SurfaceServices.debugMessage(SURFACE_DEBUG_MESSAGE, text);
+    g_EngineHooks.graphics.debugMessage(SURFACE_DEBUG_MESSAGE, text);
 }
 
 // The surface named by argument 0, or null after the missing-surface error.

@@ -1,6 +1,8 @@
 #include "engine/graphics/textured_quad.h"
 
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/draw_state.h"
+#include "engine/graphics/draw_view.h"
 #include "engine/graphics/graphics_layer.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/matrix.h"
@@ -11,8 +13,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-
-QuadDrawServices g_QuadDrawServices;
 
 namespace {
 
@@ -45,9 +45,9 @@ struct CornerColours {
     uint32_t c[4];
 };
 
-float Depth() { return g_QuadDrawServices.depth ? g_QuadDrawServices.depth() : 0.0f; }
-float DrawAlpha() { return g_QuadDrawServices.drawAlpha ? g_QuadDrawServices.drawAlpha() : 1.0f; }
-bool CornerIds() { return g_QuadDrawServices.cornerIds && g_QuadDrawServices.cornerIds(); }
+float Depth() { return GR_GetDepth(); }
+float DrawAlpha() { return DrawState_GetAlpha(); }
+bool CornerIds() { return DrawState_CornerIds(); }
 
 float Sin32(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
 float Cos32(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
@@ -222,15 +222,10 @@ int64_t TileStart(float coordinate, int64_t tile, bool tiled, float regionStart)
 
 void ViewRectangle(float out[4])
 {
-    if (g_QuadDrawServices.viewRectangle) {
-        g_QuadDrawServices.viewRectangle(out);
-        return;
-    }
-    const float* area = g_GraphicsLayer.viewArea;
-    out[0] = area[0];
-    out[1] = area[1];
-    out[2] = area[0] + area[2];
-    out[3] = area[1] + area[3];
+    out[0] = float(g_DrawView.left);
+    out[1] = float(g_DrawView.top);
+    out[2] = float(g_DrawView.right);
+    out[3] = float(g_DrawView.bottom);
 }
 
 // Start and span of the tiles along one axis of the view [low, high).

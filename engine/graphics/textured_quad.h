@@ -5,26 +5,16 @@
 // from a texture-page entry, honouring its trimmed rectangle. Texture
 // coordinates are pixel positions times the slot's inverse size, with no
 // half-texel offset. Angles are radians; a positive angle turns counter-
-// clockwise on a screen whose y axis points down. The emitters own nothing
-// and keep only the cached white corner colours; main thread only.
+// clockwise on a screen whose y axis points down. Vertices take the graphics
+// layer's drawing depth, the draw state's alpha and corner-id switch; tiles
+// cover the draw view (draw_view.h). The emitters own nothing and keep only
+// the cached white corner colours; main thread only.
 #pragma once
 
 #include <cstdint>
 
 struct CTexture;
 struct TPageEntry;
-
-// What the emitters read of the draw state and the frame pipeline. Unset
-// hooks give: depth 0, draw alpha 1, corner ids off, and the graphics
-// layer's view area (x, y, x + width, y + height) as the view rectangle.
-struct QuadDrawServices {
-    float (*depth)() = nullptr;     // the current drawing depth (vertex z)
-    float (*drawAlpha)() = nullptr; // the draw state's alpha, 0..1
-    bool (*cornerIds)() = nullptr;  // shader_enable_corner_id is on
-    // Left, top, right and bottom of the view being drawn, in room units.
-    void (*viewRectangle)(float out[4]) = nullptr;
-};
-extern QuadDrawServices g_QuadDrawServices;
 
 // Each answers false (drawing nothing) for an invalid slot or entry, else
 // true, also when the clipped part is empty. Colours are 0xBBGGRR; alpha is

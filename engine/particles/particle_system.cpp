@@ -1,10 +1,19 @@
 #include "engine/particles/particle_system.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "engine/core/not_built.h"
 
 namespace {
 
 constexpr const char* kModule = "particle systems";
+
+#ifdef ENGINE_TESTING_HOOKS
+std::vector<float> g_StandInDepths;
+void (*g_StandInDraw)(float depth) = nullptr;
+#endif
 
 } // namespace
 
@@ -20,13 +29,41 @@ void Effect_ClearAll() { NotBuilt_Report(kModule, "Effect_ClearAll"); }
 float ParticleSystem_MaxDepth()
 {
     NotBuilt_Report(kModule, "ParticleSystem_MaxDepth");
-    return PARTICLE_DEPTH_NONE;
+    float best = PARTICLE_DEPTH_NONE;
+#ifdef ENGINE_TESTING_HOOKS
+    for (float depth : g_StandInDepths) best = std::max(best, depth);
+#endif
+    return best;
 }
 
-float ParticleSystem_NextDepthBelow(float)
+float ParticleSystem_NextDepthBelow(float depth)
 {
     NotBuilt_Report(kModule, "ParticleSystem_NextDepthBelow");
-    return PARTICLE_DEPTH_NONE;
+    float best = PARTICLE_DEPTH_NONE;
+#ifdef ENGINE_TESTING_HOOKS
+    for (float standIn : g_StandInDepths)
+        if (standIn < depth) best = std::max(best, standIn);
+#else
+    (void)depth;
+#endif
+    return best;
 }
 
-void ParticleSystem_DrawAtDepth(float) { NotBuilt_Report(kModule, "ParticleSystem_DrawAtDepth"); }
+void ParticleSystem_DrawAtDepth(float depth)
+{
+    NotBuilt_Report(kModule, "ParticleSystem_DrawAtDepth");
+#ifdef ENGINE_TESTING_HOOKS
+    for (float standIn : g_StandInDepths)
+        if (g_StandInDraw && std::abs(standIn - depth) < 0.01f) g_StandInDraw(standIn);
+#else
+    (void)depth;
+#endif
+}
+
+#ifdef ENGINE_TESTING_HOOKS
+void ParticleSystem_TestSetStandIns(std::vector<float> depths, void (*draw)(float depth))
+{
+    g_StandInDepths = std::move(depths);
+    g_StandInDraw = draw;
+}
+#endif

@@ -7,6 +7,8 @@
 // (each reports once that it is not built). Main thread only.
 #pragma once
 
+#include <vector>
+
 // No system is at or below this depth.
 constexpr float PARTICLE_DEPTH_NONE = -1.0e9f;
 
@@ -33,3 +35,10 @@ void Effect_ClearAll();
 float ParticleSystem_MaxDepth();
 float ParticleSystem_NextDepthBelow(float depth);
 void ParticleSystem_DrawAtDepth(float depth);
+
+#ifdef ENGINE_TESTING_HOOKS
+// Until particle systems are built, stand-in systems for the callers'
+// tests: the depth queries answer from these depths, and drawing at a depth
+// calls draw with each stand-in depth within 0.01 of it. Empty: none.
+void ParticleSystem_TestSetStandIns(std::vector<float> depths, void (*draw)(float depth));
+#endif

@@ -17,8 +17,10 @@
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
+#include "engine/scene/camera_follow.h"
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/graphics/texture_chunks.h"
+#include "engine/debug/debugger.h"
 #include "engine/object/gc_collector.h"
 #include "engine/object/runtime_hooks.h"
 #include "engine/data/code_binding.h"
@@ -129,11 +131,21 @@ void InstallWorldSteps()
     g_FrameLoopHooks.roomSpeed = [] { return g_RunRoom ? &g_RunRoom->speed : nullptr; };
 }
 
+// Surfaces tell a connected debugger what they do, unless the header turned
+// the debugger off.
+void QueueDebugMessage(int32_t type, const char* text)
+{
+    if (!g_GameHeader.noDebug) Debug_QueueMessage(type, text);
+}
+
 // The resources drawing reads (texture pages, sprites, backgrounds), the
 // rooms' layers, the application-surface built-ins, and the window, device,
-// scene and draw pipeline of graphics start-up.
+// scene and draw pipeline of graphics start-up. The cursor's frame is the
+// run's step count.
 void InstallGraphics()
 {
+    g_EngineHooks.graphics.debugMessage = QueueDebugMessage;
+    g_EngineHooks.scene.stepCount = [] { return g_RunState.stepCount; };
     TextureChunks_Register();
     Sprite_Install();
     Background_Register();

@@ -2,31 +2,39 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <optional>
 
 #include "engine/core/conversions.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/room_settings.h"
 #include "engine/core/timing.h"
 #include "engine/core/error.h"
-#include "engine/core/operators.h"
+#include "engine/core/profiler.h"
+#include "engine/assets/sprite_table.h"
 #include "engine/graphics/application_surface.h"
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/camera_view.h"
 #include "engine/graphics/display.h"
-#include "engine/graphics/draw_state.h"
 #include "engine/graphics/graphics_backend.h"
 #include "engine/graphics/graphics_layer.h"
 #include "engine/graphics/graphics_services.h"
+#include "engine/graphics/gui_view.h"
 #include "engine/graphics/matrix.h"
 #include "engine/graphics/surface.h"
-#include "engine/graphics/textured_quad.h"
 #include "engine/graphics/transform.h"
+#include "engine/graphics/view_mapping.h"
+#include "engine/input/input_latch.h"
+#include "engine/scene/camera_follow.h"
+#include "engine/scene/instance_draw.h"
+#include "engine/scene/layer_draw.h"
+#include "engine/scene/legacy_background_draw.h"
+#include "engine/world/event_dispatch.h"
 #include "engine/world/instance.h"
-#include "engine/assets/sprite_table.h"
+#include "engine/world/layer.h"
+#include "engine/world/object_def.h"
 #include "engine/world/room.h"
 
-DrawPipelineHooks g_DrawPipelineHooks;
-GuiSettings g_GuiSettings;
 DrawFrameState g_DrawFrame;
 
 namespace {
@@ -34,13 +42,7 @@ namespace {
 constexpr const char* UNBALANCED_STACK =
     "Unbalanced surface stack. You MUST use surface_reset_target() for each set.";
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
-constexpr float DEG_TO_RAD = 0.017453292f;
-constexpr float GUI_EYE_Z = 16000.0f;
-constexpr float PROJECTION_NEAR = 1.0f;
-constexpr float PROJECTION_FAR = 32000.0f;
-constexpr int32_t PROFILE_KIND_DRAW = 6;
-constexpr int32_t PROFILE_RUN_DRAW = 12;
-constexpr int32_t PROFILE_DRAW_VIEW = 13;
+constexpr uint32_t WHITE = 0xFFFFFF;
 // Legacy draw depths around the room's own content.
 constexpr float LEGACY_BACKGROUND_DEPTH = 12000.0f;
 constexpr float LEGACY_FOREGROUND_DEPTH = -12000.0f;
@@ -48,19 +50,13 @@ constexpr float LEGACY_END_DEPTH = -13000.0f;
 // Layer element kinds of the instance flags read here.
 constexpr uint32_t INSTFLAG_SEQUENCE_DRIVEN = 0x10000;
 
-struct CameraCacheEntry {
-    std::unique_ptr<CCamera> view; // the camera state built for the rectangle
-    float rect[5] = {};
-    int64_t stamp = -1; // -1: free
-};
+uint32_t g_WindowColour = OPAQUE_BLACK;
 
-// Lives for the process; never destroyed (cameras hold script values that
-// must not be released after the runtime is gone).
-CameraCacheEntry* CameraCache()
-{
-    static CameraCacheEntry* cache = new CameraCacheEntry[CAMERA_CACHE_SIZE];
-    return cache;
-}
+// What the pipeline reads of the running room.
+struct DrawRoomState {
+    CRoom* room = nullptr;    // size, colour, legacy backgrounds, views
+    bool hasLayers = false;
+};
 
 // The Pre Draw clear still owed before the first instance's event.
 struct PendingClear {
@@ -77,15 +73,13 @@ int64_t NowMicros() { return Timing_Time(); }
 
 bool CameraMode() { return Game_Version2Flag; }
 
-uint32_t WindowColour()
-{
-    return g_DrawPipelineHooks.windowColour ? g_DrawPipelineHooks.windowColour() : OPAQUE_BLACK;
-}
-
 bool CurrentRoom(DrawRoomState* out)
 {
     *out = DrawRoomState{};
-    return g_DrawPipelineHooks.room && g_DrawPipelineHooks.room(out) && out->settings;
+    if (!g_RunRoom) return false;
+    out->room = g_RunRoom;
+    out->hasLayers = Room_FirstLayer(g_RunRoom) != nullptr;
+    return true;
 }
 
 void DisplaySize(int32_t* width, int32_t* height)
@@ -96,14 +90,8 @@ void DisplaySize(int32_t* width, int32_t* height)
     *height = h;
 }
 
-void SetViewRect(const DrawRect& view)
-{
-    g_DrawFrame.view = view;
-    GR_MarkCullRectDirty();
-}
-
-// Script-set views and GUI scales may give any real: NaN and values beyond
-// int32 become its most negative value instead of undefined behaviour.
+// Script-set views may give any real: NaN and values beyond int32 become its
+// most negative value instead of undefined behaviour.
 int32_t ToInt(double value) { return Real_TruncateToInt32(value); }
 
 // The area the camera or the view area left in the graphics layer.
@@ -132,23 +120,40 @@ void SetCurrentView(int32_t index)
 template <class Visit>
 void ForEachInstanceByDepth(const DrawRoomState& room, Visit visit)
 {
-    if (!room.instances) return;
-    for (CInstance* instance = room.instances->tail; instance;) {
+    for (CInstance* instance = room.room->activeInstances.tail; instance;) {
         CInstance* previous = instance->roomPrev; // the visit may unlink it
         visit(instance);
         instance = previous;
     }
 }
 
-void DrawInstancesByDepth(const DrawRoomState& room, bool layerElement)
+bool AnyObjectHasEvent(int32_t subtype) { return !Object_GetEventList(EVENT_DRAW, subtype).empty(); }
+
+bool ObjectHasEvent(const CInstance* instance, int32_t subtype)
 {
-    ForEachInstanceByDepth(room, [layerElement](CInstance* instance) { Draw_Instance(instance, layerElement); });
+    return Object_HasEvent(Object_GetDef(instance->objectIndex), EVENT_DRAW, subtype);
 }
 
-bool AnyObjectHasEvent(int32_t subtype)
+// The live (not destroyed) instances of the objects that have the event;
+// counting stops at 2.
+struct EventInstances {
+    int32_t live = 0;
+    CInstance* first = nullptr; // null when live is 0
+};
+
+EventInstances FindEventInstances(int32_t subtype)
 {
-    const DrawPipelineHooks& h = g_DrawPipelineHooks;
-    return !h.anyObjectHasEvent || h.anyObjectHasEvent(EVENT_DRAW, subtype);
+    EventInstances found;
+    for (int32_t index : Object_GetEventList(EVENT_DRAW, subtype)) {
+        const CObjectDef* def = Object_GetDef(index);
+        if (!def) continue;
+        for (CInstance* instance : def->instances) {
+            if (instance->instanceFlags & INSTFLAG_DESTROYED) continue;
+            if (!found.first) found.first = instance;
+            if (++found.live > 1) return found;
+        }
+    }
+    return found;
 }
 
 // A room with layers before any layer script made the layer-script instance:
@@ -159,15 +164,12 @@ bool AnyObjectHasEvent(int32_t subtype)
 // when the layers must be walked.
 bool SingleInstanceShortcut(int32_t subtype, bool setDepth)
 {
-    const DrawPipelineHooks& h = g_DrawPipelineHooks;
-    if (!h.eventInstances || !h.beginInstanceLayer) return false;
-    DrawEventInstances found;
-    h.eventInstances(EVENT_DRAW, subtype, &found);
+    const EventInstances found = FindEventInstances(subtype);
     if (found.live <= 0 || !found.first) return true;
     if (found.live != 1) return false;
     CInstance* instance = found.first;
     float depth = 0.0f;
-    const int32_t layer = h.beginInstanceLayer(instance, subtype, &depth);
+    const int32_t layer = Draw_BeginInstanceLayer(instance, subtype, &depth);
     if (layer < 0) return true; // a missing or invisible layer: nothing at all
     // The begin script may have deactivated or hidden it: then only the
     // layer's scripts and shader run.
@@ -175,26 +177,25 @@ bool SingleInstanceShortcut(int32_t subtype, bool setDepth)
         if (setDepth) GR_SetDepth(depth);
         Draw_InstanceEvent(instance, subtype);
     }
-    if (h.endInstanceLayer) h.endInstanceLayer(layer, subtype);
+    Draw_EndInstanceLayer(layer, subtype);
     return true;
 }
 
 bool RunEventWalk(const DrawRect& view, int32_t subtype, bool setDepth, bool clearRequest)
 {
-    SetViewRect(view);
+    DrawView_Set(view);
     g_PendingClear = {clearRequest, false};
     DrawRoomState room;
-    const DrawPipelineHooks& h = g_DrawPipelineHooks;
     const bool haveRoom = CurrentRoom(&room);
-    if (haveRoom && (!room.hasLayers || !h.layerDrawEvent)) {
+    if (haveRoom && !room.hasLayers) {
         if (AnyObjectHasEvent(subtype))
             ForEachInstanceByDepth(room, [subtype](CInstance* instance) { Draw_InstanceEvent(instance, subtype); });
-    } else if (haveRoom && h.layerScriptInstanceExists && h.layerScriptInstanceExists()) {
+    } else if (haveRoom && Layer_HasScriptInstance()) {
         // Layer scripts have run: every visible layer's begin and end
         // scripts run for the event even when no object has it.
-        h.layerDrawEvent(subtype, setDepth);
+        Draw_LayerDrawEvent(subtype, setDepth);
     } else if (haveRoom && AnyObjectHasEvent(subtype) && !SingleInstanceShortcut(subtype, setDepth)) {
-        h.layerDrawEvent(subtype, setDepth);
+        Draw_LayerDrawEvent(subtype, setDepth);
     }
     const bool cleared = g_PendingClear.done;
     g_PendingClear = {};
@@ -210,41 +211,13 @@ void FollowLegacyView(RoomView& view, const RoomSettings& room)
     view.yview = Camera_FollowAxis(view.yview, view.hview, float(view.vborder), float(view.vspeed), ty, &room.height);
 }
 
-void StoreCacheEntry(const CCamera& camera, const float rect[5])
-{
-    CameraCacheEntry* cache = CameraCache();
-    CameraCacheEntry* slot = &cache[0];
-    for (int32_t i = 0; i < CAMERA_CACHE_SIZE; ++i) {
-        if (cache[i].stamp < 0) {
-            slot = &cache[i];
-            break;
-        }
-        if (cache[i].stamp < slot->stamp) slot = &cache[i];
-    }
-    if (!slot->view) slot->view = std::make_unique<CCamera>();
-    slot->view->CopyViewFrom(camera);
-    std::copy(rect, rect + 5, slot->rect);
-    slot->stamp = g_DrawFrame.frameStamp;
-}
-
-CameraCacheEntry* FindCacheEntry(const float rect[5])
-{
-    CameraCacheEntry* cache = CameraCache();
-    for (int32_t i = 0; i < CAMERA_CACHE_SIZE; ++i) {
-        if (cache[i].stamp < 0) continue;
-        bool same = true;
-        for (int k = 0; k < 5 && same; ++k) same = std::fabs(double(cache[i].rect[k]) - rect[k]) <= g_MathEpsilon;
-        if (same) return &cache[i];
-    }
-    return nullptr;
-}
-
 // The views loop of Run_Draw (views enabled).
 void DrawViews(const DrawRoomState& room)
 {
-    if (room.clearBeforeViews) Draw_Clear(WindowColour());
+    // Bit 1 of the room record's flags.
+    if (room.room->viewsSecondFlag) Draw_Clear(g_WindowColour);
     for (int32_t i = 0; i < DRAW_VIEW_COUNT; ++i) {
-        const RoomView& view = room.settings->views[i];
+        const RoomView& view = room.room->views[i];
         if (!view.visible) continue;
         SetCurrentView(i);
         const float savedScaleX = g_DrawFrame.portScaleX, savedScaleY = g_DrawFrame.portScaleY;
@@ -290,8 +263,8 @@ void DrawWholeRoom(const DrawRoomState& room, bool haveRoom)
     SetCurrentView(0);
     FlushBatch();
     GR_SetViewport(0, 0, AppSurface_GetWidth(), AppSurface_GetHeight());
-    const float width = haveRoom ? float(room.settings->width) : float(AppSurface_GetWidth());
-    const float height = haveRoom ? float(room.settings->height) : float(AppSurface_GetHeight());
+    const float width = haveRoom ? float(room.room->width) : float(AppSurface_GetWidth());
+    const float height = haveRoom ? float(room.room->height) : float(AppSurface_GetHeight());
     if (CameraMode())
         Camera_SetDefaultViewRect(0.0f, 0.0f, width, height, 0.0f);
     else
@@ -299,28 +272,24 @@ void DrawWholeRoom(const DrawRoomState& room, bool haveRoom)
     Draw_View({0, 0, int32_t(width), int32_t(height)});
 }
 
+// The cursor sprite: its frame is the step count (wrapped by the sprite),
+// drawn in window space at the mouse, unscaled, white, opaque, with culling
+// suspended.
 void DrawCursor()
 {
-    const DrawPipelineHooks& h = g_DrawPipelineHooks;
-    const int32_t sprite = g_ClassicGameValues.cursorSprite;
-    if (!h.drawCursorSprite || !Sprite_Exists(sprite)) return;
+    const CSprite* sprite = Sprite_Get(g_ClassicGameValues.cursorSprite);
+    if (!sprite) return;
     int32_t dw = 0, dh = 0;
     DisplaySize(&dw, &dh);
     Matrix view;
     Matrix_SetTranslation(view, -float(dw) / 2.0f, -float(dh) / 2.0f, GUI_EYE_Z);
     GR_SetMatrix(MATRIX_VIEW, view);
-    int32_t mx = 0, my = 0;
-    if (h.mouseWindowPosition) h.mouseWindowPosition(&mx, &my);
-    h.drawCursorSprite(sprite, h.stepCount ? h.stepCount() : 0, float(mx), float(my));
-}
-
-void ViewRectangleForQuads(float out[4])
-{
-    const DrawRect& v = g_DrawFrame.view;
-    out[0] = float(v.left);
-    out[1] = float(v.top);
-    out[2] = float(v.right);
-    out[3] = float(v.bottom);
+    const IOFrameState& input = IO_GetFrameState();
+    const int32_t frame = int32_t(g_EngineHooks.scene.stepCount());
+    const bool culling = g_SurfaceState.viewCulling;
+    g_SurfaceState.viewCulling = false;
+    sprite->Draw(float(frame), float(input.deviceX[0]), float(input.deviceY[0]), 1.0f, 1.0f, 0.0f, WHITE, 1.0f);
+    g_SurfaceState.viewCulling = culling;
 }
 
 } // namespace
@@ -337,27 +306,30 @@ void Draw_Instance(CInstance* instance, bool layerElement)
 {
     if (!instance || !Draw_IsDrawable(instance)) return;
     if (layerElement && (instance->instanceFlags & INSTFLAG_SEQUENCE_DRIVEN)) return;
-    const DrawPipelineHooks& h = g_DrawPipelineHooks;
-    if (h.objectHasEvent && h.objectHasEvent(instance, EVENT_DRAW, DRAW_SUBTYPE_NORMAL)) {
+    if (ObjectHasEvent(instance, DRAW_SUBTYPE_NORMAL)) {
         CInstance* saved = g_DrawFrame.drawingInstance;
         g_DrawFrame.drawingInstance = instance;
-        if (h.performEvent) h.performEvent(instance, EVENT_DRAW, DRAW_SUBTYPE_NORMAL);
+        PerformEvent(instance, instance, EVENT_DRAW, DRAW_SUBTYPE_NORMAL);
         g_DrawFrame.drawingInstance = saved;
         return;
     }
-    if (h.drawInstanceSprite) h.drawInstanceSprite(instance, (instance->instanceFlags & INSTFLAG_PLAIN_TRANSFORM) != 0);
+    const CSprite* sprite = Sprite_Get(instance->spriteIndex);
+    if (!sprite) return;
+    if (instance->instanceFlags & INSTFLAG_PLAIN_TRANSFORM)
+        Draw_InstanceSpriteSimple(*sprite, instance);
+    else
+        Draw_InstanceSprite(*sprite, instance);
 }
 
 void Draw_InstanceEvent(CInstance* instance, int32_t subtype)
 {
-    const DrawPipelineHooks& h = g_DrawPipelineHooks;
     if (!instance || !Draw_IsDrawable(instance)) return;
-    if (!h.objectHasEvent || !h.objectHasEvent(instance, EVENT_DRAW, subtype)) return;
+    if (!ObjectHasEvent(instance, subtype)) return;
     if (g_PendingClear.requested && !g_PendingClear.done) {
         g_PendingClear.done = true;
-        Draw_Clear(WindowColour());
+        Draw_Clear(g_WindowColour);
     }
-    if (h.performEvent) h.performEvent(instance, EVENT_DRAW, subtype);
+    PerformEvent(instance, instance, EVENT_DRAW, subtype);
 }
 
 void Draw_PerformEvent(const DrawRect& view, int32_t subtype) { RunEventWalk(view, subtype, true, false); }
@@ -367,22 +339,23 @@ bool Draw_PerformPreDraw(const DrawRect& view, bool clearRequest)
     return RunEventWalk(view, DRAW_SUBTYPE_PRE, false, clearRequest);
 }
 
+void Draw_SetWindowColour(uint32_t colour) { g_WindowColour = (colour & 0xFFFFFFu) | OPAQUE_BLACK; }
+
 // ---- Views -----------------------------------------------------------------------
 
 void Draw_View(const DrawRect& view)
 {
-    const DrawPipelineHooks& h = g_DrawPipelineHooks;
-    if (h.profilerPush) h.profilerPush(PROFILE_KIND_DRAW, PROFILE_DRAW_VIEW);
-    SetViewRect(view);
+    const ProfilerScope span(PROFILE_KIND_ENGINE, PROFILE_DRAW_THE_ROOM);
+    DrawView_Set(view);
     DrawRoomState room;
     const bool haveRoom = CurrentRoom(&room);
 
     int flags = 0;
     uint32_t colour = 0;
-    if (g_GraphicsLayer.is3D || (haveRoom && room.clearDisplay)) flags |= CLEAR_DEPTH;
-    if (haveRoom && room.settings->showBackgroundColour) {
+    if (g_GraphicsLayer.is3D || (haveRoom && room.room->clearDisplayBuffer)) flags |= CLEAR_DEPTH;
+    if (haveRoom && room.room->showBackgroundColour) {
         flags |= CLEAR_COLOUR;
-        colour = (uint32_t(room.settings->backgroundColour) & 0xFFFFFFu) | OPAQUE_BLACK;
+        colour = (uint32_t(room.room->backgroundColour) & 0xFFFFFFu) | OPAQUE_BLACK;
     }
     if (flags) {
         const int64_t start = NowMicros();
@@ -392,41 +365,30 @@ void Draw_View(const DrawRect& view)
 
     Draw_PerformEvent(view, DRAW_SUBTYPE_BEGIN);
     if (haveRoom && room.hasLayers) {
-        if (h.drawLayers)
-            h.drawLayers(view);
-        else
-            DrawInstancesByDepth(room, true);
+        Draw_Layers(view);
     } else if (haveRoom) {
-        const RoomBackground* backgrounds = room.settings->backgrounds;
+        const RoomBackground* backgrounds = room.room->backgrounds;
         GR_SetDepth(LEGACY_BACKGROUND_DEPTH);
         for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; ++i) {
-            if (backgrounds[i].visible && !backgrounds[i].foreground && h.drawLegacyBackground)
-                h.drawLegacyBackground(i, view);
+            if (backgrounds[i].visible && !backgrounds[i].foreground) Draw_LegacyBackground(i, view);
         }
-        if (h.drawLegacyRoom)
-            h.drawLegacyRoom(view);
-        else
-            DrawInstancesByDepth(room, false);
+        Draw_LegacyRoom(view);
         GR_SetDepth(LEGACY_FOREGROUND_DEPTH);
         for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; ++i) {
-            if (backgrounds[i].visible && backgrounds[i].foreground && h.drawLegacyBackground)
-                h.drawLegacyBackground(i, view);
+            if (backgrounds[i].visible && backgrounds[i].foreground) Draw_LegacyBackground(i, view);
         }
         GR_SetDepth(LEGACY_END_DEPTH);
     }
     Draw_PerformEvent(view, DRAW_SUBTYPE_END);
-    if (h.profilerPop) h.profilerPop();
 }
 
 void Draw_UpdateCameras()
 {
     DrawRoomState room;
     if (!CurrentRoom(&room)) return;
-    const DrawPipelineHooks& h = g_DrawPipelineHooks;
-    RoomSettings& settings = *room.settings;
+    RoomSettings& settings = *room.room;
     if (!settings.viewsEnabled) {
-        if (h.clearViewMapping)
-            for (int32_t i = 0; i < DRAW_VIEW_COUNT; ++i) h.clearViewMapping(i);
+        for (int32_t i = 0; i < DRAW_VIEW_COUNT; ++i) View_ClearMapping(i);
         return;
     }
     for (int32_t i = 0; i < DRAW_VIEW_COUNT; ++i) {
@@ -434,7 +396,7 @@ void Draw_UpdateCameras()
         if (!view.visible) continue;
         if (CameraMode()) {
             SetCurrentView(i);
-            if (CCamera* camera = g_CameraManager.GetCamera(view.camera)) camera->Update();
+            if (CCamera* camera = g_CameraManager.GetCamera(view.camera)) Camera_Update(camera);
             SetCurrentView(0);
         } else {
             FollowLegacyView(view, settings);
@@ -445,11 +407,10 @@ void Draw_UpdateCameras()
     bool any = false;
     for (int32_t i = 0; i < DRAW_VIEW_COUNT; ++i) {
         const RoomView& view = settings.views[i];
-        if (h.clearViewMapping) h.clearViewMapping(i);
+        View_ClearMapping(i);
         if (!view.visible) continue;
-        if (h.setViewMapping)
-            h.setViewMapping(i, view.xview, view.yview, view.wview, view.hview, float(view.xport), float(view.yport),
-                             float(view.wport), float(view.hport), view.angle, view.surfaceId, view.camera);
+        View_SetMapping(i, view.xview, view.yview, view.wview, view.hview, float(view.xport), float(view.yport),
+                        float(view.wport), float(view.hport), view.angle, view.surfaceId, view.camera);
         const int64_t r = int64_t(view.xport) + view.wport, b = int64_t(view.yport) + view.hport;
         left = any ? std::min<int64_t>(left, view.xport) : view.xport;
         top = any ? std::min<int64_t>(top, view.yport) : view.yport;
@@ -464,141 +425,14 @@ void Draw_UpdateCameras()
     }
 }
 
-// ---- Cameras -----------------------------------------------------------------------
-
-void Camera_SetViewRect(float x, float y, float width, float height, float angle, CCamera* camera)
-{
-    if (!camera) return;
-    const float rect[5] = {x, y, width, height, angle};
-    const bool is2D = camera->Is2D();
-    if (is2D) {
-        if (CameraCacheEntry* entry = FindCacheEntry(rect)) {
-            camera->CopyViewFrom(*entry->view);
-            entry->stamp = g_DrawFrame.frameStamp;
-            camera->Apply();
-            return;
-        }
-    }
-    camera->SetX(x);
-    camera->SetY(y);
-    camera->SetWidth(width);
-    camera->SetHeight(height);
-    camera->SetAngle(angle);
-    const float cx = x + width / 2.0f;
-    const float cy = y + height / 2.0f;
-    if (is2D)
-        camera->Build2DView(cx, cy);
-    else
-        camera->Build3DView(cx, cy);
-    camera->Apply();
-    if (is2D)
-        StoreCacheEntry(*camera, rect);
-    else
-        // The 3-D camera's applied area is the room; the graphics layer keeps
-        // the rectangle asked for, and culls against it.
-        GR_RecordViewArea(x, y, width, height, angle);
-}
-
-void Camera_SetDefaultViewRect(float x, float y, float width, float height, float angle)
-{
-    CCamera* camera = g_CameraManager.GetCamera(g_DefaultCameraId);
-    if (!camera) {
-        GR_SetViewArea(x, y, width, height, angle);
-        return;
-    }
-    Camera_SetViewRect(x, y, width, height, angle, camera);
-    g_CameraManager.SetActiveCamera(camera->GetID());
-}
-
-// ---- GUI ---------------------------------------------------------------------------
-
-void Draw_GUIMatrices(Matrix* view, Matrix* inverse, float* scaleX, float* scaleY, float* offsetX, float* offsetY)
-{
-    int32_t dw = 0, dh = 0;
-    DisplaySize(&dw, &dh);
-    const GuiSettings& g = g_GuiSettings;
-    float guiWidth = float(g.width), guiHeight = float(g.height);
-    if (g.width < 0 || g.height < 0) {
-        const bool none = Surface_GetApplicationSurface() == APPLICATION_SURFACE_NONE;
-        guiWidth = none ? float(dw) : float(AppSurface_GetWidth());
-        guiHeight = none ? float(dh) : float(AppSurface_GetHeight());
-    }
-    float sx, sy, ox, oy;
-    if (g.maximise) {
-        sx = g.scaleX;
-        sy = g.scaleY;
-        ox = -std::floor(float(dw) / 2.0f);
-        oy = -std::floor(float(dh) / 2.0f);
-        if (g.offsetX != GUI_OFFSET_UNSET) ox += float(g.offsetX);
-        if (g.offsetY != GUI_OFFSET_UNSET) oy += float(g.offsetY);
-    } else {
-        int32_t left = 0, top = 0, right = 0, bottom = 0;
-        AppSurface_GetScreenRect(&left, &top, &right, &bottom);
-        const float rw = float(right - left), rh = float(bottom - top);
-        // A GUI of no size would give an infinite scale: it draws unscaled.
-        sx = guiWidth > 0.0f ? rw / guiWidth : 1.0f;
-        sy = guiHeight > 0.0f ? rh / guiHeight : 1.0f;
-        ox = -rw / 2.0f;
-        oy = -rh / 2.0f;
-    }
-    if (view) {
-        Matrix_SetIdentity(*view);
-        view->m[0] = sx;
-        view->m[5] = sy;
-        view->m[12] = ox;
-        view->m[13] = oy;
-        view->m[14] = GUI_EYE_Z;
-    }
-    if (inverse) {
-        Matrix_SetIdentity(*inverse);
-        inverse->m[0] = sx != 0.0f ? 1.0f / sx : 0.0f;
-        inverse->m[5] = sy != 0.0f ? 1.0f / sy : 0.0f;
-        inverse->m[12] = sx != 0.0f ? -(float(dw) / 2.0f + ox) / sx : 0.0f;
-        inverse->m[13] = sy != 0.0f ? -(float(dh) / 2.0f + oy) / sy : 0.0f;
-        inverse->m[14] = -1.0f;
-    }
-    if (scaleX) *scaleX = sx;
-    if (scaleY) *scaleY = sy;
-    if (offsetX) *offsetX = ox;
-    if (offsetY) *offsetY = oy;
-}
-
-void Draw_SetGUIView()
-{
-    int32_t dw = 0, dh = 0;
-    DisplaySize(&dw, &dh);
-    Matrix view, inverse;
-    float sx = 1.0f, sy = 1.0f, ox = 0.0f, oy = 0.0f;
-    Draw_GUIMatrices(&view, &inverse, &sx, &sy, &ox, &oy);
-    GR_SetMatrix(MATRIX_VIEW, view);
-    std::copy(inverse.m, inverse.m + 16, g_DrawFrame.guiInverse);
-    const float hw = float(dw) / 2.0f, hh = float(dh) / 2.0f;
-    // A maximise scale of 0 gives infinite edges: ToInt keeps them defined.
-    SetViewRect({ToInt(std::floor((-hw - ox) / sx)), ToInt(std::floor((-hh - oy) / sy)),
-                 ToInt(std::ceil((hw - ox) / sx)), ToInt(std::ceil((hh - oy) / sy))});
-}
-
-void Draw_SetupGUI()
-{
-    int32_t dw = 0, dh = 0;
-    DisplaySize(&dw, &dh);
-    GR_SetViewport(0, 0, dw, dh);
-    Matrix projection;
-    Matrix_BuildOrtho(projection, float(dw), -float(dh), PROJECTION_NEAR, PROJECTION_FAR);
-    GR_SetMatrix(MATRIX_PROJECTION, projection);
-    Draw_SetGUIView();
-}
-
-bool Draw_InGUIPass() { return g_DrawFrame.guiPass; }
-
 // ---- The frame -------------------------------------------------------------------
 
 void Run_Draw()
 {
-    const DrawPipelineHooks& h = g_DrawPipelineHooks;
     DrawFrameState& f = g_DrawFrame;
-    if (h.profilerPush) h.profilerPush(PROFILE_KIND_DRAW, PROFILE_RUN_DRAW);
-    ++f.frameStamp;
+    // Closed before the unbalanced-stack error is raised.
+    std::optional<ProfilerScope> span(std::in_place, PROFILE_KIND_ENGINE, PROFILE_DRAW_ROOM);
+    CameraView_NextFrame();
     f.clearResolveTime = 0;
 
     AppSurface_Upkeep();
@@ -620,7 +454,7 @@ void Run_Draw()
     DrawRoomState room;
     const bool haveRoom = CurrentRoom(&room);
     f.portScaleX = f.portScaleY = 1.0f;
-    const bool clearRequest = haveRoom && room.clearDisplay && inUse;
+    const bool clearRequest = haveRoom && room.room->clearDisplayBuffer && inUse;
     const bool preDrawCleared = Draw_PerformPreDraw(display, clearRequest);
     const bool clearNeeded = clearRequest && !preDrawCleared;
     if (cameraMode) g_GraphicsLayer.is3D = savedDepthTest;
@@ -631,10 +465,10 @@ void Run_Draw()
 
     Draw_UpdateCameras();
     const float portScaleX = f.portScaleX, portScaleY = f.portScaleY;
-    if (haveRoom && !room.hasLayers && h.sortTilesByDepth) h.sortTilesByDepth();
+    if (haveRoom && !room.hasLayers) room.room->SortTiles();
     // The room may have gone or changed in the events above.
     const bool roomNow = CurrentRoom(&room);
-    if (roomNow && room.settings->viewsEnabled)
+    if (roomNow && room.room->viewsEnabled)
         DrawViews(room);
     else
         DrawWholeRoom(room, roomNow);
@@ -649,7 +483,7 @@ void Run_Draw()
     GR_SetViewport(0, 0, dw, dh);
     GR_SetViewArea(0.0f, 0.0f, float(dw), float(dh), 0.0f);
     f.portScaleX = f.portScaleY = 1.0f;
-    if (clearNeeded) Draw_Clear(WindowColour());
+    if (clearNeeded) Draw_Clear(g_WindowColour);
     Draw_PerformEvent(display, DRAW_SUBTYPE_POST);
 
     const bool savedPerspective = g_GraphicsLayer.perspective;
@@ -657,7 +491,7 @@ void Run_Draw()
         GR_SetDepthTest(savedDepthTest);
         g_GraphicsLayer.perspective = savedPerspective;
         SetCurrentView(0);
-        if (h.profilerPop) h.profilerPop();
+        span.reset();
         Error_Raise("%s", UNBALANCED_STACK);
         return;
     }
@@ -672,25 +506,24 @@ void Run_Draw()
     GR_SetDepthTest(false);
     if (!cameraMode) GR_SetDepth(0.0f);
 
-    f.guiPass = true;
-    Draw_SetupGUI();
+    g_GuiView.active = true;
+    GuiView_Setup();
     for (int32_t subtype : {DRAW_SUBTYPE_GUI_BEGIN, DRAW_SUBTYPE_GUI, DRAW_SUBTYPE_GUI_END})
-        Draw_PerformEvent(f.view, subtype);
-    f.guiPass = false;
+        Draw_PerformEvent(g_DrawView, subtype);
+    g_GuiView.active = false;
 
     DrawCursor();
 
     GR_SetDepthTest(savedDepthTest);
     g_GraphicsLayer.perspective = savedPerspective;
     SetCurrentView(0);
-    if (h.profilerPop) h.profilerPop();
 }
 
 void Window_ResizeForRoom()
 {
     DrawRoomState room;
     if (!CurrentRoom(&room)) return;
-    const RoomSettings& settings = *room.settings;
+    const RoomSettings& settings = *room.room;
     int64_t wanted[2] = {settings.width, settings.height};
     if (settings.viewsEnabled) {
         wanted[0] = wanted[1] = 8;
@@ -707,38 +540,16 @@ void Window_ResizeForRoom()
     if (width != g_Display.windowedWidth || height != g_Display.windowedHeight) GR_SetScreenSize(width, height);
 }
 
-void DrawPipeline_Install()
-{
-    g_SurfaceServices.setDefaultViewRect = Camera_SetDefaultViewRect;
-    g_SurfaceServices.drawingGUI = Draw_InGUIPass;
-    g_SurfaceServices.setupGUI = Draw_SetupGUI;
-    g_QuadDrawServices.depth = GR_GetDepth;
-    g_QuadDrawServices.drawAlpha = DrawState_GetAlpha;
-    g_QuadDrawServices.cornerIds = DrawState_CornerIds;
-    g_QuadDrawServices.viewRectangle = ViewRectangleForQuads;
-}
-
 #ifdef ENGINE_TESTING_HOOKS
 void DrawPipeline_TestReset()
 {
-    g_DrawPipelineHooks = DrawPipelineHooks{};
-    // What DrawPipeline_Install pointed at this module goes back to unset,
-    // so that later users of the surfaces and the quad emitters see their
-    // own defaults (the graphics layer's view area, not a stale frame view).
-    SurfaceServices& surfaces = g_SurfaceServices;
-    if (surfaces.setDefaultViewRect == Camera_SetDefaultViewRect) surfaces.setDefaultViewRect = nullptr;
-    if (surfaces.drawingGUI == Draw_InGUIPass) surfaces.drawingGUI = nullptr;
-    if (surfaces.setupGUI == Draw_SetupGUI) surfaces.setupGUI = nullptr;
-    QuadDrawServices& quads = g_QuadDrawServices;
-    if (quads.depth == GR_GetDepth) quads.depth = nullptr;
-    if (quads.drawAlpha == DrawState_GetAlpha) quads.drawAlpha = nullptr;
-    if (quads.cornerIds == DrawState_CornerIds) quads.cornerIds = nullptr;
-    if (quads.viewRectangle == ViewRectangleForQuads) quads.viewRectangle = nullptr;
+    g_WindowColour = OPAQUE_BLACK;
     g_GuiSettings = GuiSettings{};
+    g_GuiView = GuiViewState{};
     g_DrawFrame = DrawFrameState{};
+    g_DrawView = DrawRect{};
     g_PendingClear = {};
     AppSurface_TestReset();
-    CameraCacheEntry* cache = CameraCache();
-    for (int32_t i = 0; i < CAMERA_CACHE_SIZE; ++i) cache[i] = CameraCacheEntry{};
+    CameraView_TestReset();
 }
 #endif

@@ -19,20 +19,17 @@
 #include "engine/graphics/texture.h"
 #include "engine/graphics/transform.h"
 #include "engine/graphics/vertex_batch.h"
+#include "engine/particles/particle_system.h"
 #include "engine/world/instance.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/data/gen8.h"
 #include "engine/world/layer.h"
 #include "engine/world/room.h"
 
-LayerDrawHooks g_LayerDrawHooks;
-
 namespace {
 
 // The legacy order never draws nearer than this depth.
 constexpr float LEGACY_MAX_DEPTH = 11000.0f;
-// The particle depth queries answer this when there is no system.
-constexpr float NO_PARTICLE_DEPTH = -1e9f;
 
 void FlushBatch()
 {
@@ -160,21 +157,10 @@ void SetLegacyDepth(float depth, bool always)
     if (always || g_GraphicsLayer.is3D) GR_SetDepth(std::min(depth, LEGACY_MAX_DEPTH));
 }
 
-float ParticleMaxDepth()
-{
-    return g_LayerDrawHooks.particleMaxDepth ? g_LayerDrawHooks.particleMaxDepth() : NO_PARTICLE_DEPTH;
-}
-
-float ParticleNextDepthBelow(float depth)
-{
-    return g_LayerDrawHooks.particleNextDepthBelow ? g_LayerDrawHooks.particleNextDepthBelow(depth)
-                                                   : NO_PARTICLE_DEPTH;
-}
-
 void DrawParticlesAt(float depth, bool alwaysSetDepth)
 {
     SetLegacyDepth(depth, alwaysSetDepth);
-    if (g_LayerDrawHooks.particleDrawAtDepth) g_LayerDrawHooks.particleDrawAtDepth(depth);
+    ParticleSystem_DrawAtDepth(depth);
 }
 
 void DrawLegacyTile(const DrawRect& view, const RoomTile& tile)
@@ -209,7 +195,7 @@ void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_
     event_number = subtype;
     RValue result;
     if (callee.Kind() == VALUE_OBJECT) {
-        CInstance* instance = g_CameraManager.GetScriptInstance();
+        QXObjectBase* instance = g_CameraManager.GetScriptInstance();
         Method_Call(instance, instance, &result, 0, callee, nullptr);
         return;
     }
@@ -289,12 +275,12 @@ void Draw_LegacyRoom(const DrawRect& view)
     CRoom* room = g_RunRoom;
     if (!room) return;
     const std::vector<RoomTile>& tiles = room->tiles;
-    float particles = ParticleMaxDepth();
+    float particles = ParticleSystem_MaxDepth();
     const bool withTiles = !tiles.empty();
     // Greatest depth first: the instance list is kept ascending.
     CInstance* instance = room->activeInstances.tail;
 
-    if (!withTiles && particles <= NO_PARTICLE_DEPTH) {
+    if (!withTiles && particles <= PARTICLE_DEPTH_NONE) {
         while (instance) {
             CInstance* previous = instance->roomPrev; // the draw may unlink it
             if (Draw_IsDrawable(instance)) {
@@ -307,15 +293,15 @@ void Draw_LegacyRoom(const DrawRect& view)
     }
 
     size_t t = 0;
-    while (instance || t < tiles.size() || particles > NO_PARTICLE_DEPTH) {
+    while (instance || t < tiles.size() || particles > PARTICLE_DEPTH_NONE) {
         const bool haveTile = t < tiles.size();
-        const bool particlesFirst = particles > NO_PARTICLE_DEPTH && (!instance || particles > instance->depth) &&
+        const bool particlesFirst = particles > PARTICLE_DEPTH_NONE && (!instance || particles > instance->depth) &&
                                     (!haveTile || particles >= tiles[t].depth);
         if (particlesFirst) {
             DrawParticlesAt(particles, withTiles);
-            const float below = ParticleNextDepthBelow(particles);
+            const float below = ParticleSystem_NextDepthBelow(particles);
             // A depth that does not go down would never end the walk.
-            particles = below < particles ? below : NO_PARTICLE_DEPTH;
+            particles = below < particles ? below : PARTICLE_DEPTH_NONE;
         } else if (instance && (!haveTile || tiles[t].depth <= instance->depth)) {
             CInstance* previous = instance->roomPrev;
             if (Draw_IsDrawable(instance)) {

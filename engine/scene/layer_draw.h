@@ -32,8 +32,8 @@ void Draw_Layers(const DrawRect& view);
 // instance elements at the head of its list (up to the first other kind or
 // deactivated instance), end script, shader reset.
 void Draw_LayerDrawEvent(int32_t subtype, bool setDepth);
-// Rooms without layers: instances, tiles and particle systems merged by
-// depth, greatest first.
+// Rooms without layers: instances, tiles and the automatically drawn
+// particle systems (engine/particles) merged by depth, greatest first.
 void Draw_LegacyRoom(const DrawRect& view);
 
 // The single-instance draw event: the layer of the instance (in the running
@@ -43,17 +43,6 @@ void Draw_LegacyRoom(const DrawRect& view);
 // runs the end script and resets the shader.
 int32_t Draw_BeginInstanceLayer(CInstance* instance, int32_t subtype, float* depth);
 void Draw_EndInstanceLayer(int32_t layerId, int32_t subtype);
-
-// Automatically drawn particle systems, for the legacy order. Unset: none.
-struct LayerDrawHooks {
-    // The greatest depth of a system; -1e9 when none.
-    float (*particleMaxDepth)() = nullptr;
-    // The greatest depth below depth; -1e9 when none.
-    float (*particleNextDepthBelow)(float depth) = nullptr;
-    // Draws every system within 0.01 of depth.
-    void (*particleDrawAtDepth)(float depth) = nullptr;
-};
-extern LayerDrawHooks g_LayerDrawHooks;
 
 // Runs a layer's begin or end script value (a method value or a script
 // index; anything else does nothing) as event (type, subtype), restoring the

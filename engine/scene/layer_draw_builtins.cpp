@@ -11,6 +11,7 @@
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
 #include "engine/assets/background.h"
+#include "engine/graphics/draw_view.h"
 #include "engine/graphics/graphics_layer.h"
 #include "engine/scene/layer_draw.h"
 #include "engine/world/instance.h"
@@ -57,7 +58,7 @@ void F_draw_tilemap(RValue* result, CInstance* self, CInstance*, int32_t argc, R
         Error_Raise("%s", "draw_tilemap() - tilemap element corrupted");
         return;
     }
-    Draw_Tilemap(g_DrawFrame.view, nullptr, map, QXGF(args, 1), QXGF(args, 2), CallerDepth(self));
+    Draw_Tilemap(g_DrawView, nullptr, map, QXGF(args, 1), QXGF(args, 2), CallerDepth(self));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/assets/background.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_services.h"
+#include "engine/world/room.h"
 
 namespace {
 
@@ -45,8 +46,6 @@ bool Draw_RoomBackground(const RoomBackground& slot, const DrawRect& view)
 
 void Draw_LegacyBackground(int32_t index, const DrawRect& view)
 {
-    if (index < 0 || index >= ROOM_BACKGROUND_COUNT || !g_DrawPipelineHooks.room) return;
-    DrawRoomState room;
-    if (!g_DrawPipelineHooks.room(&room) || !room.settings) return;
-    Draw_RoomBackground(room.settings->backgrounds[index], view);
+    if (index < 0 || index >= ROOM_BACKGROUND_COUNT || !g_RunRoom) return;
+    Draw_RoomBackground(g_RunRoom->backgrounds[index], view);
 }

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/draw_pipeline.h"
+#include "engine/graphics/draw_view.h"
 
 struct RoomBackground;
 
@@ -18,6 +18,6 @@ struct RoomBackground;
 // drawn: invisible, no such background, or wholly outside the view along an
 // axis it does not tile.
 bool Draw_RoomBackground(const RoomBackground& background, const DrawRect& view);
-// Slot index (0..7) of the pipeline's room (g_DrawPipelineHooks.room); the
-// pipeline's drawLegacyBackground hook. Nothing for an index outside 0..7.
+// Slot index (0..7) of the running room (g_RunRoom); nothing for an index
+// outside 0..7 or without a room.
 void Draw_LegacyBackground(int32_t index, const DrawRect& view);

@@ -181,8 +181,6 @@ TEST_F(BackgroundTest, DrawsGoThroughTheEntryElseTheSlot)
 {
     ASSERT_EQ(Load(Build(TwoBackgroundsAndATileSet())), nullptr);
     GR_Batch_SetDevice(nullptr);
-    const QuadDrawServices services = g_QuadDrawServices;
-    g_QuadDrawServices = QuadDrawServices{};
     const CBackground* sky = Background_Get(0);
     EXPECT_TRUE(sky->DrawPart(0, 0, 64, 32, 10, 20, 1, 1, 0xFFFFFF, 1));
     EXPECT_TRUE(sky->DrawGeneral(0, 0, 64, 32, 10, 20, 1, 1, 90, 0xFF, 0xFF, 0xFF, 0xFF, 1));
@@ -193,7 +191,6 @@ TEST_F(BackgroundTest, DrawsGoThroughTheEntryElseTheSlot)
     EXPECT_FALSE(bare->DrawGeneral(0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1));
     EXPECT_FALSE(bare->DrawTiled(0, 0, 1, 1, true, true, 0, 0, 8, 8, 0xFFFFFF, 1));
     GR_Batch_SetDevice(nullptr);
-    g_QuadDrawServices = services;
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "engine/data/chunk_reader.h"
 #include "engine/data/gen8.h"
 #include "engine/assets/sprite_table.h"
+#include "engine/scene/instance_draw.h"
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
 #include "tools/datafile/resource_chunks.h"
 #include "tests/engine/graphics/resource_chunk_loader.h"
@@ -224,12 +225,12 @@ TEST_F(SpriteDrawPixelTest, InstancesDrawWithTheirImageState)
     instance.imageIndex = -0.5f; // truncated toward zero: frame 0
     instance.imageXScale = 2;
     instance.imageYScale = 3;
-    ASSERT_TRUE(sprite->DrawInstance(&instance));
+    ASSERT_TRUE(Draw_InstanceSprite(*sprite, &instance));
     EXPECT_EQ(Picture(Pixels(), kSize), Picture(Expected({{kRed, 1, 1, 5, 7}}), kSize));
 
     Clear();
     instance.imageIndex = 6.5f;
-    ASSERT_TRUE(sprite->DrawInstanceSimple(&instance));
+    ASSERT_TRUE(Draw_InstanceSpriteSimple(*sprite, &instance));
     EXPECT_EQ(Picture(Pixels(), kSize), Picture(Expected({{kBlue, 3, 3, 5, 5}}), kSize));
 }
 
@@ -276,7 +277,7 @@ TEST_F(SpriteDrawPixelTest, ProfilerMarkersCloseAroundDrawnAndCulledDraws)
     CInstance instance(-100, 4, 100000, 0, false); // outside the view
     const bool drawn[] = {sprite->Draw(0, 4, 4, 1, 1, 0, 0xFFFFFF, 1), sprite->Draw(0, -100, 4, 1, 1, 0, 0xFFFFFF, 1),
                           sprite->DrawSimple(0, 4, 4), sprite->DrawSimple(0, -100, 4),
-                          sprite->DrawInstance(&instance), sprite->DrawInstanceSimple(&instance),
+                          Draw_InstanceSprite(*sprite, &instance), Draw_InstanceSpriteSimple(*sprite, &instance),
                           sprite->DrawPart(0, 0, 0, 2, 2, 4, 4, 1, 1, 0xFFFFFF, 1)};
     g_ProfilerActive = false;
     g_ProfilerTestProbe = savedProbe;

@@ -20,6 +20,7 @@
 #include "engine/core/function_table.h"
 #include "engine/core/value_buffer.h"
 #include "engine/object/script_ref.h"
+#include "engine/scene/camera_follow.h"
 #include "engine/world/instance.h"
 #include "engine/world/room.h"
 #include "tests/engine/core/builtin_call.h"
@@ -332,7 +333,7 @@ TEST_F(CameraTest, FollowingKeepsTheTargetInsideBordersRoomAndSpeed)
         camera->SetSpeed(c.speed, -1);
         camera->SetTarget(kObject);
         target->x = c.targetX;
-        camera->Update();
+        Camera_Update(camera);
         EXPECT_EQ(camera->GetX(), c.expected);
         EXPECT_EQ(camera->GetY(), 0.0f);
         // Rebuilt around the new rectangle.
@@ -351,16 +352,16 @@ TEST_F(CameraTest, TargetIsAnInstanceIdOrTheOldestUsableInstanceOfAnObject)
     camera->SetBorder(100, 0);
 
     camera->SetTarget(kObject);
-    camera->Update();
+    Camera_Update(camera);
     EXPECT_EQ(camera->GetX(), 20.0f);
 
     camera->SetX(0);
     camera->SetTarget(100007);
-    camera->Update();
+    Camera_Update(camera);
     EXPECT_EQ(camera->GetX(), 0.0f) << "a deactivated instance is not followed";
     byId->instanceFlags &= ~INSTFLAG_DEACTIVATED;
     byId->instanceFlags |= INSTFLAG_BBOX_DIRTY;
-    camera->Update();
+    Camera_Update(camera);
     EXPECT_EQ(camera->GetX(), 320.0f);
     EXPECT_FALSE(byId->instanceFlags & INSTFLAG_BBOX_DIRTY) << "a stale box is recomputed first";
 
@@ -368,7 +369,7 @@ TEST_F(CameraTest, TargetIsAnInstanceIdOrTheOldestUsableInstanceOfAnObject)
     camera->SetTarget(-1);
     camera->SetX(10);
     camera->MarkDirty();
-    camera->Update();
+    Camera_Update(camera);
     EXPECT_EQ(camera->GetX(), 10.0f);
     EXPECT_FALSE(camera->IsDirty());
     EXPECT_EQ(camera->GetInvViewMat().m[12], 250.0f);
@@ -382,8 +383,8 @@ TEST_F(CameraTest, UpdateScriptReplacesFollowingAndRunsWithTheCameraAsEventObjec
     ASSERT_TRUE(image.Load());
     ASSERT_TRUE(Script_Prepare(ScriptPrepareContext()));
     UseRoom(2000, 2000);
-    g_CameraManager.BeginRoom();
-    CInstance* scriptInstance = g_CameraManager.GetScriptInstance();
+    Camera_RoomStart(g_RunRoom);
+    QXObjectBase* scriptInstance = g_CameraManager.GetScriptInstance();
     ASSERT_NE(scriptInstance, nullptr);
     AddInstance(1000, 0);
     CCamera* camera = ViewCamera(0, 0, 480, 270);
@@ -406,7 +407,7 @@ TEST_F(CameraTest, UpdateScriptReplacesFollowingAndRunsWithTheCameraAsEventObjec
         g_Run = ScriptRun{};
         camera->SetX(0);
         camera->SetUpdateScript(c.script);
-        camera->Update();
+        Camera_Update(camera);
         EXPECT_EQ(g_Run.calls, c.calls);
         EXPECT_EQ(camera->GetX(), c.x);
         EXPECT_EQ(event_object, 77);
@@ -510,7 +511,7 @@ TEST_F(CameraTest, DestroyedCameraLeavesActiveAndViewSlots)
     const int32_t fallback = Camera_CreateDefault();
     CCamera* camera = g_CameraManager.CreateCamera();
     room->views[2].camera = camera->GetID();
-    g_CameraManager.BeginRoom();
+    Camera_RoomStart(room);
     EXPECT_EQ(g_CameraManager.GetViewSlot(0), g_CameraManager.GetCamera(fallback));
     EXPECT_EQ(g_CameraManager.GetViewSlot(3), camera);
     EXPECT_EQ(g_CameraManager.SetActiveCamera(camera->GetID()), camera);

@@ -14,6 +14,7 @@
 #include "engine/core/argument_checks.h"
 #include "engine/core/function_table.h"
 #include "engine/core/value_fixture.h"
+#include "engine/graphics/font.h"
 #include "engine/graphics/graphics_builtins.h"
 
 using namespace value_test;
@@ -28,12 +29,12 @@ protected:
         int32_t index = -1;
         if (!Function_FindByName("draw_set_alpha", &index)) Graphics_RegisterFunctions();
         DrawState_Reset();
-        g_DrawStateServices = DrawStateServices{};
+        Font_TestSetExisting({});
     }
     void TearDown() override
     {
         DrawState_Reset();
-        g_DrawStateServices = DrawStateServices{};
+        Font_TestSetExisting({});
         ValueTest::TearDown();
     }
 };
@@ -155,7 +156,7 @@ TEST_F(DrawStateTest, FontsThatDoNotExistBecomeMinusOne)
     EXPECT_EQ(Call("draw_get_font").val, -1);
     Call("draw_set_font", {Real(3)});
     EXPECT_EQ(Call("draw_get_font").val, -1) << "no font table: no font exists";
-    g_DrawStateServices.fontExists = [](int32_t index) { return index == 3; };
+    Font_TestSetExisting({3});
     Call("draw_set_font", {Real(3)});
     EXPECT_EQ(Call("draw_get_font").val, 3);
     Direct_draw_set_font(4);

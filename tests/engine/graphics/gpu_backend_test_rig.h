@@ -9,6 +9,7 @@
 
 #include "tests/platform/gpu/gpu_test_rig.h"
 
+#include "engine/graphics/draw_view.h"
 #include "engine/graphics/gpu_backend.h"
 #include "engine/graphics/graphics_layer.h"
 #include "engine/graphics/render_state.h"
@@ -145,6 +146,7 @@ protected:
         g_RenderStateManager.ResetDefaults();
         GR_ApplyDefaultStates();
         GR_SetViewArea(0.0f, 0.0f, float(kSize), float(kSize), 0.0f);
+        g_DrawView = {0, 0, kSize, kSize};
     }
 
     void TearDown() override

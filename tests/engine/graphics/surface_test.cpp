@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/argument_checks.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/function_table.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/draw_state.h"
@@ -22,6 +23,7 @@
 #include "engine/graphics/texture_group.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/textured_quad.h"
+#include "engine/scene/instance_draw.h"
 #include "engine/world/instance.h"
 #include "tests/engine/core/object_cleanup.h"
 #include "tests/engine/core/builtin_call.h"
@@ -51,10 +53,12 @@ protected:
         DrawState_Reset();
         GR_SetInterpolation(false);
         m_before = object_cleanup::SnapshotObjects(); // error structs go in TearDown
+        m_hooks = g_EngineHooks;
     }
 
     void TearDown() override
     {
+        g_EngineHooks = m_hooks;
         if (backend) {
             Surface_TestReset();
             Game_Version2Flag = false;
@@ -91,6 +95,7 @@ protected:
 
 private:
     std::unordered_set<QXObjectBase*> m_before;
+    EngineHooks m_hooks;
 };
 
 } // namespace
@@ -210,7 +215,7 @@ TEST_F(SurfaceTest, ResizeAndDepthMakeNewTextures)
     std::vector<std::string> messages;
     static std::vector<std::string>* sink = nullptr;
     sink = &messages;
-    g_SurfaceServices.debugMessage = [](int32_t type, const char* text) {
+    g_EngineHooks.graphics.debugMessage = [](int32_t type, const char* text) {
         sink->push_back(std::to_string(type) + " " + text);
     };
     Game_Version2Flag = true;

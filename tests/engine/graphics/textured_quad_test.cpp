@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/draw_state.h"
+#include "engine/graphics/draw_view.h"
+#include "engine/graphics/graphics_layer.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_group.h"
@@ -66,9 +69,10 @@ protected:
     void SetUp() override
     {
         GR_Batch_SetDevice(nullptr);
-        m_services = g_QuadDrawServices;
-        g_QuadDrawServices = QuadDrawServices{};
-        g_QuadDrawServices.depth = [] { return 12.0f; };
+        m_depth = g_GraphicsLayer.depth;
+        m_view = g_DrawView;
+        DrawState_Reset();
+        g_GraphicsLayer.depth = 12.0f;
         page = Texture_AddBlank(64, 32, false);
         texture = Texture_GetRecord(page);
         entry = {10, 4, 20, 22, 3, 5, 20, 22, 32, 32, int16_t(page)};
@@ -77,7 +81,9 @@ protected:
     {
         GR_Batch_SetDevice(nullptr);
         Texture_FreeSlot(page);
-        g_QuadDrawServices = m_services;
+        g_GraphicsLayer.depth = m_depth;
+        g_DrawView = m_view;
+        DrawState_Reset();
         Game_Version2Flag = false;
         g_CameraManager.Clear();
     }
@@ -89,7 +95,8 @@ protected:
     TPageEntry entry{};
 
 private:
-    QuadDrawServices m_services;
+    float m_depth = 0.0f;
+    DrawRect m_view;
 };
 
 TEST_F(TexturedQuadTest, EntryDrawHonoursTheTrimmedOffsets)
@@ -164,8 +171,7 @@ TEST_F(TexturedQuadTest, AlphaBytesAreTruncatedOrRoundedAndClamped)
 
 TEST_F(TexturedQuadTest, CornerIdsMarkTheCornersInRedAndBlue)
 {
-    static bool cornerIds = false;
-    g_QuadDrawServices.cornerIds = [] { return cornerIds; };
+    bool& cornerIds = g_DrawState.cornerIds;
     struct Case {
         const char* name;
         uint32_t colour;
@@ -265,7 +271,7 @@ TEST_F(TexturedQuadTest, SlotPartGeneralStretchedAndSimple)
                    0);
 
     // Simple forms: unscaled, white, the draw alpha.
-    g_QuadDrawServices.drawAlpha = [] { return 0.25f; };
+    DrawState_SetAlpha(0.25f);
     GR_Batch_SetDevice(nullptr);
     ASSERT_TRUE(GR_TPE_DrawSimple(&entry, 100, 200));
     std::vector<VertexTextured> quad = List();
@@ -353,13 +359,7 @@ TEST_F(TexturedQuadTest, SlotTilesStartAtOrBeforeTheRegion)
 
 TEST_F(TexturedQuadTest, EntryTilesCoverTheViewInChunks)
 {
-    static float view[4];
-    view[0] = view[1] = 0;
-    view[2] = 100;
-    view[3] = 60;
-    g_QuadDrawServices.viewRectangle = [](float out[4]) {
-        for (int i = 0; i < 4; ++i) out[i] = view[i];
-    };
+    g_DrawView = {0, 0, 100, 60};
     // Bounding 32: start fmod(40, 32) - 32 = -24; (100 + 31) / 32 + 2 = 6 columns.
     ASSERT_TRUE(GR_TPE_DrawTiled(&entry, 99, 99, 40, 10, 1, 1, true, false, 0, 0, 0, 0, 0x00FF00, 1));
     const std::vector<VertexTextured> v = List();
@@ -377,7 +377,7 @@ TEST_F(TexturedQuadTest, EntryTilesCoverTheViewInChunks)
 
     // Many tiles come in chunks of whole tiles no larger than the batch's
     // largest request: 102 x 102 tiles of 4 x 4 over a 400 x 400 view.
-    view[2] = view[3] = 400;
+    g_DrawView.right = g_DrawView.bottom = 400;
     TPageEntry small = {0, 0, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(page)};
     GR_Batch_SetDevice(nullptr);
     ASSERT_TRUE(GR_TPE_DrawTiled(&small, 0, 0, 0, 0, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
@@ -410,11 +410,7 @@ TEST_F(TexturedQuadTest, EntryTilesDrawOnceUntiledOrThroughA3DCamera)
         {"perspective camera in old data tiles", false, true, true, 36},
         {"flat camera tiles", true, false, true, 36},
     };
-    g_QuadDrawServices.viewRectangle = [](float out[4]) {
-        out[0] = out[1] = 0;
-        out[2] = 100;
-        out[3] = 60;
-    };
+    g_DrawView = {0, 0, 100, 60};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GR_Batch_SetDevice(nullptr);

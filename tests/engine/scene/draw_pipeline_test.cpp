@@ -6,8 +6,10 @@
 // whose surface is freed while it draws, drawing straight into the window
 // with the application surface disabled and its size when enabled again, the
 // legacy instance walk, the single-instance shortcut of a draw event, the
-// GUI matrices and a 3-D camera's culling bounds. Pixels are read back from
-// the screen render target (0xAABBGGRR).
+// GUI matrices and a 3-D camera's culling bounds. The room is a real running
+// room with a layer holding one instance of an object that has every Draw
+// event; the events' code records what it sees and draws the room's square.
+// Pixels are read back from the screen render target (0xAABBGGRR).
 #include "engine/scene/draw_pipeline.h"
 
 #include "tests/engine/graphics/game_window_fixture.h"
@@ -16,20 +18,27 @@
 #include "engine/core/argument_checks.h"
 #include "engine/core/room_settings.h"
 #include "engine/graphics/application_surface.h"
+#include "engine/graphics/camera_view.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/draw_state.h"
 #include "engine/graphics/graphics_layer.h"
 #include "engine/graphics/graphics_services.h"
+#include "engine/graphics/gui_view.h"
 #include "engine/graphics/matrix.h"
 #include "engine/graphics/surface.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_list.h"
+#include "engine/world/layer.h"
+#include "engine/world/room.h"
 #include "tests/engine/core/object_cleanup.h"
+#include "tests/engine/scene/scene_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -38,20 +47,27 @@ namespace {
 
 constexpr const char* UNBALANCED = "Unbalanced surface stack. You MUST use surface_reset_target() for each set.";
 
-// What the hooks see and do; reset by the fixture.
+constexpr int32_t kObject = 0;
+constexpr int32_t kSceneInstance = 100900;
+const std::initializer_list<int32_t> kEveryDrawEvent = {DRAW_SUBTYPE_NORMAL,    DRAW_SUBTYPE_GUI, DRAW_SUBTYPE_BEGIN,
+                                                        DRAW_SUBTYPE_END,       DRAW_SUBTYPE_GUI_BEGIN,
+                                                        DRAW_SUBTYPE_GUI_END,   DRAW_SUBTYPE_PRE, DRAW_SUBTYPE_POST};
+
+// What the scene's events see and do; reset by the fixture.
 struct Scene {
-    RoomSettings settings;
-    bool hasLayers = true;
-    bool clearDisplay = true;
-    InstanceList instances;
     uint32_t windowColour = kBlue;
-    // The room's content: a square over room pixels [0, squareSize)^2.
+    // The room's content, drawn by the instance's Draw event: a square over
+    // room pixels [0, squareSize)^2.
     int squareSize = 4;
     uint32_t squareColour = kGreen;
     std::vector<std::string> log;
     // Centre pixel of the window seen by the Post Draw and GUI Begin events.
     uint32_t windowAtPostDraw = 0, windowAtGuiBegin = 0;
     int32_t leaveSurfacePushed = -1; // pushed by Draw End, never popped
+    bool guiRectangle = false;       // the Draw GUI event draws a red rectangle
+    bool noteViews = false;          // Draw Begin and End lines name the view
+    int32_t freeAtFirstViewEnd = -1; // freed by the Draw End of view 0
+    std::vector<int32_t> viewsSeen;  // per Draw event: view index * 1000 + draw view left
 };
 Scene* g_scene = nullptr;
 
@@ -85,29 +101,25 @@ uint32_t WindowCentre()
     return p.empty() ? 0 : p[0];
 }
 
-bool RoomHook(DrawRoomState* out)
-{
-    out->settings = &g_scene->settings;
-    out->hasLayers = g_scene->hasLayers;
-    out->clearDisplay = g_scene->clearDisplay;
-    out->instances = &g_scene->instances;
-    return true;
-}
-
-void LayerEvent(int32_t subtype, bool)
+// The code of every Draw event of the scene's object.
+void SceneEvent(CInstance*)
 {
     Scene& s = *g_scene;
-    s.log.push_back(Name(subtype) + " -> " + Target());
+    const int32_t subtype = event_number;
+    std::string line = Name(subtype) + " -> " + Target();
+    if (s.noteViews && (subtype == DRAW_SUBTYPE_BEGIN || subtype == DRAW_SUBTYPE_END))
+        line += " (view " + std::to_string(g_DrawFrame.currentView) + ")";
+    s.log.push_back(line);
+    if (subtype == DRAW_SUBTYPE_NORMAL) {
+        s.viewsSeen.push_back(g_DrawFrame.currentView * 1000 + g_DrawView.left);
+        Quad16(0, 0, float(s.squareSize), float(s.squareSize), s.squareColour);
+    }
     if (subtype == DRAW_SUBTYPE_POST) s.windowAtPostDraw = WindowCentre();
     if (subtype == DRAW_SUBTYPE_GUI_BEGIN) s.windowAtGuiBegin = WindowCentre();
+    if (subtype == DRAW_SUBTYPE_GUI && s.guiRectangle) Quad16(1, 1, 3, 2, kRed);
     if (subtype == DRAW_SUBTYPE_END && s.leaveSurfacePushed >= 0) Surface_PushTarget(0, s.leaveSurfacePushed);
-}
-
-void DrawLayers(const DrawRect&)
-{
-    Scene& s = *g_scene;
-    s.log.push_back("layers -> " + Target());
-    Quad16(0, 0, float(s.squareSize), float(s.squareSize), s.squareColour);
+    if (subtype == DRAW_SUBTYPE_END && g_DrawFrame.currentView == 0 && s.freeAtFirstViewEnd >= 0)
+        Surface_Free(s.freeAtFirstViewEnd, false);
 }
 
 class DrawPipelineTest : public GameWindowTest {
@@ -126,27 +138,62 @@ protected:
         ASSERT_TRUE(started);
         Surface_TestReset();
         DrawPipeline_TestReset();
-        DrawPipeline_Install();
         DrawState_Reset();
         GR_SetInterpolation(false);
         Game_Version2Flag = false;
         m_before = object_cleanup::SnapshotObjects();
 
         g_scene = &scene;
-        scene.settings.width = width;
-        scene.settings.height = height;
-        scene.settings.showBackgroundColour = true;
-        scene.settings.backgroundColour = 0x000000; // black, as a colour without alpha
-        DrawPipelineHooks& h = g_DrawPipelineHooks;
-        h.room = RoomHook;
-        h.windowColour = [] { return g_scene->windowColour; };
-        h.layerDrawEvent = LayerEvent;
-        h.drawLayers = DrawLayers;
+        Draw_SetWindowColour(scene.windowColour);
+        Layer_InitPools();
+        m_savedRoom = g_RunRoom;
+        room = std::make_unique<CRoom>();
+        room->width = width;
+        room->height = height;
+        room->showBackgroundColour = true;
+        room->backgroundColour = 0x000000; // black, as a colour without alpha
+        room->clearDisplayBuffer = true;
+        g_RunRoom = room.get();
+        // One layer with the scene's instance.
+        objects = std::make_unique<scene_test::SceneObjects>();
+        objects->Add(kObject, kEveryDrawEvent);
+        objects->Build();
+        scene_test::OnEvent() = SceneEvent;
+        layer = Layer_New(room.get(), 0, "Instances");
+        AddToLayer(layer, objects->New(kSceneInstance, kObject));
         AppSurface_RequestSize(width, height);
+    }
+
+    // The instance goes to the head of the layer's elements.
+    void AddToLayer(CLayer* to, CInstance* instance)
+    {
+        auto* element = static_cast<CLayerInstanceElement*>(Layer_NewElement(LAYER_ELEMENT_INSTANCE));
+        element->instance = instance;
+        element->instanceId = instance->id;
+        Layer_AddElement(room.get(), to, element, false);
+        instance->layerId = to->id;
+    }
+
+    // A room without layers: the instances go to the room's active list
+    // (ascending depth), removed again in TearDown.
+    void UseLegacyRoom(const std::vector<CInstance*>& instances)
+    {
+        Room_FreeLayers(room.get());
+        layer = nullptr;
+        for (CInstance* instance : instances) Room_AddActiveInstance(&room->activeInstances, instance);
+        m_active = instances;
     }
 
     void TearDown() override
     {
+        for (CInstance* instance : m_active) Room_RemoveActiveInstance(&room->activeInstances, instance);
+        m_active.clear();
+        if (room) {
+            g_RunRoom = m_savedRoom;
+            Room_FreeLayers(room.get());
+            room.reset();
+        }
+        objects.reset();
         if (backend) {
             Surface_TestReset();
             DrawPipeline_TestReset();
@@ -187,9 +234,14 @@ protected:
     }
 
     Scene scene;
+    std::unique_ptr<CRoom> room;
+    std::unique_ptr<scene_test::SceneObjects> objects;
+    CLayer* layer = nullptr;
 
 private:
     std::unordered_set<QXObjectBase*> m_before;
+    CRoom* m_savedRoom = nullptr;
+    std::vector<CInstance*> m_active;
 };
 
 } // namespace
@@ -198,16 +250,16 @@ TEST_F(DrawPipelineTest, EventsRunInTheirFixedOrderAroundTheWindowCopy)
 {
     Open(8, 8);
     ASSERT_FALSE(HasFatalFailure());
-    scene.settings.backgroundColour = 0x0000FF; // red room background
+    room->backgroundColour = 0x0000FF; // red room background
     Frame();
     const std::vector<std::string> expected = {
-        "Pre Draw -> window",      "Draw Begin -> app", "layers -> app",      "Draw End -> app",
+        "Pre Draw -> window",      "Draw Begin -> app", "Draw 0 -> app",      "Draw End -> app",
         "Post Draw -> window",     "Draw GUI Begin -> window", "Draw GUI -> window", "Draw GUI End -> window",
     };
     EXPECT_EQ(scene.log, expected);
     EXPECT_EQ(scene.windowAtPostDraw, kBlue) << "Post Draw sees the cleared window, not yet the room";
     EXPECT_EQ(scene.windowAtGuiBegin, kRed) << "the application surface is in the window before the GUI pass";
-    EXPECT_FALSE(g_DrawFrame.guiPass);
+    EXPECT_FALSE(g_GuiView.active);
     EXPECT_EQ(g_SurfaceState.stackCount, 0);
 }
 
@@ -218,18 +270,16 @@ TEST_F(DrawPipelineTest, GuiViewMapsGuiUnitsOntoTheScreenRectangle)
     ASSERT_FALSE(HasFatalFailure());
     g_GuiSettings.width = 16;
     g_GuiSettings.height = 8;
-    g_DrawPipelineHooks.layerDrawEvent = [](int32_t subtype, bool) {
-        if (subtype == DRAW_SUBTYPE_GUI) Quad16(1, 1, 3, 2, kRed);
-    };
+    scene.guiRectangle = true;
     const std::vector<uint32_t> pixels = Frame();
     std::vector<uint32_t> expected = Expected(32, 16, kBlack, {{0, 0, 4, 4}}, kGreen);
     for (int y = 2; y < 4; ++y)
         for (int x = 2; x < 6; ++x) expected[size_t(y) * 32 + size_t(x)] = kRed;
     EXPECT_EQ(Picture(pixels, 32), Picture(expected, 32));
-    EXPECT_EQ(g_DrawFrame.view.left, 0);
-    EXPECT_EQ(g_DrawFrame.view.top, 0);
-    EXPECT_EQ(g_DrawFrame.view.right, 16);
-    EXPECT_EQ(g_DrawFrame.view.bottom, 8);
+    EXPECT_EQ(g_DrawView.left, 0);
+    EXPECT_EQ(g_DrawView.top, 0);
+    EXPECT_EQ(g_DrawView.right, 16);
+    EXPECT_EQ(g_DrawView.bottom, 8);
 }
 
 TEST_F(DrawPipelineTest, SurfaceLeftPushedRaisesAndSkipsTheGuiPass)
@@ -241,13 +291,13 @@ TEST_F(DrawPipelineTest, SurfaceLeftPushedRaisesAndSkipsTheGuiPass)
     EXPECT_TRUE(GR_BeginScene());
     EXPECT_EQ(object_cleanup::RaisedBy([] { Run_Draw(); }), UNBALANCED);
     GR_D3D_EndFrame();
-    const std::vector<std::string> expected = {"Pre Draw -> window", "Draw Begin -> app", "layers -> app",
+    const std::vector<std::string> expected = {"Pre Draw -> window", "Draw Begin -> app", "Draw 0 -> app",
                                                "Draw End -> app", "Post Draw -> app"};
     // The frame's pop took the surface left pushed: the application surface
     // is still the target when Post Draw runs.
     EXPECT_EQ(scene.log, expected) << "no GUI event runs";
     EXPECT_EQ(g_DrawFrame.currentView, 0);
-    EXPECT_FALSE(g_DrawFrame.guiPass);
+    EXPECT_FALSE(g_GuiView.active);
 }
 
 TEST_F(DrawPipelineTest, KeepAspectFillsOnlyTheRowsOfTheSurfaceAspect)
@@ -266,9 +316,9 @@ TEST_F(DrawPipelineTest, KeepAspectFillsOnlyTheRowsOfTheSurfaceAspect)
         Open(960, 600, c.flags);
         ASSERT_FALSE(HasFatalFailure());
         AppSurface_RequestSize(480, 270);
-        scene.settings.width = 480;
-        scene.settings.height = 270;
-        scene.settings.backgroundColour = 0x0000FF;
+        room->width = 480;
+        room->height = 270;
+        room->backgroundColour = 0x0000FF;
         scene.squareSize = 0;
         const std::vector<uint32_t> pixels = Frame();
         ASSERT_EQ(pixels.size(), size_t(960 * 600));
@@ -301,12 +351,12 @@ TEST_F(DrawPipelineTest, TwoVisibleViewsDrawTheRoomIntoTheirPorts)
         ASSERT_FALSE(HasFatalFailure());
         Game_Version2Flag = cameraMode;
         if (cameraMode) Camera_CreateDefault();
-        scene.settings.width = 16;
-        scene.settings.height = 8;
-        scene.settings.viewsEnabled = true;
+        room->width = 16;
+        room->height = 8;
+        room->viewsEnabled = true;
         const float areaX[2] = {0, 2};
         for (int i = 0; i < 2; ++i) {
-            RoomView& v = scene.settings.views[i];
+            RoomView& v = room->views[i];
             v.visible = true;
             v.xview = areaX[i];
             v.wview = 8;
@@ -323,16 +373,9 @@ TEST_F(DrawPipelineTest, TwoVisibleViewsDrawTheRoomIntoTheirPorts)
                 v.camera = camera->GetID();
             }
         }
-        std::vector<int32_t> viewsSeen;
-        static std::vector<int32_t>* seen;
-        seen = &viewsSeen;
-        g_DrawPipelineHooks.drawLayers = [](const DrawRect& rect) {
-            seen->push_back(g_DrawFrame.currentView * 1000 + rect.left);
-            Quad16(0, 0, 4, 4, kGreen);
-        };
         const std::vector<uint32_t> pixels = Frame();
         EXPECT_EQ(Picture(pixels, 16), Picture(Expected(16, 8, kBlack, {{0, 0, 4, 4}, {8, 0, 10, 4}}, kGreen), 16));
-        EXPECT_EQ(viewsSeen, (std::vector<int32_t>{0, 1002})) << "view index and view left of each pass";
+        EXPECT_EQ(scene.viewsSeen, (std::vector<int32_t>{0, 1002})) << "view index and view left of each pass";
         EXPECT_EQ(g_DrawFrame.currentView, 0);
         TearDown();
         scene = Scene{};
@@ -350,12 +393,12 @@ TEST_F(DrawPipelineTest, AViewIntoTheSurfaceAlreadyTargetedDrawsOverTheWholeSurf
     Frame(); // makes the application surface
     const int32_t app = Surface_GetApplicationSurface();
     ASSERT_TRUE(Surface_Exists(app));
-    scene.settings.viewsEnabled = true;
-    RoomView& left = scene.settings.views[0];
+    room->viewsEnabled = true;
+    RoomView& left = room->views[0];
     left.visible = true;
     left.wview = left.hview = 8;
     left.wport = left.hport = 8;
-    RoomView& whole = scene.settings.views[1];
+    RoomView& whole = room->views[1];
     whole.visible = true;
     whole.wview = 16;
     whole.hview = 8;
@@ -378,22 +421,17 @@ TEST_F(DrawPipelineTest, FreeingTheViewsOwnSurfaceInItsDrawLeavesTheFrameBalance
     static int32_t target;
     target = Surface_Create(8, 8, -1);
     ASSERT_GE(target, 0);
-    scene.settings.viewsEnabled = true;
+    room->viewsEnabled = true;
     for (int i = 0; i < 2; ++i) {
-        RoomView& v = scene.settings.views[i];
+        RoomView& v = room->views[i];
         v.visible = true;
         v.wview = v.hview = 8;
         v.xport = 8 * i;
         v.wport = v.hport = 8;
     }
-    scene.settings.views[0].surfaceId = target;
-    g_DrawPipelineHooks.layerDrawEvent = [](int32_t subtype, bool) {
-        std::string line = Name(subtype) + " -> " + Target();
-        if (subtype == DRAW_SUBTYPE_BEGIN || subtype == DRAW_SUBTYPE_END)
-            line += " (view " + std::to_string(g_DrawFrame.currentView) + ")";
-        g_scene->log.push_back(line);
-        if (subtype == DRAW_SUBTYPE_END && g_DrawFrame.currentView == 0) Surface_Free(target, false);
-    };
+    room->views[0].surfaceId = target;
+    scene.noteViews = true;
+    scene.freeAtFirstViewEnd = target;
     scene.log.clear();
     EXPECT_TRUE(GR_BeginScene());
     EXPECT_EQ(object_cleanup::RaisedBy([] { Run_Draw(); }), "<nothing raised>");
@@ -402,10 +440,10 @@ TEST_F(DrawPipelineTest, FreeingTheViewsOwnSurfaceInItsDrawLeavesTheFrameBalance
     const std::vector<std::string> expected = {
         "Pre Draw -> window",
         "Draw Begin -> " + surface + " (view 0)",
-        "layers -> " + surface,
+        "Draw 0 -> " + surface,
         "Draw End -> " + surface + " (view 0)",
         "Draw Begin -> app (view 1)",
-        "layers -> app",
+        "Draw 0 -> app",
         "Draw End -> app (view 1)",
         "Post Draw -> window",
         "Draw GUI Begin -> window",
@@ -422,8 +460,8 @@ TEST_F(DrawPipelineTest, PortsAtTheEndsOfInt32GiveAFinitePortScale)
     Open(8, 8);
     ASSERT_FALSE(HasFatalFailure());
     Frame();
-    scene.settings.viewsEnabled = true;
-    RoomView& v = scene.settings.views[0];
+    room->viewsEnabled = true;
+    RoomView& v = room->views[0];
     v.visible = true;
     v.xport = v.yport = 2147483647 - 4;
     v.wport = v.hport = 8; // right and bottom edges past int32
@@ -473,7 +511,7 @@ TEST_F(DrawPipelineTest, DisabledApplicationSurfaceDrawsStraightIntoTheWindow)
     EXPECT_EQ(Picture(Frame(), 8), Picture(square, 8));
     EXPECT_FALSE(Surface_Exists(app));
     EXPECT_EQ(Surface_GetApplicationSurface(), APPLICATION_SURFACE_NONE);
-    EXPECT_EQ(scene.log[2], "layers -> window");
+    EXPECT_EQ(scene.log[2], "Draw 0 -> window");
 
     // Enabled again: made anew at the size it had.
     AppSurface_SetEnabled(true);
@@ -514,7 +552,6 @@ TEST_F(DrawPipelineTest, LegacyWalkRunsDrawableInstancesDeepestFirst)
 {
     Open(8, 8);
     ASSERT_FALSE(HasFatalFailure());
-    scene.hasLayers = false;
     const struct {
         int32_t id;
         float depth;
@@ -528,20 +565,17 @@ TEST_F(DrawPipelineTest, LegacyWalkRunsDrawableInstancesDeepestFirst)
     };
     std::vector<CInstance*> made;
     for (const auto& r : rows) {
-        auto* instance = new CInstance(0, 0, r.id, -1, false);
-        instance->depth = r.depth;
+        CInstance* instance = objects->New(r.id, kObject, r.depth);
         instance->instanceFlags = r.flags;
-        Room_AddActiveInstance(&scene.instances, instance);
         made.push_back(instance);
     }
-    static std::vector<std::string>* log;
-    log = &scene.log;
-    g_DrawPipelineHooks.objectHasEvent = [](CInstance*, int32_t, int32_t) { return true; };
-    g_DrawPipelineHooks.performEvent = [](CInstance* instance, int32_t, int32_t subtype) {
-        std::string line = Name(subtype) + " " + std::to_string(instance->id);
+    UseLegacyRoom(made);
+    scene_test::OnEvent() = [](CInstance* self) {
+        const int32_t subtype = event_number;
+        std::string line = Name(subtype) + " " + std::to_string(self->id);
         // The room's clear request is met just before the first Pre Draw event.
         if (subtype == DRAW_SUBTYPE_PRE && WindowCentre() == kBlue) line += " (window cleared)";
-        log->push_back(line);
+        g_scene->log.push_back(line);
     };
     Frame();
     const std::vector<std::string> expected = {
@@ -551,97 +585,104 @@ TEST_F(DrawPipelineTest, LegacyWalkRunsDrawableInstancesDeepestFirst)
         "Draw GUI 100002",       "Draw GUI 100001",   "Draw GUI End 100002",   "Draw GUI End 100001",
     };
     EXPECT_EQ(scene.log, expected);
-    for (CInstance* instance : made) {
-        Room_RemoveActiveInstance(&scene.instances, instance);
-        delete instance;
-    }
 }
 
 namespace {
 
-// What the single-instance shortcut's hooks answer and what they saw.
-struct ShortcutScene {
-    bool anyObjectHasEvent = true;
-    bool layerScriptInstance = false;
-    std::vector<CInstance*> live; // the live instances of the objects that have the event
-    int32_t layer = 7;            // -1: the instance's layer is missing or invisible
-    float layerDepth = 300.0f;
-    std::vector<std::string>* log = nullptr;
-};
-ShortcutScene* g_shortcut = nullptr;
+// The shortcut's scene: objects 0 (the instances' object) with only the GUI
+// and Pre Draw events; layer A (depth 300) where the instances live and an
+// empty layer B (depth 100), both with begin and end scripts that note
+// themselves. A walk of the layers runs both layers' scripts; the shortcut
+// only those of the instance's own layer.
+class DrawShortcutTest : public DrawPipelineTest {
+protected:
+    void OpenShortcutScene()
+    {
+        Open(8, 8);
+        if (HasFatalFailure()) return;
+        Room_FreeLayers(room.get());
+        objects.reset(); // its code table goes before the next one's comes
+        objects = std::make_unique<scene_test::SceneObjects>();
+        objects->Add(kObject, {DRAW_SUBTYPE_GUI, DRAW_SUBTYPE_PRE});
+        objects->Build();
+        layerA = Layer_New(room.get(), 300, "A");
+        layerB = Layer_New(room.get(), 100, "B");
+        for (CLayer* l : {layerA, layerB}) {
+            l->beginScript = object_cleanup::Real(scene_test::kLayerBeginScript);
+            l->endScript = object_cleanup::Real(scene_test::kLayerEndScript);
+        }
+        scene_test::OnLayerScript() = [](bool begin, int32_t layerId) {
+            g_scene->log.push_back((begin ? "begin layer " : "end layer ") + std::to_string(layerId));
+        };
+        scene_test::OnEvent() = [](CInstance* self) {
+            g_scene->log.push_back(Name(event_number) + " " + std::to_string(self->id) + " at " +
+                                   std::to_string(int(GR_GetDepth())));
+        };
+    }
 
-void InstallShortcutHooks(ShortcutScene* scene)
-{
-    g_shortcut = scene;
-    DrawPipelineHooks& h = g_DrawPipelineHooks;
-    h.anyObjectHasEvent = [](int32_t, int32_t) { return g_shortcut->anyObjectHasEvent; };
-    h.layerScriptInstanceExists = [] { return g_shortcut->layerScriptInstance; };
-    h.eventInstances = [](int32_t, int32_t, DrawEventInstances* out) {
-        out->live = int32_t(g_shortcut->live.size());
-        out->first = g_shortcut->live.empty() ? nullptr : g_shortcut->live.front();
-    };
-    h.beginInstanceLayer = [](CInstance*, int32_t, float* depth) {
-        if (g_shortcut->layer < 0) return -1;
-        g_shortcut->log->push_back("begin layer " + std::to_string(g_shortcut->layer));
-        *depth = g_shortcut->layerDepth;
-        return g_shortcut->layer;
-    };
-    h.endInstanceLayer = [](int32_t layer, int32_t) {
-        g_shortcut->log->push_back("end layer " + std::to_string(layer));
-    };
-    h.layerDrawEvent = [](int32_t, bool setDepth) {
-        g_shortcut->log->push_back(setDepth ? "walk" : "walk without depth");
-    };
-    h.objectHasEvent = [](CInstance*, int32_t, int32_t) { return true; };
-    h.performEvent = [](CInstance* instance, int32_t, int32_t subtype) {
-        const float depth = GR_GetDepth();
-        g_shortcut->log->push_back(Name(subtype) + " " + std::to_string(instance->id) + " at " +
-                                   std::to_string(int(depth)));
-    };
-}
+    std::string Begin(const CLayer* l) const { return "begin layer " + std::to_string(l->id); }
+    std::string End(const CLayer* l) const { return "end layer " + std::to_string(l->id); }
+
+    CLayer* layerA = nullptr;
+    CLayer* layerB = nullptr;
+};
 
 } // namespace
 
-TEST_F(DrawPipelineTest, OneLiveInstanceRunsItsDrawEventInsideItsLayerAlone)
+TEST_F(DrawShortcutTest, OneLiveInstanceRunsItsDrawEventInsideItsLayerAlone)
 {
-    Open(8, 8);
+    OpenShortcutScene();
     ASSERT_FALSE(HasFatalFailure());
     Game_Version2Flag = true; // the draw depth is kept (legacy 2-D keeps 0)
-    CInstance visible(0, 0, 100001, -1, false), second(0, 0, 100002, -1, false);
-    CInstance deactivated(0, 0, 100003, -1, false), hidden(0, 0, 100004, -1, false);
-    visible.instanceFlags = second.instanceFlags = INSTFLAG_VISIBLE;
-    deactivated.instanceFlags = INSTFLAG_VISIBLE | INSTFLAG_DEACTIVATED;
-    hidden.instanceFlags = 0;
+    // Every instance is of object 0 and in layer A; only visible and second
+    // are its elements (visible at the head). An instance not live in a case
+    // is destroyed for it.
+    CInstance* visible = objects->New(100001, kObject);
+    CInstance* second = objects->New(100002, kObject);
+    CInstance* deactivated = objects->New(100003, kObject);
+    CInstance* hidden = objects->New(100004, kObject);
+    AddToLayer(layerA, second);
+    AddToLayer(layerA, visible);
+    deactivated->layerId = hidden->layerId = layerA->id;
+    const std::pair<CInstance*, uint32_t> flags[] = {{visible, INSTFLAG_VISIBLE},
+                                                     {second, INSTFLAG_VISIBLE},
+                                                     {deactivated, INSTFLAG_VISIBLE | INSTFLAG_DEACTIVATED},
+                                                     {hidden, 0}};
+    const std::string a = Begin(layerA), aEnd = End(layerA), b = Begin(layerB), bEnd = End(layerB);
+    const std::vector<std::string> walkA = {a, "Draw GUI 100001 at 300", aEnd, b, bEnd};
     struct Case {
         const char* name;
-        int32_t subtype;
-        bool anyObjectHasEvent, layerScriptInstance;
+        int32_t subtype; // Draw GUI End: no object has it
+        bool layerScriptInstance;
         std::vector<CInstance*> live;
-        int32_t layer;
+        bool layerVisible;
         std::vector<std::string> expected; // the draw depth starts at -5
     };
     const Case cases[] = {
-        {"one instance: its layer's begin, depth and event, then its end", DRAW_SUBTYPE_GUI, true, false, {&visible}, 7,
-         {"begin layer 7", "Draw GUI 100001 at 300", "end layer 7"}},
-        {"no live instance: nothing", DRAW_SUBTYPE_GUI, true, false, {}, 7, {}},
-        {"two live instances: the layers are walked", DRAW_SUBTYPE_GUI, true, false, {&visible, &second}, 7, {"walk"}},
-        {"missing or invisible layer: nothing at all", DRAW_SUBTYPE_GUI, true, false, {&visible}, -1, {}},
-        {"deactivated instance: the layer's scripts only", DRAW_SUBTYPE_GUI, true, false, {&deactivated}, 7,
-         {"begin layer 7", "end layer 7"}},
-        {"invisible instance: the layer's scripts only", DRAW_SUBTYPE_GUI, true, false, {&hidden}, 7,
-         {"begin layer 7", "end layer 7"}},
-        {"a layer script made its instance: the layers are walked", DRAW_SUBTYPE_GUI, true, true, {&visible}, 7,
-         {"walk"}},
-        {"layer scripts ran and no object has the event: still walked", DRAW_SUBTYPE_GUI, false, true, {}, 7,
-         {"walk"}},
-        {"no object has the event, no layer script: nothing", DRAW_SUBTYPE_GUI, false, false, {&visible}, 7, {}},
-        {"Pre Draw never sets the depth", DRAW_SUBTYPE_PRE, true, false, {&visible}, 7,
-         {"begin layer 7", "Pre Draw 100001 at -5", "end layer 7"}},
+        {"one instance: its layer's begin, depth and event, then its end", DRAW_SUBTYPE_GUI, false, {visible}, true,
+         {a, "Draw GUI 100001 at 300", aEnd}},
+        {"no live instance: nothing", DRAW_SUBTYPE_GUI, false, {}, true, {}},
+        {"two live instances: the layers are walked", DRAW_SUBTYPE_GUI, false, {visible, second}, true,
+         {a, "Draw GUI 100001 at 300", "Draw GUI 100002 at 300", aEnd, b, bEnd}},
+        {"missing or invisible layer: nothing at all", DRAW_SUBTYPE_GUI, false, {visible}, false, {}},
+        {"deactivated instance: the layer's scripts only", DRAW_SUBTYPE_GUI, false, {deactivated}, true, {a, aEnd}},
+        {"invisible instance: the layer's scripts only", DRAW_SUBTYPE_GUI, false, {hidden}, true, {a, aEnd}},
+        {"a layer script made its instance: the layers are walked", DRAW_SUBTYPE_GUI, true, {visible}, true, walkA},
+        {"layer scripts ran and no object has the event: still walked", DRAW_SUBTYPE_GUI_END, true, {}, true,
+         {a, aEnd, b, bEnd}},
+        {"no object has the event, no layer script: nothing", DRAW_SUBTYPE_GUI_END, false, {visible}, true, {}},
+        {"Pre Draw never sets the depth", DRAW_SUBTYPE_PRE, false, {visible}, true,
+         {a, "Pre Draw 100001 at -5", aEnd}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShortcutScene shortcut{c.anyObjectHasEvent, c.layerScriptInstance, c.live, c.layer, 300.0f, &scene.log};
-        InstallShortcutHooks(&shortcut);
+        for (const auto& [instance, base] : flags) {
+            const bool live = std::find(c.live.begin(), c.live.end(), instance) != c.live.end();
+            instance->instanceFlags = base | (live ? 0u : INSTFLAG_DESTROYED);
+        }
+        layerA->visible = c.layerVisible;
+        Layer_ReleaseScriptInstance();
+        if (c.layerScriptInstance) Layer_GetScriptInstance();
         scene.log.clear();
         GR_SetDepth(-5.0f);
         if (c.subtype == DRAW_SUBTYPE_PRE)
@@ -650,33 +691,30 @@ TEST_F(DrawPipelineTest, OneLiveInstanceRunsItsDrawEventInsideItsLayerAlone)
             Draw_PerformEvent({0, 0, 8, 8}, c.subtype);
         EXPECT_EQ(scene.log, c.expected);
     }
-    g_shortcut = nullptr;
 }
 
-TEST_F(DrawPipelineTest, ThePreDrawClearComesJustBeforeTheSingleInstancesEvent)
+TEST_F(DrawShortcutTest, ThePreDrawClearComesJustBeforeTheSingleInstancesEvent)
 {
-    Open(8, 8);
+    OpenShortcutScene();
     ASSERT_FALSE(HasFatalFailure());
-    CInstance instance(0, 0, 100001, -1, false);
-    instance.instanceFlags = INSTFLAG_VISIBLE;
-    ShortcutScene shortcut{true, false, {&instance}, 7, 300.0f, &scene.log};
-    InstallShortcutHooks(&shortcut);
-    g_DrawPipelineHooks.performEvent = [](CInstance*, int32_t, int32_t) {
-        g_shortcut->log->push_back(WindowCentre() == kBlue ? "event after the clear" : "event before the clear");
+    CInstance* instance = objects->New(100001, kObject);
+    instance->layerId = layerA->id;
+    scene_test::OnEvent() = [](CInstance*) {
+        g_scene->log.push_back(WindowCentre() == kBlue ? "event after the clear" : "event before the clear");
     };
     EXPECT_TRUE(GR_BeginScene());
     EXPECT_TRUE(Draw_PerformPreDraw({0, 0, 8, 8}, true));
     GR_D3D_EndFrame();
-    EXPECT_EQ(scene.log, (std::vector<std::string>{"begin layer 7", "event after the clear", "end layer 7"}));
+    EXPECT_EQ(scene.log, (std::vector<std::string>{Begin(layerA), "event after the clear", End(layerA)}));
 
-    // The layer missing: nothing ran, so nothing was cleared either.
-    shortcut.layer = -1;
+    // The layer hidden: nothing ran, so nothing was cleared either.
+    layerA->visible = false;
+    Layer_ReleaseScriptInstance();
     scene.log.clear();
     EXPECT_TRUE(GR_BeginScene());
     EXPECT_FALSE(Draw_PerformPreDraw({0, 0, 8, 8}, true));
     GR_D3D_EndFrame();
     EXPECT_TRUE(scene.log.empty());
-    g_shortcut = nullptr;
 }
 
 TEST(AppSurfaceScreenRect, BoxesTheSurfaceAspectInsideTheDisplay)

@@ -4,8 +4,10 @@
 // the trimmed-page path, the visible cell range, the global tile mask,
 // background elements (stretch, colour fill), tile culling against the view,
 // the layer walk (deepest first, invisible layers skipped, the draw-event
-// walk's depths) and the legacy depth merge of instances, tiles and
-// particle systems. Pixels read back are 0xAABBGGRR.
+// walk's depths, seen by real objects' Draw events) and the legacy depth
+// merge of instances (white sprites scaled and blended into squares),
+// tiles and particle systems (stand-ins of the not-built module). Pixels
+// read back are 0xAABBGGRR.
 #include "engine/scene/layer_draw.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +33,9 @@
 #include "engine/world/room.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/world/tilemap.h"
+#include "engine/particles/particle_system.h"
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
+#include "tests/engine/scene/scene_test_support.h"
 #include "tools/datafile/resource_chunks.h"
 
 namespace {
@@ -82,10 +86,9 @@ std::vector<uint32_t> Expected(const std::vector<Fill>& fills)
     return pixels;
 }
 
-// What the pipeline hooks of a test do.
-struct HookScene {
+// What a test's events and particle stand-ins record and draw.
+struct Scene {
     std::vector<std::string> log;
-    std::vector<std::pair<int32_t, uint32_t>> colours; // instance id -> quad colour
     struct Particles {
         float depth;
         int size;
@@ -93,36 +96,13 @@ struct HookScene {
     };
     std::vector<Particles> particles;
 };
-HookScene* g_hooks = nullptr;
+Scene* g_scene = nullptr;
 
-// Instances draw a square from (0, 0) of side x (the test's size field).
-void DrawInstanceQuad(CInstance* instance, bool)
-{
-    uint32_t colour = kWhite;
-    for (const auto& [id, c] : g_hooks->colours)
-        if (id == instance->id) colour = c;
-    Quad16(0, 0, instance->x, instance->x, colour);
-}
-
-float ParticleMax()
-{
-    float best = -1e9f;
-    for (const auto& p : g_hooks->particles) best = std::max(best, p.depth);
-    return best;
-}
-
-float ParticleBelow(float depth)
-{
-    float best = -1e9f;
-    for (const auto& p : g_hooks->particles)
-        if (p.depth < depth) best = std::max(best, p.depth);
-    return best;
-}
-
+// A particle stand-in at depth draws its square from (0, 0).
 void ParticleDraw(float depth)
 {
-    for (const auto& p : g_hooks->particles)
-        if (std::abs(p.depth - depth) < 0.01f) Quad16(0, 0, float(p.size), float(p.size), p.colour);
+    for (const auto& p : g_scene->particles)
+        if (p.depth == depth) Quad16(0, 0, float(p.size), float(p.size), p.colour);
 }
 
 class LayerDrawTest : public GpuBackendTest {
@@ -134,14 +114,12 @@ protected:
         GR_SetInterpolation(false);
         m_major = g_GameHeader.majorVersion;
         g_GameHeader.majorVersion = 2;
-        m_savedHooks = g_DrawPipelineHooks;
-        m_savedLayerHooks = g_LayerDrawHooks;
+        m_objects = std::make_unique<scene_test::SceneObjects>();
         m_savedMask = Layer_GlobalTileMask;
         m_savedOverride = Layer_DepthOverride;
         m_savedRoom = g_RunRoom;
         Layer_InitPools();
-        g_hooks = &m_scene;
-        g_DrawPipelineHooks.drawInstanceSprite = DrawInstanceQuad;
+        g_scene = &m_scene;
         LoadResources();
         if (HasFatalFailure()) return;
         m_room = new CRoom();
@@ -159,9 +137,9 @@ protected:
             m_room->Reset();
             delete m_room;
         }
-        g_hooks = nullptr;
-        g_DrawPipelineHooks = m_savedHooks;
-        g_LayerDrawHooks = m_savedLayerHooks;
+        g_scene = nullptr;
+        ParticleSystem_TestSetStandIns({}, nullptr);
+        m_objects.reset();
         Layer_GlobalTileMask = m_savedMask;
         Layer_DepthOverride = m_savedOverride;
         Background_FreeAll();
@@ -189,13 +167,15 @@ protected:
             {4, 2, 2, 2, 0, 0, 2, 2, 2, 2, 0}, // 4 green
             {6, 2, 2, 2, 0, 0, 2, 2, 2, 2, 0}, // 5 blue
             {0, 2, 8, 2, 0, 0, 8, 2, 8, 2, 0}, // 6 red, green, blue columns
+            {0, 0, 2, 2, 0, 0, 2, 2, 2, 2, 0}, // 7 white (the fast set's tile 0)
         };
         textures.pages = {{0, 0, blob}};
         DataFileResources resources;
         resources.sprites = {{.name = "sRed", .width = 2, .height = 2, .originX = 1, .originY = 1, .frames = {2}},
                              {.name = "sRedWide", .width = 4, .height = 1, .frames = {3}},
                              {.name = "sGreen", .width = 2, .height = 2, .frames = {4}},
-                             {.name = "sBlue", .width = 2, .height = 2, .frames = {5}}};
+                             {.name = "sBlue", .width = 2, .height = 2, .frames = {5}},
+                             {.name = "sWhite", .width = 2, .height = 2, .frames = {7}}};
         auto tileSet = [](const char* name, int32_t entry) {
             DataFileBackground b{.name = name, .entry = entry, .tileSetMarker = 2};
             b.tileWidth = 2;
@@ -287,14 +267,23 @@ protected:
         Layer_AddElement(m_room, layer, e, false);
     }
 
-    HookScene m_scene;
+    // An instance that draws a square over [0, size)^2 in colour: the white
+    // sprite at (0, 0), scaled and blended.
+    static void MakeSquare(CInstance* instance, int size, uint32_t colour)
+    {
+        instance->x = instance->y = 0.0f;
+        instance->spriteIndex = SpriteIndex("sWhite");
+        instance->imageXScale = instance->imageYScale = float(size) / 2.0f;
+        instance->imageBlend = colour & 0xFFFFFFu;
+    }
+
+    Scene m_scene;
+    std::unique_ptr<scene_test::SceneObjects> m_objects;
     CRoom* m_room = nullptr;
     std::vector<uint8_t> m_file;
     int32_t m_major = 0;
 
 private:
-    DrawPipelineHooks m_savedHooks;
-    LayerDrawHooks m_savedLayerHooks;
     uint32_t m_savedMask = 0;
     LayerDepthOverrideState m_savedOverride;
     CRoom* m_savedRoom = nullptr;
@@ -603,8 +592,9 @@ TEST_F(LayerDrawTest, TileElementsCullAgainstTheViewRectangle)
 
 TEST_F(LayerDrawTest, LayersDrawDeepestFirstAndSkipInvisibleOnes)
 {
-    CInstance instance(2, 0, 100001, 0, false); // its quad: (0, 0) .. (2, 2)
+    CInstance instance(0, 0, 100001, 0, false);
     instance.instanceFlags = INSTFLAG_VISIBLE;
+    MakeSquare(&instance, 2, kWhite); // (0, 0) .. (2, 2)
     struct Case {
         const char* name;
         bool nearVisible, farVisible, instanceLayerVisible;
@@ -641,10 +631,12 @@ TEST_F(LayerDrawTest, TheDrawEventWalkRunsHeadInstancesAtTheLayerDepth)
 {
     const bool version2 = Game_Version2Flag;
     Game_Version2Flag = true; // the draw depth is kept
-    g_DrawPipelineHooks.objectHasEvent = [](CInstance*, int32_t, int32_t) { return true; };
-    g_DrawPipelineHooks.performEvent = [](CInstance* instance, int32_t, int32_t subtype) {
-        g_hooks->log.push_back(std::to_string(instance->id) + "@" + std::to_string(int(GR_GetDepth())) + "/" +
-                               std::to_string(subtype));
+    // Object 0's Draw Begin event notes who ran it, at which draw depth.
+    m_objects->Add(0, {DRAW_SUBTYPE_BEGIN});
+    m_objects->Build();
+    scene_test::OnEvent() = [](CInstance* self) {
+        g_scene->log.push_back(std::to_string(self->id) + "@" + std::to_string(int(GR_GetDepth())) + "/" +
+                               std::to_string(event_number));
     };
     CInstance a(0, 0, 100001, 0, false), b(0, 0, 100002, 0, false), c(0, 0, 100003, 0, false),
         d(0, 0, 100004, 0, false);
@@ -726,26 +718,22 @@ TEST_F(LayerDrawTest, TheLegacyOrderMergesInstancesTilesAndParticlesByDepth)
          {5, 5, 8, 8},
          {{kWhite, 0, 0, 2, 2}}},
     };
-    g_LayerDrawHooks.particleMaxDepth = ParticleMax;
-    g_LayerDrawHooks.particleNextDepthBelow = ParticleBelow;
-    g_LayerDrawHooks.particleDrawAtDepth = ParticleDraw;
     std::vector<std::unique_ptr<CInstance>> instances;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
         m_scene.particles.clear();
-        m_scene.colours.clear();
         m_room->tiles.clear();
         instances.clear();
         for (const Item& item : c.items) {
             if (item.kind == 'p') {
                 m_scene.particles.push_back({item.depth, item.size, item.colour});
             } else if (item.kind == 'i') {
-                auto instance = std::make_unique<CInstance>(float(item.size), 0.0f,
-                                                            int32_t(100100 + instances.size()), 0, false);
+                auto instance =
+                    std::make_unique<CInstance>(0.0f, 0.0f, int32_t(100100 + instances.size()), 0, false);
                 instance->instanceFlags = INSTFLAG_VISIBLE;
                 instance->depth = item.depth;
-                m_scene.colours.push_back({instance->id, item.colour});
+                MakeSquare(instance.get(), item.size, item.colour);
                 Room_AddActiveInstance(&m_room->activeInstances, instance.get());
                 instances.push_back(std::move(instance));
             } else {
@@ -760,6 +748,9 @@ TEST_F(LayerDrawTest, TheLegacyOrderMergesInstancesTilesAndParticlesByDepth)
             }
         }
         m_room->SortTiles();
+        std::vector<float> depths;
+        for (const auto& p : m_scene.particles) depths.push_back(p.depth);
+        ParticleSystem_TestSetStandIns(depths, ParticleDraw);
         Draw_LegacyRoom(c.view);
         EXPECT_EQ(Drawn(), Picture(c.expected));
         for (auto& instance : instances) Room_RemoveActiveInstance(&m_room->activeInstances, instance.get());

@@ -19,7 +19,9 @@
 #include "engine/world/instance.h"
 #include "engine/world/instance_list.h"
 #include "engine/data/gen8.h"
+#include "engine/scene/draw_pipeline.h"
 #include "engine/world/room.h"
+#include "engine/assets/sprite_table.h"
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
 #include "tests/engine/graphics/resource_chunk_loader.h"
 #include "tools/datafile/resource_chunks.h"
@@ -51,9 +53,7 @@ std::vector<uint32_t> Rows(const std::vector<std::string>& rows)
 
 std::vector<uint32_t> Black() { return std::vector<uint32_t>(64, kBlack); }
 
-RoomSettings* g_room = nullptr;
-InstanceList* g_instances = nullptr;
-
+constexpr int32_t kWhiteSprite = 0; // the white pair as a 2 x 1 sprite
 class LegacyBackgroundDrawTest : public GpuBackendTest {
 protected:
     void SetUp() override
@@ -61,36 +61,24 @@ protected:
         GpuBackendTest::SetUp();
         if (HasFatalFailure()) return;
         GR_SetInterpolation(false);
-        m_savedHooks = g_DrawPipelineHooks;
         DrawPipeline_TestReset();
-        DrawPipeline_Install();
         LoadBackgrounds();
         if (HasFatalFailure()) return;
 
+        // A running room without layers.
         m_room.width = kSize;
         m_room.height = kSize;
-        g_room = &m_room;
-        g_instances = &m_instances;
-        DrawPipelineHooks& h = g_DrawPipelineHooks;
-        h.room = [](DrawRoomState* out) {
-            out->settings = g_room;
-            out->clearDisplay = false;
-            out->hasLayers = false;
-            out->instances = g_instances;
-            return true;
-        };
-        h.drawLegacyBackground = Draw_LegacyBackground;
-        // Every instance is a white square over room pixels [0, 4)^2.
-        h.drawInstanceSprite = [](CInstance*, bool) { Quad16(0, 0, 4, 4, kWhite); };
+        m_room.clearDisplayBuffer = false;
+        m_savedRoom = g_RunRoom;
+        g_RunRoom = &m_room;
     }
 
     void TearDown() override
     {
-        g_room = nullptr;
-        g_instances = nullptr;
+        g_RunRoom = m_savedRoom;
         if (backend) {
             DrawPipeline_TestReset();
-            g_DrawPipelineHooks = m_savedHooks;
+            Sprite_FreeAll();
             Background_FreeAll();
             for (int32_t slot : TexturePages_GetSlots()) Texture_FreeSlot(slot);
             TextureChunks_Reset();
@@ -114,12 +102,18 @@ protected:
         resources.backgrounds = {{.name = "bgStripes", .entry = 0, .tileSetMarker = 1},
                                  {.name = "bgWhite", .entry = 1, .tileSetMarker = 1},
                                  {.empty = true}};
+        resources.sprites = {{.name = "sWhite", .width = 2, .height = 1, .frames = {1}}};
         DataFileWriter writer;
         writer.Gen8({});
         DataFile_AddResourceChunks(writer, resources, textures);
         DataFile_AddTextureChunks(writer, textures);
         m_file = DataFile_FinishWithResources(writer, textures, resources);
-        ASSERT_EQ(LoadResourceChunks(m_file), nullptr);
+        // Sprite records of this writer are read as new-format data.
+        const int32_t major = g_GameHeader.majorVersion;
+        g_GameHeader.majorVersion = 2;
+        const char* fault = LoadResourceChunks(m_file);
+        g_GameHeader.majorVersion = major;
+        ASSERT_EQ(fault, nullptr) << fault;
         ASSERT_EQ(Background_Count(), 3);
         ASSERT_FALSE(Background_Exists(kEmptyIndex));
     }
@@ -150,12 +144,11 @@ protected:
         return Picture(Pixels(), kSize);
     }
 
-    RoomSettings m_room;
-    InstanceList m_instances;
+    CRoom m_room;
     std::vector<uint8_t> m_file;
 
 private:
-    DrawPipelineHooks m_savedHooks;
+    CRoom* m_savedRoom = nullptr;
 };
 
 TEST_F(LegacyBackgroundDrawTest, OneSlotDrawsByItsTilingScaleAndBlend)
@@ -216,9 +209,13 @@ TEST_F(LegacyBackgroundDrawTest, SlotsOutsideTheViewAlongAnUntiledAxisCostNoDraw
 
 TEST_F(LegacyBackgroundDrawTest, BackgroundsGoBehindTheInstancesAndForegroundsInFront)
 {
+    // The instance: the white sprite scaled to a square over [0, 4)^2.
     CInstance instance(0, 0, 100001, -1, false);
     instance.instanceFlags = INSTFLAG_VISIBLE;
-    Room_AddActiveInstance(&m_instances, &instance);
+    instance.spriteIndex = kWhiteSprite;
+    instance.imageXScale = 2;
+    instance.imageYScale = 4;
+    Room_AddActiveInstance(&m_room.activeInstances, &instance);
     // Slot 0 stripes everywhere; slot 4 (after it) a green square in the
     // corner; the instance's white square; slot 1, a foreground, a blue bar
     // across the instance; foregrounds that are hidden or name nothing.
@@ -234,7 +231,7 @@ TEST_F(LegacyBackgroundDrawTest, BackgroundsGoBehindTheInstancesAndForegroundsIn
     EXPECT_EQ(DrawRoom(), Picture(Rows({"WWWWRGRG", "WWWWRGRG", "WWBBBBRG", "WWBBBBRG", "RGRGRGRG", "RGRGRGRG",
                                         "RGRGRGGG", "RGRGRGGG"}),
                                   kSize));
-    Room_RemoveActiveInstance(&m_instances, &instance);
+    Room_RemoveActiveInstance(&m_room.activeInstances, &instance);
 }
 
 } // namespace
