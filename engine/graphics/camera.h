@@ -17,7 +17,6 @@
 #include "engine/object/object_base.h"
 
 class CCamera;
-class CInstance;
 class IBuffer;
 
 // The collected stand-in of a camera that holds method values: a root of the

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-class CInstance;
 struct RValue;
 
 // Registers the group (the engine's registration pass logs "Graphic.." first).

@@ -127,8 +127,8 @@ protected:
     // Each test opens its window with its own size and flags.
     void SetUp() override {}
 
-    // A width x height window started with the start flags, the pipeline
-    // installed over a fresh scene of a width x height room.
+    // A width x height window started with the start flags and a fresh
+    // running room of that size: one layer holding the scene's instance.
     void Open(int width, int height, uint32_t flags = 0)
     {
         if (!OpenGameWindow(width, height)) return;
