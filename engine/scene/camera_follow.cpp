@@ -53,9 +53,10 @@ void Camera_RoomStart(CRoom*)
 
 void Camera_RoomEnd()
 {
-    auto* instance = static_cast<CInstance*>(g_CameraManager.GetScriptInstance());
+    // With the collector on, the instance may already be collected: it is
+    // not touched then. Without it nothing else would ever free it.
+    QXObjectBase* instance = g_CameraManager.GetScriptInstance();
     g_CameraManager.SetScriptInstance(nullptr);
-    // Without the collector nothing else would ever free the instance.
     if (!GC_GetState().enabled) delete instance;
     g_CameraManager.EndRoom();
 }
