@@ -105,14 +105,14 @@ struct GraphicsHooks {
     // Debug_QueueMessage (engine/debug/debugger.h) for a connected debugger;
     // the root's routine honours the header's no-debug byte. The surface
     // built-ins call it for new-format data only.
-    Hook<void(int32_t type, const char* text)> debugMessage{"graphics.debugMessage", "engine/debug"};
+    Hook<void(int32_t type, const char* text)> debugMessage{"debugMessage", "engine/debug debugger"};
 };
 
 // Calls from the scene layer (engine/scene) up.
 struct SceneHooks {
     // Steps run since the game was prepared (engine/run): the cursor
     // sprite's frame.
-    Hook<int64_t()> stepCount{"scene.stepCount", "engine/run"};
+    Hook<int64_t()> stepCount{"stepCount", "engine/run step counter"};
 };
 
 struct EngineHooks {

@@ -140,12 +140,9 @@ void QueueDebugMessage(int32_t type, const char* text)
 
 // The resources drawing reads (texture pages, sprites, backgrounds), the
 // rooms' layers, the application-surface built-ins, and the window, device,
-// scene and draw pipeline of graphics start-up. The cursor's frame is the
-// run's step count.
+// scene and draw pipeline of graphics start-up.
 void InstallGraphics()
 {
-    g_EngineHooks.graphics.debugMessage = QueueDebugMessage;
-    g_EngineHooks.scene.stepCount = [] { return g_RunState.stepCount; };
     TextureChunks_Register();
     Sprite_Install();
     Background_Register();
@@ -224,9 +221,18 @@ void EngineModules_InstallKernelHooks()
     GC_AddExtraRoots(Instance_QueueRoots);
 }
 
-void EngineModules_Install()
+// Graphics: the surfaces' debugger messages. Scene: the cursor's frame is
+// the run's step count.
+void EngineModules_InstallEngineHooks()
 {
     EngineModules_InstallKernelHooks();
+    g_EngineHooks.graphics.debugMessage = QueueDebugMessage;
+    g_EngineHooks.scene.stepCount = [] { return g_RunState.stepCount; };
+}
+
+void EngineModules_Install()
+{
+    EngineModules_InstallEngineHooks();
     const StartupServices before = g_StartupServices;
     Object_Install();
     GameClock_Install();

@@ -15,6 +15,9 @@
 // EngineModules_AttachBuiltinVariables.
 void EngineModules_Install();
 
+// Every section of g_EngineHooks (the kernel's with the world's collector
+// roots first).
+void EngineModules_InstallEngineHooks();
 // The kernel's part of it (g_EngineHooks.kernel and the world's collector
 // roots), also for tests that run the kernel with the real world above it.
 void EngineModules_InstallKernelHooks();

@@ -56,7 +56,7 @@ TEST(EngineHooksTest, CopyingTheHooksSavesAndRestoresEveryMember)
 
     // After the composition root only hooks whose owner is not built yet
     // stay unset.
-    EngineModules_InstallKernelHooks();
+    EngineModules_InstallEngineHooks();
     const std::vector<HookState> installed = EngineHooks_Unset();
     for (const HookState& hook : installed) {
         EXPECT_NE(hook.owner.find("not built yet"), std::string::npos) << hook.name;
