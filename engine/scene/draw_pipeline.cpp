@@ -54,7 +54,7 @@ uint32_t g_WindowColour = OPAQUE_BLACK;
 
 // What the pipeline reads of the running room.
 struct DrawRoomState {
-    CRoom* room = nullptr;    // size, colour, legacy backgrounds, views
+    CRoom* room = nullptr; // size, colour, legacy backgrounds, views
     bool hasLayers = false;
 };
 
