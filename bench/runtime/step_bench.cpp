@@ -1,22 +1,24 @@
 // One whole game step (Run_Step) over 2,000 moving 16 x 16 instances in a
-// 1024 x 1024 room: the animation advance, the event phases, the motion
-// phase moving every instance by its speed, and in the Step phase a
-// place_meeting query per instance against the collision tree (as a Step
-// event's code would ask before turning at the room's edge), then the
-// collision-event phase. A second form leaves the queries out.
+// 1024 x 1024 room: every phase of the step, among them the animation
+// advance, the event phases, the motion phase moving every instance by its
+// speed, and in each instance's Step event a place_meeting query against the
+// collision tree (as the event's code would ask before turning at the
+// room's edge), then the collision-event phase. A second form leaves the
+// queries out.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
+#include "engine/core/code.h"
+#include "engine/core/compiled_code.h"
 #include "engine/world/instance.h"
 #include "engine/runtime/step.h"
 #include "engine/runtime/collision_events.h"
 #include "engine/world/event_dispatch.h"
-#include "engine/runtime/motion.h"
-#include "engine/runtime/step_phases.h"
 #include "engine/world/collision_queries.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/object_def.h"
+#include "engine/world/object_def_internal.h"
 #include "engine/world/room.h"
 #include "engine/assets/sprite_table.h"
 
@@ -29,46 +31,43 @@ constexpr float kRoomSize = 1024.0f;
 bool g_Query = true;
 int64_t g_Meetings = 0;
 
-// The Step phase, then each instance's query and turn at the edges.
-void StepWithQueries(int32_t subtype)
+// The Step event's code: the turn at the edges and the query.
+DKL_FUNCTION(StepWithQuery)
 {
-    HandleStep(subtype);
-    if (subtype != STEP_SUBTYPE_NORMAL || !g_Query) return;
-    for (CInstance* i = g_RunRoom->activeInstances.head; i; i = i->roomNext) {
-        const float nx = i->x + i->hspeed;
-        const float ny = i->y + i->vspeed;
-        if (nx < 0.0f || nx > kRoomSize - 16.0f) i->SetHSpeed(-i->hspeed);
-        if (ny < 0.0f || ny > kRoomSize - 16.0f) i->SetVSpeed(-i->vspeed);
-        g_Meetings += Command_PlaceMeeting(i, kObject, i->x + i->hspeed, i->y + i->vspeed) ? 1 : 0;
-    }
+    if (!g_Query) return result;
+    CInstance* i = static_cast<CInstance*>(self);
+    const float nx = i->x + i->hspeed;
+    const float ny = i->y + i->vspeed;
+    if (nx < 0.0f || nx > kRoomSize - 16.0f) i->SetHSpeed(-i->hspeed);
+    if (ny < 0.0f || ny > kRoomSize - 16.0f) i->SetVSpeed(-i->vspeed);
+    g_Meetings += Command_PlaceMeeting(i, kObject, i->x + i->hspeed, i->y + i->vspeed) ? 1 : 0;
+    return result;
 }
+
+const CompiledFunctionEntry kRows[] = {{"dkl_Bench_Step", StepWithQuery, nullptr}};
 
 class StepWorld {
 public:
     explicit StepWorld(int32_t count)
     {
-        m_hooks = g_StepHooks;
+        m_savedInfo = CompiledCode_GetInfo();
+        m_info.functionCount = 1;
+        m_info.table = kRows;
+        CompiledCode_SetInfo(&m_info);
         m_sprite.width = m_sprite.height = 16;
         m_sprite.frameCount = 1;
         m_sprite.bboxRight = m_sprite.bboxBottom = 15;
         Sprite_Set(kSprite, &m_sprite);
         m_def.Reset(kObject);
         m_def.spriteIndex = kSprite;
+        CEvent* step = Event_Create(kObject);
+        step->code = new CCode(0, false);
+        m_def.events.Insert(Event_Key(EVENT_STEP, STEP_SUBTYPE_NORMAL), step);
         Object_SetDef(kObject, &m_def);
         Object_BuildEventLists();
         m_room.width = m_room.height = int32_t(kRoomSize);
         g_RunRoom = &m_room;
         Collision_RebuildTree(true);
-
-        StepHooks& h = g_StepHooks;
-        h = StepHooks{};
-        h.animationAdvance = Instance_AnimationStep;
-        h.handleStep = StepWithQueries;
-        h.handleAlarm = HandleAlarm;
-        h.handleOther = HandleOther;
-        h.handleAsyncEvents = HandleAsyncEvents;
-        h.motion = Instance_Motion;
-        h.handleCollision = HandleCollision;
 
         std::mt19937 random(42);
         std::uniform_real_distribution<float> position(0.0f, kRoomSize - 16.0f);
@@ -88,11 +87,12 @@ public:
         Object_FreeEventLists();
         Sprite_Set(kSprite, nullptr);
         Collision_Shutdown();
-        g_StepHooks = m_hooks;
+        CompiledCode_SetInfo(m_savedInfo);
     }
 
 private:
-    StepHooks m_hooks;
+    const CompiledCodeInfo* m_savedInfo = nullptr;
+    CompiledCodeInfo m_info;
     CSprite m_sprite;
     CObjectDef m_def;
     CRoom m_room;

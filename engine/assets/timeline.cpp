@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/not_built.h"
+
 namespace {
 
 std::vector<CTimeLine*>& TimelineTable()
@@ -61,5 +63,11 @@ bool TimeLine_FindMoment(int32_t timeline, int32_t moment, int32_t* time, uintpt
     if (!t || moment < 0 || moment >= t->GetCount()) return false;
     *time = t->GetTime(moment);
     *entry = t->GetEvent(moment);
+    return true;
+}
+
+bool TimeLine_Prepare()
+{
+    NotBuilt_Report("timeline compilation", "TimeLine_Prepare");
     return true;
 }

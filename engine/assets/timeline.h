@@ -38,3 +38,7 @@ void TimeLine_Set(int32_t index, CTimeLine* timeline);
 // Moment of timeline: its time and entry; false when the timeline or the
 // moment does not exist.
 bool TimeLine_FindMoment(int32_t timeline, int32_t moment, int32_t* time, uintptr_t* entry);
+// The prepare step: every timeline's actions compiled. Compiling them is not
+// built yet (moments hold compiled entries already): it reports that once
+// and succeeds.
+bool TimeLine_Prepare();

@@ -48,18 +48,20 @@ void VisitGraphics(const GraphicsHooks& h, F f)
 static_assert(CountsEveryHook<GraphicsHooks, 1>(), "VisitGraphics must name every graphics hook");
 
 template <typename F>
-void VisitScene(const SceneHooks& h, F f)
+void VisitRuntime(const RuntimeHooks& h, F f)
 {
-    f(h.stepCount);
+    f(h.debuggerWaiting);
+    f(h.debuggerPaused);
+    f(h.debugQueueMessage);
 }
-static_assert(CountsEveryHook<SceneHooks, 1>(), "VisitScene must name every scene hook");
+static_assert(CountsEveryHook<RuntimeHooks, 3>(), "VisitRuntime must name every runtime hook");
 
 template <typename F>
 void VisitAll(const EngineHooks& hooks, F f)
 {
     VisitKernel(hooks.kernel, f);
     VisitGraphics(hooks.graphics, f);
-    VisitScene(hooks.scene, f);
+    VisitRuntime(hooks.runtime, f);
 }
 
 } // namespace

@@ -108,17 +108,20 @@ struct GraphicsHooks {
     Hook<void(int32_t type, const char* text)> debugMessage{"debugMessage", "engine/debug debugger"};
 };
 
-// Calls from the scene layer (engine/scene) up.
-struct SceneHooks {
-    // Steps run since the game was prepared (engine/run): the cursor
-    // sprite's frame.
-    Hook<int64_t()> stepCount{"stepCount", "engine/run step counter"};
+// Calls from the runtime (engine/runtime) up: the debugger link.
+struct RuntimeHooks {
+    // True while the game waits for a debugger to connect (no room starts).
+    Hook<bool()> debuggerWaiting{"debuggerWaiting", "engine/debug debugger"};
+    // True while a connected debugger holds the game (game_end does nothing).
+    Hook<bool()> debuggerPaused{"debuggerPaused", "engine/debug debugger"};
+    // A text message of a type (2: game flow) queued for the debugger.
+    Hook<void(int32_t type, const char* text)> debugQueueMessage{"debugQueueMessage", "engine/debug debugger"};
 };
 
 struct EngineHooks {
     KernelHooks kernel;
     GraphicsHooks graphics;
-    SceneHooks scene;
+    RuntimeHooks runtime;
 };
 extern EngineHooks g_EngineHooks;
 

@@ -1,17 +1,20 @@
 #include "engine/input/input_latch.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/input/input_state.h"
 #include "engine/core/utf8.h"
+#include "engine/input/gamepad.h"
+#include "engine/input/input_recording.h"
+#include "engine/input/input_state.h"
 #include "engine/input/keycodes.h"
+#include "engine/input/virtual_buttons.h"
 
 static_assert(IO_MOUSE_DEVICES == MOUSE_DEVICE_COUNT, "one device range for the whole engine");
 static_assert(IO_KEY_COUNT == KEYBOARD_KEY_COUNT, "one key range for the whole engine");
-
-IOHooks g_IOHooks;
 
 namespace {
 
@@ -28,6 +31,8 @@ struct Latch {
     TouchPoint windowTouch[IO_TOUCH_POINTS];
     TouchPoint frameTouch[IO_TOUCH_POINTS];
     bool firstPoll = true;
+    uint8_t systemKeys[IO_KEY_COUNT] = {};
+    bool windowFocus = true;
 
     // The core holds the frame's last key, last character and keyboard
     // string, and its setters (the built-in variables) write only there. What
@@ -155,10 +160,21 @@ void PollSidedShift(int32_t key)
 {
     IOKeyArrays& pk = g_latch.pending.keys;
     const bool wasDown = g_latch.frame.keys.down[key] != 0;
-    const bool down = g_IOHooks.systemKeyDown && g_IOHooks.systemKeyDown(key);
+    const bool down = g_latch.systemKeys[key] != 0;
     pk.down[key] = down;
     pk.pressed[key] = down && !wasDown;
     pk.released[key] = !down && wasDown;
+}
+
+// The cursor in screen pixels; false without SDL video.
+bool SystemCursorPosition(int32_t* x, int32_t* y)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    int sx = 0, sy = 0;
+    SDL_GetGlobalMouseState(&sx, &sy);
+    *x = sx;
+    *y = sy;
+    return true;
 }
 
 void MergeFlags(uint8_t* frame, const uint8_t* pending, int32_t count)
@@ -181,7 +197,7 @@ void PollFrame()
     }
 
     int32_t x = 0, y = 0;
-    if (g_IOHooks.cursorPosition && g_IOHooks.cursorPosition(&x, &y)) {
+    if (SystemCursorPosition(&x, &y)) {
         f.cursorX = x;
         f.cursorY = y;
     }
@@ -326,6 +342,28 @@ void IO_OnWheelDown(int32_t /*mask*/, int32_t /*x*/, int32_t /*y*/, bool* handle
     if (handled) *handled = true;
 }
 
+// ---- What the window reports -------------------------------------------------------
+
+void IO_SetSystemKey(int32_t key, bool down)
+{
+    if (ValidKey(key)) g_latch.systemKeys[key] = down;
+}
+
+void IO_ClearSystemKeys()
+{
+    std::memset(g_latch.systemKeys, 0, sizeof g_latch.systemKeys);
+}
+
+void IO_SetWindowFocus(bool focus)
+{
+    g_latch.windowFocus = focus;
+}
+
+bool IO_WindowHasFocus()
+{
+    return g_latch.windowFocus;
+}
+
 // ---- Per step ----------------------------------------------------------------------
 
 void IO_UpdateFrame()
@@ -340,12 +378,12 @@ void IO_UpdateFrame()
     std::memset(f.wheelUp, 0, sizeof f.wheelUp);
     std::memset(f.wheelDown, 0, sizeof f.wheelDown);
 
-    if (!(g_IOHooks.replayFrame && g_IOHooks.replayFrame())) {
+    if (!InputRecording_ReplayFrame()) {
         PollFrame();
-        if (g_IOHooks.updateGamepads) g_IOHooks.updateGamepads();
-        if (g_IOHooks.updateVirtualButtons) g_IOHooks.updateVirtualButtons();
+        Gamepad_Update();
+        VirtualButtons_Update();
     }
-    if (g_IOHooks.recordFrame) g_IOHooks.recordFrame();
+    InputRecording_RecordFrame();
 }
 
 void IO_CopyTouchPoints()

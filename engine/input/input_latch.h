@@ -7,8 +7,10 @@
 // is only released (its up clears the pending press). The frame's keyboard
 // key, last key, last character, keyboard string and mouse button values live
 // in input_state.h; this module owns the key and button arrays, the wheel
-// flags, positions, the key map and the touch blocks. Main thread only:
-// messages are pumped there.
+// flags, positions, the key map, the touch blocks, and what the game window
+// tells it: whether it has the focus and the system's held keys. Gamepads,
+// virtual buttons and recording are their own modules, called from the
+// update. Main thread only: messages are pumped there.
 #pragma once
 
 #include <cstdint>
@@ -74,20 +76,6 @@ struct IOPendingState {
     int32_t windowMouseX = 0, windowMouseY = 0;
 };
 
-// What the update calls beyond this module. Unset: that part does nothing.
-struct IOHooks {
-    // The system's own key state (down or up) of a code; the poll reads the
-    // sided Shift codes from it. Unset: every key is up.
-    bool (*systemKeyDown)(int32_t key) = nullptr;
-    // The cursor in screen pixels; false leaves the frame's position as it is.
-    bool (*cursorPosition)(int32_t* x, int32_t* y) = nullptr;
-    // Replay: true when a recorded frame replaced the poll.
-    bool (*replayFrame)() = nullptr;
-    void (*updateGamepads)() = nullptr;
-    void (*updateVirtualButtons)() = nullptr;
-    void (*recordFrame)() = nullptr; // after the update, while recording
-};
-extern IOHooks g_IOHooks;
 
 // ---- Start ----------------------------------------------------------------
 
@@ -113,14 +101,25 @@ void IO_OnMouseMove(int32_t x, int32_t y);
 void IO_OnWheelUp(int32_t mask, int32_t x, int32_t y, bool* handled);
 void IO_OnWheelDown(int32_t mask, int32_t x, int32_t y, bool* handled);
 
+// ---- What the window reports ----------------------------------------------
+
+// The system's own key state (held or not) of a code, as the window saw it;
+// the poll reads the sided Shift codes from it. Codes outside 0..255 are
+// ignored. Cleared: every key up.
+void IO_SetSystemKey(int32_t key, bool down);
+void IO_ClearSystemKeys();
+// Whether the game window has the focus (true until told otherwise); the
+// step freezes on a lost focus when the options ask for it.
+void IO_SetWindowFocus(bool focus);
+bool IO_WindowHasFocus();
+
 // ---- Per step ---------------------------------------------------------------
 
 // The step's input update: clears the frame's pressed and released flags
 // (keys, every device's buttons and wheels), merges the pending copy into
 // the frame copy (or replays), polls gamepads and virtual buttons, records.
+// The cursor's screen position is read from SDL while its video is up.
 void IO_UpdateFrame();
-// The step hooks' name for IO_UpdateFrame.
-inline void IO_UpdateStep() { IO_UpdateFrame(); }
 
 // The main loop's copy of the window touch block into the frame block,
 // made before every frame.

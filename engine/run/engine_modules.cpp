@@ -31,16 +31,9 @@
 #include "engine/run/frame_loop.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
-#include "engine/run/graphics_startup.h"
 #include "engine/run/start.h"
-#include "engine/run/startup_services.h"
-#include "engine/runtime/step.h"
-#include "engine/runtime/collision_events.h"
 #include "engine/world/event_dispatch.h"
-#include "engine/runtime/motion.h"
 #include "engine/runtime/room_change.h"
-#include "engine/runtime/room_switch.h"
-#include "engine/runtime/step_phases.h"
 #include "engine/world/collision_queries.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/game_clock.h"
@@ -85,50 +78,12 @@ void InstallCollector()
     Chunk_RegisterStage(ChunkStage::Variables, StartCollectorThread);
     // -headless runs no frames: no per-frame collection either.
     GC_SetAutomatic(!g_CommandLine.headless);
-    StartupServices& s = g_StartupServices;
-    s.shutdown[int32_t(ShutdownStep::CollectorFinalPass)] = GC_Finish;
-    s.shutdown[int32_t(ShutdownStep::CollectorFullCollection)] = GC_CollectAll;
-    s.shutdown[int32_t(ShutdownStep::CollectorShutdown)] = GC_Shutdown;
-    g_StepHooks.garbageCollect = [] { GC_Collect(-1); };
 }
 
 void InstallCameras()
 {
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Graphics_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Camera_RegisterFunctions);
-    g_RoomSwitchHooks.cameraSetKeep = Camera_SetKeep;
-    g_RoomSwitchHooks.cameraRoomEnd = Camera_RoomEnd;
-    g_RoomSwitchHooks.cameraRoomStart = Camera_RoomStart;
-}
-
-// The layer side of a room change: what an instance carries, its placement
-// in the next room, the rooms' binding and element clean-up, and the
-// deferred depth changes.
-void InstallLayerRoomSwitch()
-{
-    g_RoomSwitchHooks.layerNameOf = Layer_CarriedLayerName;
-    g_RoomSwitchHooks.layerPlaceCarried = Layer_PlaceCarried;
-    g_RoomSwitchHooks.bindLayers = [](CRoom* room) {
-        if (Layer_SystemActive()) Room_BindLayers(room);
-    };
-    g_RoomSwitchHooks.cleanupLayerElements = Room_CleanupLayerElements;
-    g_RoomSwitchHooks.layerUpdateInstanceDepth = [](CInstance* instance) {
-        Layer_UpdateInstanceDepth(g_RunRoom, instance);
-    };
-}
-
-// The objects' and rooms' start-up and shutdown steps and the frame loop's
-// room speed. The run's step count starts again with the rooms.
-void InstallWorldSteps()
-{
-    g_StartupServices.prepare[int32_t(PrepareStep::Objects)] = Object_Prepare;
-    g_StartupServices.shutdown[int32_t(ShutdownStep::Objects)] = Object_FreeAll;
-    g_StartupServices.prepare[int32_t(PrepareStep::Rooms)] = Room_Prepare;
-    g_StartupServices.shutdown[int32_t(ShutdownStep::Rooms)] = [] {
-        Room_Shutdown();
-        g_RunState.stepCount = 0;
-    };
-    g_FrameLoopHooks.roomSpeed = [] { return g_RunRoom ? &g_RunRoom->speed : nullptr; };
 }
 
 // Surfaces tell a connected debugger what they do, unless the header turned
@@ -139,37 +94,13 @@ void QueueDebugMessage(int32_t type, const char* text)
 }
 
 // The resources drawing reads (texture pages, sprites, backgrounds), the
-// rooms' layers, the application-surface built-ins, and the window, device,
-// scene and draw pipeline of graphics start-up.
+// application-surface built-ins, and the draw pipeline of graphics start-up.
 void InstallGraphics()
 {
     TextureChunks_Register();
     Sprite_Install();
     Background_Register();
-    InstallLayerRoomSwitch();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, AppSurface_RegisterFunctions);
-    GraphicsStartup_Install();
-}
-
-// The step's event phases, the animation advance and motion. Timeline
-// moments are looked up in the timeline table.
-void InstallEventPhases()
-{
-    g_StepHooks.handleStep = HandleStep;
-    g_StepHooks.handleAlarm = HandleAlarm;
-    g_StepHooks.handleTimeline = HandleTimeline;
-    g_StepHooks.handleOther = HandleOther;
-    g_StepHooks.handleAsyncEvents = HandleAsyncEvents;
-    g_StepHooks.animationAdvance = Instance_AnimationStep;
-    g_StepHooks.motion = Instance_Motion;
-    g_StepHooks.handleCollision = HandleCollision;
-    g_RoomSwitchHooks.collisionRebuildTree = [] { Collision_RebuildTree(true); };
-}
-
-void InstallGameClock()
-{
-    g_FrameLoopHooks.gameClockTick = GameClock_Tick;
-    g_FrameLoopHooks.gameClockTargetRate = GameClock_GetFPS;
 }
 
 // The value built-ins (type tests, arrays, random, numbers, texts, vectors,
@@ -221,35 +152,29 @@ void EngineModules_InstallKernelHooks()
     GC_AddExtraRoots(Instance_QueueRoots);
 }
 
-// Graphics: the surfaces' debugger messages. Scene: the cursor's frame is
-// the run's step count.
+// Graphics: the surfaces' debugger messages. Runtime: the debugger link's
+// waiting, pause and messages.
 void EngineModules_InstallEngineHooks()
 {
     EngineModules_InstallKernelHooks();
     g_EngineHooks.graphics.debugMessage = QueueDebugMessage;
-    g_EngineHooks.scene.stepCount = [] { return g_RunState.stepCount; };
+    RuntimeHooks& runtime = g_EngineHooks.runtime;
+    runtime.debuggerWaiting = Debugger_IsWaiting;
+    runtime.debuggerPaused = Debugger_IsPaused;
+    runtime.debugQueueMessage = Debug_QueueMessage;
 }
 
 void EngineModules_Install()
 {
     EngineModules_InstallEngineHooks();
-    const StartupServices before = g_StartupServices;
     Object_Install();
     GameClock_Install();
     Room_Install();
-    InstallWorldSteps();
-    // Sets the game flow (start, frame's room switch, end), the room event
-    // hook and the step's deferred-change, deletion and scroll phases.
-    RoomSwitch_Install();
     Chunk_RegisterStage(ChunkStage::Reset, ApplyHeaderSettings);
     InstallCollector();
     InstallCameras();
-    InstallEventPhases();
     InstallGraphics();
     InstallBuiltinGroups();
-    InstallGameClock();
-    g_StartupServices.runFrame = EngineModules_RunFrame;
-    Startup_KeepSeamsSetBefore(before);
     EngineModules_AttachBuiltinVariables();
 }
 

@@ -1,13 +1,11 @@
 // The one place that connects the engine's modules for a run: each module
-// leaves its services as hooks (chunk readers, prepare and shutdown steps,
-// step phases, room and camera seams, g_EngineHooks), and
+// leaves its services as hooks (chunk readers and stages, the calls up in
+// g_EngineHooks, the draw pipeline's room hooks), and
 // EngineModules_Install sets them all and has every owner attach its
-// built-in variable accessors, so start-up, the frame and shutdown reach the
-// modules that exist. Installing is idempotent: every run of Start_Run
-// (restarts and tests included) installs again and gets the same wiring;
-// start-up seams set before it (g_StartupServices) are kept. Hooks a module
-// does not provide yet stay null (that phase does nothing). Main thread
-// only; called by start-up before the data file loads.
+// built-in variable accessors. Start-up, the frame and shutdown call the
+// modules directly. Installing is idempotent: every run of Start_Run
+// (restarts and tests included) installs again and gets the same wiring.
+// Main thread only; called by start-up before the data file loads.
 #pragma once
 
 // Sets every module's hooks; run-dependent switches (the collector off under

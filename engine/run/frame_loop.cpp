@@ -1,33 +1,35 @@
 #include "engine/run/frame_loop.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/argument_checks.h"
 #include "engine/core/console.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/error.h"
 #include "engine/core/memory_manager.h"
+#include "engine/core/profiler.h"
 #include "engine/core/timing.h"
 #include "engine/core/window_pump.h"
 #include "engine/data/gen8.h"
+#include "engine/debug/debugger.h"
+#include "engine/graphics/graphics_backend.h"
+#include "engine/graphics/graphics_layer.h"
+#include "engine/graphics/present.h"
+#include "engine/input/gamepad.h"
+#include "engine/input/virtual_buttons.h"
 #include "engine/run/start.h"
-#include "engine/run/startup_services.h"
+#include "engine/runtime/room_switch.h"
 #include "engine/runtime/step.h"
+#include "engine/world/game_clock.h"
+#include "engine/world/room.h"
 
 FrameLoopState g_FrameLoop;
-FrameLoopHooks g_FrameLoopHooks;
 
 namespace {
 
 constexpr uint32_t kBarTimingWait = 0xFF804040;
-// The profiler's section of the frame wait.
-constexpr int32_t kProfilerWaitKind = 6;
-constexpr int32_t kProfilerWaitId = 20;
-// The clock rate assumed when no game clock is installed.
+// The clock rate of games without the new behaviour (their rate comes from
+// the room).
 constexpr double kDefaultClockRate = 60.0;
-
-void Call(void (*hook)())
-{
-    if (hook) hook();
-}
 
 // A quit request (send_WM_QUIT) ends the loop as the window's quit message does.
 void ConsumeQuitRequest()
@@ -40,16 +42,23 @@ void ConsumeQuitRequest()
 
 void Wait(int64_t microseconds)
 {
-    const FrameDiagnosticsHooks& d = g_FrameDiagnostics;
-    if (d.debugBarBegin) d.debugBarBegin("TimingWait", kBarTimingWait);
-    if (d.profilerPush) d.profilerPush(kProfilerWaitKind, kProfilerWaitId);
-    if (g_FrameLoopHooks.wait) {
-        g_FrameLoopHooks.wait(microseconds);
-    } else {
-        Timing_Wait(microseconds, true);
-    }
-    Call(d.profilerPop);
-    Call(d.debugBarEnd);
+    FrameBar bar("TimingWait", kBarTimingWait);
+    ProfilerScope profile(PROFILE_KIND_ENGINE, PROFILE_ROOM_SPEED_SYNC);
+    Timing_Wait(microseconds, true);
+}
+
+// With a device the present owns the display timing: the refresh rate, the
+// vsync flag, the timing mode and the vertical-blank watchdog with its
+// fallback to sleep timing. The loop takes a copy before each frame's pacing
+// and leaves the watching to the present.
+void ReadDisplayTiming(FrameLoopState& s)
+{
+    if (!GR_HasDevice()) return;
+    s.refreshRate = GR_D3D_GetRefreshRate();
+    s.vsync = GR_D3D_GetVSync();
+    s.sleepTimingChosen = g_Pacing.sleepTiming;
+    s.sleepTimingForced = g_Pacing.vblankFallback;
+    s.presentWatchesVsync = true;
 }
 
 void CountFrame(FrameLoopState& s)
@@ -66,10 +75,10 @@ void CountFrame(FrameLoopState& s)
 void DisplayReset(FrameLoopState& s)
 {
     if (s.displayResetCountdown > 1) {
-        Call(g_FrameLoopHooks.displayResetStep);
+        GR_ApplyPendingWindowSize();
         --s.displayResetCountdown;
     } else if (s.displayResetCountdown == 1) {
-        Call(g_FrameLoopHooks.displayReset);
+        GR_ResetGraphics();
         s.displayResetCountdown = 0;
     }
 }
@@ -97,7 +106,6 @@ void WatchPresent(FrameLoopState& s, const FramePacingResult& pacing, bool measu
 // Acts on the pending room code after the present; false when the game ends.
 bool ActOnPendingRoom()
 {
-    const FrameLoopHooks& h = g_FrameLoopHooks;
     const int32_t code = g_RoomPending;
     if (code == ROOM_PENDING_NONE) return true;
     switch (static_cast<PendingRoomCode>(code)) {
@@ -106,48 +114,52 @@ bool ActOnPendingRoom()
         g_RunState.running = false;
         return false;
     case PendingRoomCode::RestartGame:
-        if (!g_StartupServices.startGame) break;
-        Call(g_StartupServices.endGame);
-        Call(h.gamepadsDiscovered);
-        Call(h.debuggerRestart);
-        g_StartupServices.startGame();
+        Step_Trace("endGame");
+        Run_EndGame();
+        Step_Trace("gamepads");
+        Gamepad_AnnounceConnected();
+        Step_Trace("debuggerRestart");
+        Debugger_Restart();
+        Step_Trace("startGame");
+        Run_StartGame();
         return true;
     case PendingRoomCode::LoadGame:
-        if (!h.loadGameRequest) break;
-        h.loadGameRequest();
+        Step_Trace("loadGame");
+        Run_LoadGameRequest();
         return true;
     default:
-        if (code < 0) {
-            // Not a room: switching to it would index the room table with it.
-            g_ErrorConsole.Output("Unknown pending room code %d ignored\n", code);
-            break;
+        if (code >= 0) {
+            Step_Trace("switchRoom");
+            SwitchRoom(code);
+            return true;
         }
-        if (!h.switchRoom) break;
-        h.switchRoom(code);
+        // Not a room: switching to it would index the room table with it.
+        // Dropped, or every later step would stop at its first phase.
+        g_ErrorConsole.Output("Unknown pending room code %d ignored\n", code);
+        g_RoomPending = ROOM_PENDING_NONE;
         return true;
     }
-    // Nothing can act on it: drop it, or every later step would stop at
-    // its first phase.
-    g_RoomPending = ROOM_PENDING_NONE;
-    return true;
 }
 
 // Steps 9 to 12: audio, display reset, the step, the present and the
 // pending room code. False when the game ends.
 bool RunGameFrame(FrameLoopState& s, const FramePacingResult& pacing)
 {
-    const FrameLoopHooks& h = g_FrameLoopHooks;
-    Call(h.audioTick);
+    Step_Trace("audio");
+    Audio_Tick();
     if (g_RunState.debuggerWait) return true;
     DisplayReset(s);
 
-    Call(h.beginScene);
+    Step_Trace("beginScene");
+    GR_BeginScene();
     Run_Step();
-    Call(h.drawVirtualButtons);
-    const bool present = g_RoomPending < 0 && g_RunState.drawingEnabled;
+    Step_Trace("virtualButtons");
+    VirtualButtons_Draw();
+    const bool present = g_RoomPending < 0 && g_StepState.drawingEnabled;
     const int64_t presentStart = Timing_Time();
-    if (h.endScene) h.endScene(present);
-    WatchPresent(s, pacing, h.endScene && present, presentStart, Timing_Time());
+    Step_Trace(present ? "present" : "noPresent");
+    GR_EndScene(present);
+    WatchPresent(s, pacing, present, presentStart, Timing_Time());
     return ActOnPendingRoom();
 }
 
@@ -169,13 +181,21 @@ void Run_MainLoopBanner()
     g_StepState.stepTime = Timing_Time();
 }
 
+void Run_ProfilerFinish()
+{
+    g_Profiler.DumpAtExit();
+}
+
+void Run_ProfilerShutdown()
+{
+    g_Profiler.Shutdown();
+}
+
 void Run_Frame()
 {
     FrameLoopState& s = g_FrameLoop;
-    const FrameLoopHooks& h = g_FrameLoopHooks;
-    const FrameDiagnosticsHooks& d = g_FrameDiagnostics;
     VM_ResetStack();
-    Call(d.profilerFrameBegin);
+    g_Profiler.BeginFrame();
     MemoryManager::NextFrame();
 
     s.frameStart = Timing_Time();
@@ -184,16 +204,15 @@ void Run_Frame()
     const bool newBehaviour = g_GameHeader.newBehaviour;
     double clockRate = kDefaultClockRate;
     if (newBehaviour) {
-        Call(h.gameClockTick);
-        if (h.gameClockTargetRate) clockRate = h.gameClockTargetRate();
+        GameClock_Tick();
+        clockRate = GameClock_GetFPS();
     }
-    const FrameRate rate = FramePacing_FrameRate(newBehaviour, clockRate, h.roomSpeed ? h.roomSpeed() : nullptr);
+    const FrameRate rate = FramePacing_FrameRate(newBehaviour, clockRate, g_RunRoom ? &g_RunRoom->speed : nullptr);
     s.frameRate = rate.rate;
 
-    int64_t elapsed = s.frameStart - s.lastFrameTime;
-    if (d.profilerOwnTime) elapsed -= d.profilerOwnTime();
+    const int64_t elapsed = s.frameStart - s.lastFrameTime - g_Profiler.OwnTime();
 
-    if (h.readDisplayTiming) h.readDisplayTiming(&s);
+    ReadDisplayTiming(s);
     FramePacingInput input;
     input.frameRate = rate.rate;
     input.paced = rate.paced;
@@ -207,12 +226,13 @@ void Run_Frame()
     const FramePacingResult pacing = FramePacing_Compute(input);
     s.wait = pacing.wait;
     s.swapInterval = pacing.swapInterval;
-    if (h.writeDisplayTiming) h.writeDisplayTiming(s.frameRate, s.swapInterval);
+    GR_D3D_SetFrameRate(s.frameRate);
+    GR_D3D_SetSwapInterval(s.swapInterval);
     if (s.timingWaitOn) Wait(pacing.wait);
 
     ConsumeQuitRequest();
     if (!g_RunState.running) {
-        Call(d.profilerFrameEnd);
+        g_Profiler.EndFrame();
         return;
     }
     s.lastFrameTime = Timing_Time();
@@ -224,6 +244,9 @@ void Run_Frame()
     } catch (const QXDKLException& exception) {
         Exception_HandleUnhandled(exception);
     }
-    Call(d.profilerFrameEnd);
-    if (goOn) Call(h.debuggerServiceFrame);
+    g_Profiler.EndFrame();
+    if (goOn) {
+        Step_Trace("debuggerService");
+        Debug_ServiceFrame();
+    }
 }

@@ -1,11 +1,12 @@
-// The frame loop: Run_Frame paces one frame (frame_pacing.h), ticks audio,
-// runs one step (step.h), presents (not while a switch to a room is
-// pending), then acts on the pending room code g_RoomPending: end, quit,
-// restart, load or switch rooms. g_FrameLoop holds the loop's clock,
-// measured rate and display timing state; other subsystems are reached
-// through g_FrameLoopHooks (unset: that part does nothing) and the game-flow
-// routines of g_StartupServices. Times are Timing_Time microseconds, so tests
-// drive it with a fake clock. Main thread only.
+// The frame loop: Run_Frame paces one frame (frame_pacing.h) from the game
+// clock or the running room's speed, ticks audio, runs one step (step.h),
+// presents (not while a switch to a room is pending), then acts on the
+// pending room code g_RoomPending: end, quit, restart, load or switch rooms.
+// g_FrameLoop holds the loop's clock, measured rate and display timing
+// state; every other part (clock, display, audio, the room switch, the
+// debugger) is a direct call. Times are Timing_Time microseconds and the
+// wait is Timing_Wait, so tests drive it with the timing test clock. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,10 @@ struct FrameLoopState {
     int64_t frameStart = 0;
     int32_t frameRate = 60;    // the rate of the current frame
     int64_t wait = 0;          // the current frame's computed sleep
-    double refreshRate = 60.0; // Hz; the display code keeps it current
-    bool vsync = false;        // set at graphics start from the header
+    // While a device is up the present's values are copied in before each
+    // frame's pacing; without one the values here stand.
+    double refreshRate = 60.0; // Hz
+    bool vsync = false;
     bool sleepTimingChosen = false; // display_set_timing_method(0)
     bool sleepTimingForced = false; // vertical-blank timing failed or is unsupported
     int32_t swapInterval = 0;       // blanks the next present waits
@@ -47,40 +50,14 @@ struct FrameLoopState {
 };
 extern FrameLoopState g_FrameLoop;
 
-struct FrameLoopHooks {
-    // The game clock (header major version 2 or more): advance one frame,
-    // and its target rate. Unset: no clock, the rate is 60, paced.
-    void (*gameClockTick)() = nullptr;
-    // The display code's side of the pacing: before each frame's pacing it
-    // refreshes the refresh rate, vsync and the sleep-timing switches of the
-    // state; after it, it takes the frame rate and swap interval. Unset: the
-    // state's own values are used as they stand.
-    void (*readDisplayTiming)(FrameLoopState* state) = nullptr;
-    void (*writeDisplayTiming)(int32_t frameRate, int32_t swapInterval) = nullptr;
-    double (*gameClockTargetRate)() = nullptr;
-    // The running room's speed, which the loop may raise to 1; null without
-    // a room. Unset: no room.
-    int32_t* (*roomSpeed)() = nullptr;
-    // The frame's timed wait. Unset: Timing_Wait (precise).
-    void (*wait)(int64_t microseconds) = nullptr;
-    void (*audioTick)() = nullptr;
-    void (*displayResetStep)() = nullptr; // while the countdown is above 1
-    void (*displayReset)() = nullptr;     // when it reaches 1
-    void (*beginScene)() = nullptr;
-    void (*endScene)(bool present) = nullptr;
-    void (*drawVirtualButtons)() = nullptr;
-    // Pending room codes. Unset: the request is dropped (the code is reset).
-    void (*switchRoom)(int32_t room) = nullptr; // SwitchRoom
-    void (*loadGameRequest)() = nullptr;        // Run_LoadGameRequest
-    void (*gamepadsDiscovered)() = nullptr;     // a restart re-announces connected pads
-    void (*debuggerRestart)() = nullptr;
-    void (*debuggerServiceFrame)() = nullptr;
-};
-extern FrameLoopHooks g_FrameLoopHooks;
-
 // The main-loop banner of Run_Start: resets the frame clock, the measured
 // rate and the step clock, pumps messages and logs "Entering main loop.".
 void Run_MainLoopBanner();
+
+// The profiler's part of the run's end (Run_ShutdownIO: its dump) and of
+// shutdown.
+void Run_ProfilerFinish();
+void Run_ProfilerShutdown();
 
 // One frame; called only by the main loop. Ends the running flag on an end
 // or quit code and on a quit request (send_WM_QUIT).

@@ -6,15 +6,16 @@
 
 #include "engine/core/error.h"
 #include "engine/core/timing.h"
-#include "engine/graphics/options.h"
 #include "engine/data/chunk_reader.h"
-#include "engine/run/command_line.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
 #include "engine/files/ini_file.h"
+#include "engine/graphics/draw_state.h"
+#include "engine/graphics/options.h"
+#include "engine/run/command_line.h"
+#include "engine/scene/draw_pipeline.h"
 
 OptionChunkValues g_OptionChunkValues;
-OptionHooks g_OptionHooks;
 
 namespace {
 
@@ -162,8 +163,8 @@ bool Option_LoadChunk(ChunkReader& chunk)
     g_GameOptions = std::move(options);
     if (drawColour) values.drawColour = *drawColour;
     g_OptionChunkValues = values;
-    if (g_OptionHooks.setWindowColour) g_OptionHooks.setWindowColour(g_GameOptions.windowColour);
-    if (drawColour && g_OptionHooks.setDrawColour) g_OptionHooks.setDrawColour(*drawColour);
+    Draw_SetWindowColour(g_GameOptions.windowColour);
+    if (drawColour) DrawState_SetColour(int32_t(*drawColour));
     if (sleepMargin) Timing_SetSleepMargin(*sleepMargin);
     return true;
 }
@@ -211,7 +212,6 @@ void Options_ReadIni(const IniReader& ini)
             orientations[i] = Ini_ParseDecimal(value->c_str()) != 0 ? 1 : 0;
         }
     }
-    if (g_OptionHooks.setOrientations) g_OptionHooks.setOrientations(orientations);
 
     if (ini.FindKey(kDefault, "Debug")) {
         commandLine.debugMode = ini.ReadInt(kDefault, "Debug", 0) != 0;

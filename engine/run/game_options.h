@@ -5,7 +5,8 @@
 // gave; the defaults reset the error dialog, so -noerrors does not last;
 // "@@SleepMargin" beats every earlier margin. Values live in g_GameOptions
 // (engine/graphics/options.h), plus the few here that the defaults leave
-// alone. Main thread only.
+// alone; a read chunk hands the window colour to the draw pipeline and
+// "@@DrawColour" to the draw state. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,20 +21,10 @@ struct OptionChunkValues {
     int32_t versionMajor = 0;  // "VersionMajor", "VersionMinor"
     int32_t versionMinor = 0;
     // "options.ini" orientation keys: landscape, landscape flipped, portrait,
-    // portrait flipped (1 allowed); no effect on this platform.
+    // portrait flipped (1 allowed); only kept: no effect on this platform.
     int32_t orientations[4] = {1, 1, 1, 1};
 };
 extern OptionChunkValues g_OptionChunkValues;
-
-// What the options hand to other subsystems as they are read. Unset: the
-// value is only stored.
-struct OptionHooks {
-    void (*setWindowColour)(uint32_t colour) = nullptr; // the window layer's colour
-    void (*setDrawColour)(uint32_t colour) = nullptr;   // the drawing code's colour
-    // The four orientation values, in the order of OptionChunkValues.
-    void (*setOrientations)(const int32_t (&allowed)[4]) = nullptr;
-};
-extern OptionHooks g_OptionHooks;
 
 // The OPTN reader. Current layout (first word negative): the layout version
 // must be 2, else the chunk is refused: false, and nothing changes. Older

@@ -8,7 +8,6 @@
 #include "engine/core/console.h"
 #include "engine/core/conversions.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
 #include "engine/core/utf8.h"
@@ -16,19 +15,17 @@
 #include "engine/graphics/display.h"
 #include "engine/graphics/options.h"
 #include "engine/graphics/present.h"
+#include "engine/data/gen8.h"
+#include "engine/input/gamepad.h"
 #include "engine/input/input_latch.h"
 #include "engine/input/keycodes.h"
 #include "engine/run/frame_loop.h"
-#include "engine/data/gen8.h"
 #include "engine/run/start.h"
-#include "engine/run/startup_services.h"
-#include "engine/runtime/step.h"
+#include "engine/store/platform_services.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/gpu/gpu_swap_chain.h"
-#include "platform/system/message_box.h"
 
 GameWindowState g_GameWindow;
-GameWindowHooks g_GameWindowHooks;
 
 namespace {
 
@@ -58,6 +55,20 @@ void SetFocus(bool focus)
 {
     g_GameWindow.focus = focus;
     g_Pacing.windowActive = focus;
+    IO_SetWindowFocus(focus);
+}
+
+// The window's held keys, mirrored into the input latch's system key state.
+void SetKeyState(int32_t code, bool down)
+{
+    g_GameWindow.keyState[code] = down;
+    IO_SetSystemKey(code, down);
+}
+
+void ClearKeyState()
+{
+    std::memset(g_GameWindow.keyState, 0, sizeof g_GameWindow.keyState);
+    IO_ClearSystemKeys();
 }
 
 void StartDisplayReset()
@@ -65,7 +76,7 @@ void StartDisplayReset()
     g_FrameLoop.displayResetCountdown = WINDOW_RESET_FRAMES;
 }
 
-void DefaultSetFullscreen(bool on)
+void SetFullscreen(bool on)
 {
     DisplayState& d = g_Display;
     if (on == d.fullscreenWanted) return;
@@ -79,12 +90,7 @@ void DefaultSetFullscreen(bool on)
 
 void ToggleFullscreen()
 {
-    const bool on = !g_Display.fullscreenWanted;
-    if (g_GameWindowHooks.setFullscreen) {
-        g_GameWindowHooks.setFullscreen(on);
-    } else {
-        DefaultSetFullscreen(on);
-    }
+    SetFullscreen(!g_Display.fullscreenWanted);
 }
 
 bool FullscreenInEffect()
@@ -175,7 +181,7 @@ void HandleKey(const SDL_KeyboardEvent& event, bool down)
     const KeyCode key = KeyCode_FromScancode(scancode);
     if (key.code == 0) return;
     const bool repeat = event.repeat != 0;
-    g_GameWindow.keyState[KeyStateCode(scancode, key)] = down;
+    SetKeyState(KeyStateCode(scancode, key), down);
     const bool alt = Window_KeyHeld(VK_MENU);
 
     if (down && alt && key.code == VK_F4) {
@@ -227,7 +233,7 @@ void HandleWheel(const SDL_MouseWheelEvent& event)
 void ActivateApp(bool active)
 {
     IO_ClearKeyboard();
-    std::memset(g_GameWindow.keyState, 0, sizeof g_GameWindow.keyState);
+    ClearKeyState();
     SetFocus(active);
 }
 
@@ -246,7 +252,7 @@ void FocusGained()
 
 void FocusLost()
 {
-    if (g_GameWindowHooks.requestPause) g_GameWindowHooks.requestPause();
+    PlatformServices_RequestPause();
     if (FullscreenInEffect() && g_GameWindow.window) SDL_MinimizeWindow(g_GameWindow.window);
     ActivateApp(false);
     SetFocus(false);
@@ -292,23 +298,6 @@ void HandleWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_CLOSE: Window_PostQuit(); break;
     default: break;
     }
-}
-
-bool SystemCursorPosition(int32_t* x, int32_t* y)
-{
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-    int sx = 0, sy = 0;
-    SDL_GetGlobalMouseState(&sx, &sy);
-    *x = sx;
-    *y = sy;
-    return true;
-}
-
-void CreateAtHeaderSize()
-{
-    Window_Create(g_RunState.headerWindowWidth, g_RunState.headerWindowHeight);
-    // Error reports open a dialog only on a display someone can answer.
-    g_ErrorState.display = Platform_HasDisplay();
 }
 
 BuiltinRoutine FindKeyboardCheckDirect()
@@ -372,7 +361,7 @@ void Window_Create(int32_t width, int32_t height)
 {
     GameWindowState& w = g_GameWindow;
     if (w.window) return;
-    if (g_GameWindowHooks.createGamepadSlots) g_GameWindowHooks.createGamepadSlots();
+    Gamepad_CreateSlots();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log("Failed to create mainwindow\n");
         return;
@@ -424,26 +413,21 @@ void Window_Create(int32_t width, int32_t height)
     w.pressedButtons = 0;
     w.captured = false;
     w.heldButtons = 0;
-    std::memset(w.keyState, 0, sizeof w.keyState);
+    ClearKeyState();
     g_appliedLimits = AppliedLimits{};
     g_quitPosted = false;
     // The start-up gives the new window the focus.
     SetFocus(true);
     g_Pacing.showPending = true;
 
-    const char* caption = g_GameHeader.displayName ? g_GameHeader.displayName : "";
-    if (g_GameWindowHooks.setCaption) {
-        g_GameWindowHooks.setCaption(caption);
-    } else {
-        SDL_SetWindowTitle(window, caption);
-    }
+    SDL_SetWindowTitle(window, g_GameHeader.displayName ? g_GameHeader.displayName : "");
 
     LoadCursors();
     const bool showCursor = (info & HEADER_INFO_SHOW_CURSOR) && g_GameOptions.showCursor;
     w.currentCursor = showCursor ? WINDOW_CURSOR_ARROW : WINDOW_CURSOR_NONE;
     Window_ApplyCursor();
 
-    if (g_GameWindowHooks.startGamepads) g_GameWindowHooks.startGamepads();
+    Gamepad_Start();
     Win_SetMessagePump(Win_PumpMessages);
 }
 
@@ -463,6 +447,7 @@ void Win_DestroyWindow()
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     const int32_t minWidth = w.minWidth, minHeight = w.minHeight, maxWidth = w.maxWidth, maxHeight = w.maxHeight;
     w = GameWindowState{};
+    IO_ClearSystemKeys();
     w.minWidth = minWidth;
     w.minHeight = minHeight;
     w.maxWidth = maxWidth;
@@ -511,7 +496,7 @@ void Window_Procedure(const SDL_Event& event)
     case SDL_JOYDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
-        if (g_GameWindowHooks.devicesChanged) g_GameWindowHooks.devicesChanged();
+        Gamepad_DevicesChanged();
         break;
     default: break;
     }
@@ -620,15 +605,4 @@ bool Direct_keyboard_check_direct(int32_t key)
     routine(&result, nullptr, nullptr, 1, &argument);
     double value = 0.0;
     return RValue_TryToReal(result, &value) && value != 0.0;
-}
-
-void GameWindow_Install()
-{
-    g_StartupServices.createWindow = CreateAtHeaderSize;
-    g_StartupServices.ioInit = IO_Init;
-    g_StartupServices.postQuit = Window_PostQuit;
-    g_StartupServices.shutdown[int32_t(ShutdownStep::Window)] = Win_DestroyWindow;
-    g_StepHooks.windowActive = Window_IsActive;
-    g_IOHooks.systemKeyDown = Window_KeyHeld;
-    g_IOHooks.cursorPosition = SystemCursorPosition;
 }

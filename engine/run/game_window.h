@@ -4,10 +4,11 @@
 // events into the input latch's pending state (engine/input/input_latch.h) and
 // into requests to the display code: the requested size with the display
 // reset countdown, the full-screen toggle, the tracking limits and the
-// cursor. The window state is plain data owned here; the display code reads
-// the window handle and writes the limits and the cursor index. Invariant:
-// the SDL pump behind Win_ProcessMessages is installed exactly while the
-// window exists. Main thread only.
+// cursor; the focus and the held keys are mirrored into the latch. The window
+// state is plain data owned here; the display code reads the window handle
+// and writes the limits and the cursor index. Invariant: the SDL pump behind
+// Win_ProcessMessages is installed exactly while the window exists. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -51,19 +52,6 @@ struct GameWindowState {
     uint8_t keyState[256] = {};
 };
 extern GameWindowState g_GameWindow;
-
-// What the window calls in other subsystems. Unset: see each.
-struct GameWindowHooks {
-    void (*setCaption)(const char* text) = nullptr; // unset: the SDL title only
-    // Alt+Enter. Unset: full screen wanted flips (saving the display size
-    // when going full screen) and the display reset countdown starts.
-    void (*setFullscreen)(bool on) = nullptr;
-    void (*requestPause)() = nullptr; // the platform pause event on deactivation
-    void (*createGamepadSlots)() = nullptr;
-    void (*startGamepads)() = nullptr;
-    void (*devicesChanged)() = nullptr; // a joystick or controller came or went
-};
-extern GameWindowHooks g_GameWindowHooks;
 
 // ---- Size ------------------------------------------------------------------
 
@@ -134,8 +122,3 @@ bool Direct_keyboard_check(int32_t key);
 // The built-in keyboard_check_direct with the key as an int32; false when
 // it is not registered.
 bool Direct_keyboard_check_direct(int32_t key);
-
-// Installs the window into start-up (create, destroy, quit), the step's
-// active-window query, the engine's quit and input reset, and the input
-// latch's start and system queries.
-void GameWindow_Install();

@@ -7,27 +7,57 @@
 #include <ctime>
 #include <filesystem>
 
+#include "engine/assets/background.h"
+#include "engine/assets/sprite_table.h"
+#include "engine/audio/audio.h"
+#include "engine/core/builtin_constants.h"
 #include "engine/core/builtin_variables.h"
+#include "engine/core/code.h"
 #include "engine/core/console.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/error.h"
+#include "engine/core/function_table.h"
 #include "engine/core/global_scope.h"
 #include "engine/core/memory_manager.h"
+#include "engine/core/script.h"
 #include "engine/core/thread.h"
 #include "engine/core/timing.h"
 #include "engine/core/variable_names.h"
 #include "engine/core/window_pump.h"
-#include "engine/ds/ds_builtins.h"
-#include "engine/object/gc.h"
 #include "engine/data/code_binding.h"
+#include "engine/data/game_file.h"
+#include "engine/data/gen8.h"
+#include "engine/debug/debugger.h"
+#include "engine/ds/ds_builtins.h"
+#include "engine/extension/extension.h"
+#include "engine/files/highscore.h"
+#include "engine/graphics/font.h"
+#include "engine/graphics/texture_table.h"
+#include "engine/graphics/vertex_format.h"
+#include "engine/input/gamepad.h"
+#include "engine/input/gesture.h"
+#include "engine/input/input_latch.h"
+#include "engine/net/network.h"
+#include "engine/object/gc.h"
+#include "engine/object/gc_collector.h"
+#include "engine/particles/particle_system.h"
 #include "engine/run/command_line.h"
 #include "engine/run/engine_modules.h"
 #include "engine/run/frame_loop.h"
-#include "engine/data/game_file.h"
 #include "engine/run/game_options.h"
-#include "engine/data/gen8.h"
-#include "engine/run/startup_services.h"
+#include "engine/run/game_window.h"
+#include "engine/run/graphics_startup.h"
+#include "engine/runtime/room_switch.h"
+#include "engine/runtime/step.h"
+#include "engine/runtime/step_phases.h"
+#include "engine/store/platform_services.h"
+#include "engine/store/store.h"
+#include "engine/world/motion_grid.h"
+#include "engine/world/object_def.h"
+#include "engine/world/room.h"
+#include "engine/world/sequence_manager.h"
+#include "engine/world/step_counter.h"
 #include "platform/system/message_box.h"
 #include "platform/system/system_paths.h"
 
@@ -48,24 +78,67 @@ constexpr int32_t kLoadGeneration = 4;
 int32_t g_SchedulerResolution = -1;
 int32_t g_SleepMarginBeforeResolution = 10;
 
-struct PrepareStepInfo {
+#ifdef ENGINE_TESTING_HOOKS
+PrepareStep g_TestFailingStep = PrepareStep::Count;
+bool g_TestGraphicsFail = false;
+#endif
+
+// Compiles the scripts and runs the GLOB entries once, in file order.
+bool PrepareScripts()
+{
+    const std::vector<int32_t>& startup = Code_GetStartupList();
+    ScriptPrepareContext context;
+    context.globalObject = Global_GetObject();
+    context.startupCodes = startup.data();
+    context.startupCount = int32_t(startup.size());
+    context.runScriptsWithoutLocals = (g_GameHeader.infoFlags & HEADER_INFO_SCRIPT_OBJECTS) != 0;
+    return Script_Prepare(context);
+}
+
+struct PrepareStepRow {
     const char* log;     // null: logs nothing
     const char* failure; // null: cannot fail
+    bool (*routine)();   // null: nothing to prepare yet
 };
-constexpr PrepareStepInfo kPrepareSteps[] = {
-    {nullptr, nullptr},
-    {"Extension_Prepare() \n", "Failed to prepare extension packages."},
-    {"Code_Constant_Prepare() \n", "Failed to define the constants."},
-    {"Script_Prepare() \n", "Failed to compile the scripts."},
-    {"TimeLine_Prepare() \n", "Failed to compile the actions in the time lines."},
-    {"Object_Prepare() \n", "Failed to compile the actions in the objects."},
-    {"Room_Prepare() \n", nullptr},
-    {nullptr, nullptr},
-    {nullptr, "Failed to prepare Sequences"},
-    {nullptr, nullptr},
-    {"InitGraphics() \n", nullptr},
+constexpr PrepareStepRow kPrepareSteps[] = {
+    {nullptr, nullptr, Run_ResetFrameState},
+    {"Extension_Prepare() \n", "Failed to prepare extension packages.", Extension_Prepare},
+    {"Code_Constant_Prepare() \n", "Failed to define the constants.", Constants_Prepare},
+    {"Script_Prepare() \n", "Failed to compile the scripts.", PrepareScripts},
+    {"TimeLine_Prepare() \n", "Failed to compile the actions in the time lines.", TimeLine_Prepare},
+    {"Object_Prepare() \n", "Failed to compile the actions in the objects.", Object_Prepare},
+    {"Room_Prepare() \n", nullptr, Room_Prepare},
+    {nullptr, nullptr, Audio_Prepare},
+    {nullptr, "Failed to prepare Sequences", SequenceManager_Prepare},
+    {nullptr, nullptr, Audio_LoadDefaultGroup},
+    {"InitGraphics() \n", nullptr, nullptr},
 };
 static_assert(std::size(kPrepareSteps) == size_t(PrepareStep::Count));
+
+bool RunPrepareStep(int32_t i)
+{
+    const PrepareStepRow& step = kPrepareSteps[i];
+    bool ok = !step.routine || step.routine();
+#ifdef ENGINE_TESTING_HOOKS
+    if (PrepareStep(i) == g_TestFailingStep) ok = false;
+#endif
+    return ok;
+}
+
+bool InitGraphics()
+{
+#ifdef ENGINE_TESTING_HOOKS
+    if (g_TestGraphicsFail) return false;
+#endif
+    return Game_InitGraphics();
+}
+
+// The built-in function table is filled again by every run's header.
+void FreeFunctionTable()
+{
+    MemoryManager::Free(g_FunctionTable.entries);
+    g_FunctionTable = BuiltinFunctionTable{};
+}
 
 void Log(const char* text)
 {
@@ -116,7 +189,7 @@ bool LoadGameFile()
     g_OutputConsole.Output("Checking if INIFile exists at %s\n", options.c_str());
     if (FileReadable(options)) {
         g_OutputConsole.Output("INIFile %s Exists, loading....\n", options.c_str());
-        if (g_StartupServices.applyOptionsFile) g_StartupServices.applyOptionsFile(options.c_str());
+        Options_LoadIniFile(options.c_str());
     }
 
     if (!GameFile_Read(gameFile.c_str())) {
@@ -131,11 +204,10 @@ bool LoadGameFile()
 bool RunPrepareSteps()
 {
     for (int32_t i = 0; i < int32_t(PrepareStep::Count); ++i) {
-        const PrepareStepInfo& step = kPrepareSteps[i];
+        const PrepareStepRow& step = kPrepareSteps[i];
         if (PrepareStep(i) == PrepareStep::Audio && g_CommandLine.noAudio) continue;
         if (step.log) Log(step.log);
-        bool (*routine)() = g_StartupServices.prepare[i];
-        if (routine && !routine() && step.failure) {
+        if (!RunPrepareStep(i) && step.failure) {
             ShowMessage(step.failure);
             return false;
         }
@@ -148,13 +220,7 @@ void RunMainLoop()
 {
     if (g_CommandLine.headless) return;
     while (g_RunState.running) {
-        if (!g_StartupServices.runFrame || !g_StartupServices.startGame) {
-            // No frame loop, or no game to run in it: the game ends as soon
-            // as it has started.
-            g_RunState.running = false;
-            break;
-        }
-        g_StartupServices.runFrame();
+        EngineModules_RunFrame();
         Win_ProcessMessages();
     }
 }
@@ -183,13 +249,13 @@ bool RunOnce()
     GC_SetCurrentGeneration(0);
     if (started) {
         RunMainLoop();
-        if (!g_RunState.running) Startup_Call(g_StartupServices.endGame);
+        if (!g_RunState.running) Run_EndGame();
     } else {
         g_RunState.exitCode = 1;
     }
 
     Run_ShutdownIO();
-    Startup_Call(g_StartupServices.postQuit);
+    Window_PostQuit();
     Run_Shutdown();
     if (started) Run_PrepareRestart();
     Run_FreeState();
@@ -223,16 +289,13 @@ bool Run_EarlyInit()
     MemoryManager::SetFailureCallback(Error_MemoryFailure);
     Timing_Init();
     Platform_TempDirectory();
-    const StartupRoutine* early = g_StartupServices.earlyInit;
-    Startup_Call(early[int32_t(EarlyInitStep::DrawState)]);
-    Startup_Call(early[int32_t(EarlyInitStep::Constants)]);
-    Startup_Call(early[int32_t(EarlyInitStep::Particles)]);
+    // The draw state and the run lists start at their defaults; the camera
+    // built-ins are registered with the modules below.
+    Constants_Init();
+    Particle_Init();
     Run_InitState();
     EngineModules_Install();
-    Startup_Call(early[int32_t(EarlyInitStep::Paths)]);
-    Startup_Call(early[int32_t(EarlyInitStep::Scores)]);
-    Startup_Call(early[int32_t(EarlyInitStep::RunLists)]);
-    Startup_Call(early[int32_t(EarlyInitStep::Cameras)]);
+    Highscore_Clear();
     Win_ProcessMessages();
     return true;
 }
@@ -274,25 +337,24 @@ bool Run_StartUp()
     g_RunState.headerWindowHeight = g_GameHeader.windowHeight;
 
     Log("Create Window\n");
-    Startup_Call(g_StartupServices.createWindow);
+    Game_CreateWindow();
     Log("Init Graphics\n");
-    if (g_StartupServices.initGraphics && !g_StartupServices.initGraphics()) {
+    if (!InitGraphics()) {
         // No game runs; the run still shuts down normally.
         return true;
     }
     Log("IO Init\n");
-    Startup_Call(g_StartupServices.ioInit);
+    IO_Init();
     Log("Process Messages\n");
     Win_ProcessMessages();
+    // No splash screen is shown, and the first frame begins in the loop.
     Log("Splash!\n");
-    if (!g_CommandLine.headless) Startup_Call(g_StartupServices.splashShow);
     Log("Start Frame\n");
-    Startup_Call(g_StartupServices.beginFrame);
     Log("Part Create Textures\n");
-    Startup_Call(g_StartupServices.createParticleTextures);
+    Particle_CreateTextures();
     Log("Debug Init Remote Interface\n");
     Log("VM Init\n");
-    Startup_Call(g_StartupServices.resetDebuggerWatches);
+    Debugger_ResetWatches();
     Log("Create Load Form\n");
     Log("Do The Work\n");
     if (!PrepareGame()) g_RunState.exitCode = 1;
@@ -313,7 +375,7 @@ bool PrepareGame()
     if (!RunPrepareSteps()) return false;
     Log("Run_Start\n");
     Run_Start();
-    Startup_Call(g_StartupServices.postAudioSystemStatus);
+    Audio_ReportSystemStatus();
     return true;
 }
 
@@ -321,7 +383,7 @@ void Run_Start()
 {
     if (!g_RunState.running) {
         g_RunState.running = true;
-        Startup_Call(g_StartupServices.startGame);
+        Run_StartGame();
     }
     g_RunState.running = true;
     g_RunState.debuggerWait = false;
@@ -330,13 +392,46 @@ void Run_Start()
 
 void Run_ShutdownIO()
 {
-    Startup_Call(g_StartupServices.ioShutdown);
-    Startup_Call(g_StartupServices.profilerFinish);
+    Gamepad_Shutdown();
+    Run_ProfilerFinish();
 }
 
+// Each module goes down in this order. Not freed here: the memory hook, the
+// global pointers and the sequence store (no module yet); instances, event
+// lists and data structures (their tables outlive the run); fonts, the
+// current font, save-area files, open files and buffers (their modules
+// have no shutdown routine yet).
 void Run_Shutdown()
 {
-    for (StartupRoutine step : g_StartupServices.shutdown) Startup_Call(step);
+    Gesture_Shutdown();
+    PlatformServices_Shutdown();
+    Network_Shutdown();
+    Store_Shutdown();
+    SequenceManager_Free();
+    Highscore_Save();
+    Constants_Free();
+    FreeFunctionTable();
+    Code_Shutdown();
+    MotionGrid_FreeAll();
+    Room_Shutdown();
+    g_StepCount = 0;
+    Run_FreePersistentList();
+    Object_FreeAll();
+    ParticleSystem_FreeAll();
+    Sprite_FreeAll();
+    VertexFormat_FreeAll();
+    Background_Shutdown();
+    Texture_FreeAll();
+    Script_Free();
+    Variable_BuiltIn_Free();
+    CodeBinding_Free();
+    GameData_Free();
+    Run_ProfilerShutdown();
+    Game_ShutdownGraphics();
+    Win_DestroyWindow();
+    GC_Finish();
+    GC_CollectAll();
+    GC_Shutdown();
 }
 
 void Run_PrepareRestart()
@@ -374,8 +469,8 @@ void Run_InitState()
     s.cursorSprite = fresh.cursorSprite;
     s.viewCurrent = fresh.viewCurrent;
     s.transitionKind = fresh.transitionKind;
-    s.stepCount = fresh.stepCount;
-    s.drawingEnabled = fresh.drawingEnabled;
+    g_StepCount = 0;
+    g_StepState.drawingEnabled = StepState{}.drawingEnabled;
     s.headerWindowWidth = fresh.headerWindowWidth;
     s.headerWindowHeight = fresh.headerWindowHeight;
     EngineVariables_InitRunValues();
@@ -406,3 +501,15 @@ const std::string& GetGameFileDirectory()
     if (folder.empty() && !g_CommandLine.gameFile.empty()) folder = FolderOf(g_CommandLine.gameFile);
     return folder;
 }
+
+#ifdef ENGINE_TESTING_HOOKS
+void Start_TestFailPrepareStep(PrepareStep step)
+{
+    g_TestFailingStep = step;
+}
+
+void Start_TestFailGraphics(bool fail)
+{
+    g_TestGraphicsFail = fail;
+}
+#endif

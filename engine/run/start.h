@@ -2,9 +2,10 @@
 // a game data file, the run itself, the order in which it goes down, and
 // the in-process restart that -exit asks for. Start_Run is the only entry;
 // everything else here is a step of it that other modules call or read.
-// Start-up owns the run state below (plain globals: one process runs one
-// game at a time); the game-end command writes the exit code and the window
-// clears the running flag. Every step logs its name on the output console.
+// Every step calls its module directly (modules not built yet report once)
+// and logs its name on the output console. Start-up owns the run state
+// below (plain globals: one process runs one game at a time); the game-end
+// command writes the exit code and the window clears the running flag.
 // Main thread only.
 #pragma once
 
@@ -39,8 +40,6 @@ struct RunState {
     int32_t cursorSprite = -1;
     int32_t viewCurrent = 0;
     int32_t transitionKind = 0;
-    int64_t stepCount = 0;
-    bool drawingEnabled = true;
     int32_t headerWindowWidth = -1; // unset until the header is read
     int32_t headerWindowHeight = -1;
 };
@@ -62,6 +61,30 @@ bool Run_StartUp();
 // Second chunk pass and the prepare order, then Run_Start. False when any
 // of them failed (no frame runs).
 bool PrepareGame();
+
+// The prepare order after the second chunk pass.
+enum class PrepareStep : int32_t {
+    ResetFrame, // frame state of the room switch
+    Extensions,
+    Constants,
+    Scripts,    // the scripts, then the start-up code entries
+    TimeLines,
+    Objects,
+    Rooms,
+    Audio,      // not with -noaudio
+    Sequences,
+    Sounds,     // the default audio group
+    Graphics,   // graphics state
+    Count
+};
+
+#ifdef ENGINE_TESTING_HOOKS
+// Test builds: the modules behind these steps cannot be made to fail in a
+// test, so a test names the prepare step that answers false in the next runs
+// (PrepareStep::Count: none), or makes "Init Graphics" fail.
+void Start_TestFailPrepareStep(PrepareStep step);
+void Start_TestFailGraphics(bool fail);
+#endif
 void Run_Start();
 void Run_ShutdownIO();
 void Run_Shutdown();

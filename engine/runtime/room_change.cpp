@@ -1,6 +1,7 @@
 #include "engine/runtime/room_change.h"
 
 #include "engine/core/code.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/error.h"
@@ -8,8 +9,6 @@
 #include "engine/data/code_binding.h"
 #include "engine/data/gen8.h"
 #include "engine/world/room.h"
-
-RoomChangeHooks g_RoomChangeHooks;
 
 namespace {
 
@@ -83,7 +82,7 @@ void Command_RoomRestart()
 
 void Command_GameEnd()
 {
-    if (g_RoomChangeHooks.debuggerPaused && g_RoomChangeHooks.debuggerPaused()) return;
+    if (g_EngineHooks.runtime.debuggerPaused()) return;
     {
         GameEndingScope ending;
         RunGameEndCode();
@@ -94,8 +93,8 @@ void Command_GameEnd()
 void Command_GameRestart()
 {
     g_RoomPending = ROOM_PENDING_RESTART;
-    if (g_GameHeader.majorVersion >= 2 && !g_GameHeader.noDebug && g_RoomChangeHooks.debugQueueMessage) {
-        g_RoomChangeHooks.debugQueueMessage(kDebugMessageGameFlow, "Game restarted");
+    if (g_GameHeader.majorVersion >= 2 && !g_GameHeader.noDebug) {
+        g_EngineHooks.runtime.debugQueueMessage(kDebugMessageGameFlow, "Game restarted");
     }
 }
 

@@ -6,7 +6,8 @@
 // it becomes pending: the runtime error "Unexisting room number: %d" is
 // raised and, when errors are silenced, the code becomes -400 (quit). Every
 // request resets transition_kind to 0. Room_RequestChange is room_goto's
-// core, which the room variable's setter also runs. Main thread only.
+// core, which the room variable's setter also runs. The debugger (above this
+// layer) is asked through g_EngineHooks.runtime. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +31,6 @@ void Command_GameEnd();
 void Command_GameRestart();
 // Set while the game-end code runs (the game_end built-in then does nothing).
 bool Command_IsGameEnding();
-
-// Debugger services (unset: not paused, no message).
-struct RoomChangeHooks {
-    bool (*debuggerPaused)() = nullptr;
-    void (*debugQueueMessage)(int32_t type, const char* text) = nullptr;
-};
-extern RoomChangeHooks g_RoomChangeHooks;
 
 #ifdef ENGINE_TESTING_HOOKS
 // The game-end code may run again.

@@ -6,30 +6,33 @@
 #include <utility>
 
 #include "engine/core/code.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/error.h"
 #include "engine/core/event_context.h"
 #include "engine/core/global_scope.h"
 #include "engine/core/memory_manager.h"
-#include "engine/input/input_latch.h"
 #include "engine/core/profiler.h"
-#include "engine/world/instance.h"
-#include "engine/run/frame_loop.h"
 #include "engine/data/gen8.h"
-#include "engine/run/start.h"
-#include "engine/run/startup_services.h"
-#include "engine/runtime/step.h"
-#include "engine/world/event_dispatch.h"
-#include "engine/world/instance_commands.h"
+#include "engine/extension/extension.h"
+#include "engine/graphics/camera_manager.h"
+#include "engine/input/input_latch.h"
+#include "engine/input/virtual_buttons.h"
+#include "engine/particles/particle_system.h"
+#include "engine/runtime/game_save.h"
+#include "engine/scene/camera_follow.h"
+#include "engine/scene/draw_pipeline.h"
 #include "engine/world/collision_tree.h"
+#include "engine/world/event_dispatch.h"
 #include "engine/world/game_clock.h"
+#include "engine/world/instance.h"
+#include "engine/world/instance_commands.h"
 #include "engine/world/instance_run_lists.h"
 #include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
-
-RoomSwitchHooks g_RoomSwitchHooks;
+#include "engine/world/step_counter.h"
 
 namespace {
 
@@ -51,12 +54,6 @@ struct Carried {
 
 std::vector<Carried> g_Carry;
 bool g_RoomStarted = false;
-
-template <typename F>
-void Call(F* hook)
-{
-    if (hook) hook();
-}
 
 bool NewBehaviour()
 {
@@ -131,7 +128,7 @@ void PutToSleep(CRoom* room)
         Layer_LeaveInstance(room, instance);
         Instance_RemoveFromIdMap(instance);
     }
-    if (g_RoomSwitchHooks.cleanupLayerElements) g_RoomSwitchHooks.cleanupLayerElements(room);
+    Room_CleanupLayerElements(room);
     Collision_ResetTreeForDeletion();
 }
 
@@ -148,7 +145,7 @@ void Resume(CRoom* room)
         instance->RecreatePhysicsBody(room);
         instance->instanceFlags &= ~INSTFLAG_IN_TREE;
     }
-    Call(g_RoomSwitchHooks.collisionRebuildTree);
+    Collision_RebuildTree(true);
 }
 
 CInstance* FindActiveById(CRoom* room, int32_t id)
@@ -174,7 +171,7 @@ void PlaceCarried(CRoom* room, const Carried& c)
         copy->Copy(instance, true);
         copy->RecreatePhysicsBody(room);
         copy->instanceFlags = (copy->instanceFlags & ~INSTFLAG_ON_LAYER) | INSTFLAG_SKIP_ROOM_CREATE;
-        if (g_RoomSwitchHooks.layerPlaceCarried) g_RoomSwitchHooks.layerPlaceCarried(room, copy, layerName);
+        Layer_PlaceCarried(room, copy, layerName);
         copy->instanceFlags &= ~INSTFLAG_IN_TREE;
         delete instance;
         --g_InstanceLiveCount;
@@ -187,7 +184,7 @@ void PlaceCarried(CRoom* room, const Carried& c)
     Room_AddActiveInstance(&room->activeInstances, instance);
     Instance_GetIdMap().Insert(instance->id, instance);
     instance->instanceFlags &= ~INSTFLAG_ON_LAYER;
-    if (g_RoomSwitchHooks.layerPlaceCarried) g_RoomSwitchHooks.layerPlaceCarried(room, instance, layerName);
+    Layer_PlaceCarried(room, instance, layerName);
     instance->instanceFlags &= ~INSTFLAG_IN_TREE;
     instance->instanceFlags |= INSTFLAG_SKIP_ROOM_CREATE;
     Object_MarkAncestorCollision(instance->objectDef);
@@ -257,10 +254,10 @@ void ResortDepthChanged(std::vector<CInstance*>& list)
 
 void SwitchRoom(int32_t index)
 {
-    if (NewBehaviour() && !g_GameHeader.noDebug && g_RoomSwitchHooks.debugQueueMessage) {
+    if (NewBehaviour() && !g_GameHeader.noDebug) {
         std::string text = std::string("Room switch from ") + Room_GetName(g_RoomCurrent) + " to " +
                            Room_GetName(index);
-        g_RoomSwitchHooks.debugQueueMessage(kDebugMessageGameFlow, text.c_str());
+        g_EngineHooks.runtime.debugQueueMessage(kDebugMessageGameFlow, text.c_str());
     }
     MemoryManager::LogEvent("SwitchRoom to %s", Room_GetName(index));
     Run_EndRoom(false);
@@ -269,13 +266,12 @@ void SwitchRoom(int32_t index)
 
 void Run_StartGame()
 {
-    Call(g_RoomSwitchHooks.restoreRenderState);
     Object_BuildEventLists();
-    if (g_RoomSwitchHooks.extensionsInit && !g_RoomSwitchHooks.extensionsInit()) return;
+    if (!Extension_InitAll()) return;
     Room_ResetRunning(Room_Count());
     // Persistent instances of an ended game do not outlive it.
     FreeCarried();
-    const bool waiting = g_RoomSwitchHooks.debuggerWaiting && g_RoomSwitchHooks.debuggerWaiting();
+    const bool waiting = g_EngineHooks.runtime.debuggerWaiting();
     const int32_t first = Room_First();
     if (!waiting && first >= 0) {
         g_RoomPending = first;
@@ -291,11 +287,9 @@ void Run_EndRoom(bool gameEnding)
     if (!room) return;
 
     for (const RoomView& view : room->views) {
-        if (view.camera != -1 && g_RoomSwitchHooks.cameraSetKeep) {
-            g_RoomSwitchHooks.cameraSetKeep(view.camera, room->persistent);
-        }
+        if (view.camera != -1) Camera_SetKeep(view.camera, room->persistent);
     }
-    if (NewBehaviour()) Call(g_RoomSwitchHooks.cameraRoomEnd);
+    if (NewBehaviour()) Camera_RoomEnd();
     ApplyAndDelete();
 
     const int32_t saved = g_RoomPending;
@@ -309,8 +303,8 @@ void Run_EndRoom(bool gameEnding)
     }
     g_RoomPending = saved;
 
-    Call(g_RoomSwitchHooks.particlesRoomEnd);
-    Call(g_RoomSwitchHooks.resetVirtualButtons);
+    ParticleSystem_RoomEnd();
+    VirtualButtons_RoomReset();
     Run_ProcessRoomActivations();
 
     // Instances freed by the events above are gone from the lists already.
@@ -320,7 +314,7 @@ void Run_EndRoom(bool gameEnding)
         DestroyPhysicsBody(instance);
         const uint32_t flags = instance->instanceFlags;
         if (!(flags & INSTFLAG_PERSISTENT) || (flags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED))) continue;
-        const char* layer = g_RoomSwitchHooks.layerNameOf ? g_RoomSwitchHooks.layerNameOf(room, instance) : nullptr;
+        const char* layer = Layer_CarriedLayerName(room, instance);
         g_Carry.push_back({instance, layer ? layer : "", layer != nullptr});
     }
 
@@ -334,7 +328,7 @@ void Run_EndRoom(bool gameEnding)
     if (room->persistent) {
         PutToSleep(room);
     } else {
-        if (g_RoomSwitchHooks.cleanupLayerElements) g_RoomSwitchHooks.cleanupLayerElements(room);
+        Room_CleanupLayerElements(room);
         const std::vector<CInstance*> carried = CarriedInstances();
         room->Clear(carried);
         if (Room_GetRunning(g_RoomCurrent) == room) Room_SetRunning(g_RoomCurrent, nullptr);
@@ -348,7 +342,7 @@ void Run_StartRoom(int32_t index, bool firstRoom)
 {
     g_RoomPending = ROOM_PENDING_NONE;
     if (firstRoom) IO_Clear();
-    Call(g_RoomSwitchHooks.effectClearAll);
+    Effect_ClearAll();
     if (index < 0) return;
 
     if (index >= Room_RunningCount()) Room_SetRunning(index, nullptr);
@@ -365,13 +359,12 @@ void Run_StartRoom(int32_t index, bool firstRoom)
         g_RunRoom = room;
         Resume(room);
     }
-    // The tree is built from the room when its module is installed.
-    Call(g_RoomSwitchHooks.collisionRebuildTree);
+    Collision_RebuildTree(true);
 
-    if (NewBehaviour() && g_RoomSwitchHooks.cameraRoomStart) g_RoomSwitchHooks.cameraRoomStart(room);
-    if (g_RoomSwitchHooks.bindLayers) g_RoomSwitchHooks.bindLayers(room);
-    Call(g_RoomSwitchHooks.particlesRoomStart);
-    if (g_RoomSwitchHooks.windowResizeForRoom) g_RoomSwitchHooks.windowResizeForRoom(room);
+    if (NewBehaviour()) Camera_RoomStart(room);
+    if (Layer_SystemActive()) Room_BindLayers(room);
+    ParticleSystem_RoomStart();
+    Window_ResizeForRoom();
 
     for (const Carried& c : g_Carry) PlaceCarried(room, c);
     g_Carry.clear();
@@ -408,17 +401,15 @@ void Run_EndGame()
     }
     Room_ResetRunning(0);
     g_RunRoom = nullptr;
-    if (g_RoomSwitchHooks.extensionsFinal && !g_RoomSwitchHooks.extensionsFinal()) return;
-    Call(g_RoomSwitchHooks.endGameReset);
+    if (!Extension_FinalAll()) return;
     Collision_ResetTreeForDeletion();
-    Call(g_RoomSwitchHooks.fullCollection);
 }
 
 void Run_LoadGameRequest()
 {
     g_RoomPending = ROOM_PENDING_NONE;
     IO_Clear();
-    Call(g_RoomSwitchHooks.loadGame);
+    GameSave_LoadRequested();
 }
 
 void Run_ApplyDeferred()
@@ -439,14 +430,14 @@ void Run_ApplyDeferred()
     }
     if (!lists.depthChanged.empty()) {
         std::vector<CInstance*> changed = std::exchange(lists.depthChanged, {});
-        if (NewBehaviour() && g_RoomSwitchHooks.layerUpdateInstanceDepth) {
-            for (CInstance* instance : changed) g_RoomSwitchHooks.layerUpdateInstanceDepth(instance);
+        if (NewBehaviour()) {
+            for (CInstance* instance : changed) Layer_UpdateInstanceDepth(g_RunRoom, instance);
         } else {
-            // Without a layer module the active list itself follows depth.
+            // Legacy rooms have no layers: the active list itself follows depth.
             ResortDepthChanged(changed);
         }
     }
-    Call(g_RoomSwitchHooks.applyParticleDepths);
+    ParticleSystem_ApplyDepthChanges();
     if (profiling) g_Profiler.Pop();
 }
 
@@ -462,8 +453,7 @@ bool Run_ResetFrameState()
     g_ClassicGameValues.lives = -1;
     g_ClassicGameValues.cursorSprite = -1;
     g_ClassicGameValues.transitionKind = 0;
-    g_RunState.stepCount = 0;
-    Call(g_RoomSwitchHooks.resetFrameGraphics);
+    g_StepCount = 0;
     return true;
 }
 
@@ -488,19 +478,4 @@ const std::vector<CInstance*>& Run_GetCarryList()
     static std::vector<CInstance*> list;
     list = CarriedInstances();
     return list;
-}
-
-void RoomSwitch_Install()
-{
-    g_StartupServices.startGame = Run_StartGame;
-    g_StartupServices.endGame = Run_EndGame;
-    g_StartupServices.prepare[int32_t(PrepareStep::ResetFrame)] = Run_ResetFrameState;
-    g_StartupServices.shutdown[int32_t(ShutdownStep::PersistentInstances)] = Run_FreePersistentList;
-    g_FrameLoopHooks.switchRoom = SwitchRoom;
-    g_FrameLoopHooks.loadGameRequest = Run_LoadGameRequest;
-    g_StepHooks.applyDeferred = Run_ApplyDeferred;
-    g_StepHooks.deleteMarkedInstances = DeleteMarked;
-    g_StepHooks.scrollBackgrounds = [] {
-        if (g_RunRoom) g_RunRoom->ScrollBackgrounds();
-    };
 }

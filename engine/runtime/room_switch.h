@@ -9,7 +9,8 @@
 // Run_ApplyDeferred applies the activation, object, depth and particle-depth
 // changes that phases defer. The running rooms belong to the room tables;
 // the carry list holds the instances between the two halves of a switch.
-// Services built later come in through g_RoomSwitchHooks (unset: nothing).
+// Cameras, layers, the collision tree, particles and the window are called
+// directly; the debugger, above this layer, through g_EngineHooks.runtime.
 // Main thread only.
 #pragma once
 
@@ -19,50 +20,6 @@
 class CInstance;
 struct CRoom;
 
-struct RoomSwitchHooks {
-    // Debugger link: waiting for a connection (no room starts), and a queued
-    // message of a type (2: game flow).
-    bool (*debuggerWaiting)() = nullptr;
-    void (*debugQueueMessage)(int32_t type, const char* text) = nullptr;
-    // Render state restored and saved again at game start.
-    void (*restoreRenderState)() = nullptr;
-    // Extensions: false stops the game start (or the game end's last steps).
-    bool (*extensionsInit)() = nullptr;
-    bool (*extensionsFinal)() = nullptr;
-    // Cameras: a view's camera takes the room's keep flag; the manager's
-    // room end (drops unkept cameras) and room start.
-    void (*cameraSetKeep)(int32_t camera, bool keep) = nullptr;
-    void (*cameraRoomEnd)() = nullptr;
-    void (*cameraRoomStart)(CRoom* room) = nullptr;
-    // Layers: the name of the non-dynamic layer an instance is on (null:
-    // none), the placement of a carried instance on the layer of that name
-    // (made at its depth when missing; null: none), binding and unbinding
-    // of a room's layer elements, and a changed depth.
-    const char* (*layerNameOf)(CRoom* room, CInstance* instance) = nullptr;
-    void (*layerPlaceCarried)(CRoom* room, CInstance* instance, const char* layerName) = nullptr;
-    void (*bindLayers)(CRoom* room) = nullptr;
-    void (*cleanupLayerElements)(CRoom* room) = nullptr;
-    void (*layerUpdateInstanceDepth)(CInstance* instance) = nullptr;
-    // Collision tree rebuilt from the running room.
-    void (*collisionRebuildTree)() = nullptr;
-    // Particle systems, effects, virtual buttons, the window.
-    void (*particlesRoomEnd)() = nullptr;
-    void (*particlesRoomStart)() = nullptr;
-    void (*applyParticleDepths)() = nullptr;
-    void (*effectClearAll)() = nullptr;
-    void (*resetVirtualButtons)() = nullptr;
-    void (*windowResizeForRoom)(CRoom* room) = nullptr;
-    // Game end: cursor, sounds, text and graphics state back to their
-    // start, then a full collection.
-    void (*endGameReset)() = nullptr;
-    void (*fullCollection)() = nullptr;
-    // The frame state the graphics layer keeps (draw colour, cursor,
-    // texture interpolation), reset by Run_ResetFrameState.
-    void (*resetFrameGraphics)() = nullptr;
-    // Loads the requested saved game.
-    void (*loadGame)() = nullptr;
-};
-extern RoomSwitchHooks g_RoomSwitchHooks;
 
 // Ends the current room and starts room index ("SwitchRoom to %s").
 void SwitchRoom(int32_t index);
@@ -87,8 +44,3 @@ void Run_SetCurrentRoom(CRoom* room);
 // Set at the end of every room start.
 bool Run_RoomStarted();
 const std::vector<CInstance*>& Run_GetCarryList();
-
-// Installs the game start and end, the reset and shutdown steps, and the
-// frame loop's and step's room hooks (switch, load request, deferred
-// changes, deletion pass, background scroll).
-void RoomSwitch_Install();

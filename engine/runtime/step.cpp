@@ -1,14 +1,30 @@
 #include "engine/runtime/step.h"
 
+#include <string>
+
 #include "engine/core/engine_services.h"
 #include "engine/core/timing.h"
+#include "engine/graphics/debug_overlay.h"
 #include "engine/graphics/options.h"
+#include "engine/graphics/render_state.h"
+#include "engine/input/input_latch.h"
+#include "engine/net/network.h"
+#include "engine/object/gc_collector.h"
+#include "engine/particles/particle_system.h"
+#include "engine/runtime/collision_events.h"
+#include "engine/runtime/game_save.h"
+#include "engine/runtime/input_events.h"
+#include "engine/runtime/motion.h"
+#include "engine/runtime/room_switch.h"
+#include "engine/runtime/step_phases.h"
+#include "engine/scene/draw_pipeline.h"
+#include "engine/store/store.h"
 #include "engine/world/instance.h"
+#include "engine/world/layer_animation.h"
 #include "engine/world/room.h"
-#include "engine/run/start.h"
+#include "engine/world/sequence_manager.h"
+#include "engine/world/step_counter.h"
 
-StepHooks g_StepHooks;
-FrameDiagnosticsHooks g_FrameDiagnostics;
 StepState g_StepState;
 
 namespace {
@@ -19,29 +35,14 @@ constexpr uint32_t kBarUpdate = 0xFF0000FF;
 constexpr uint32_t kBarDraw = 0xFF00FFFF;
 constexpr uint32_t kBarScroll = 0xFF008080;
 
-// A debug overlay bar, closed on every way out of its scope.
-class DebugBar {
-public:
-    DebugBar(const char* name, uint32_t colour)
-    {
-        if (g_FrameDiagnostics.debugBarBegin) g_FrameDiagnostics.debugBarBegin(name, colour);
-    }
-    ~DebugBar()
-    {
-        if (g_FrameDiagnostics.debugBarEnd) g_FrameDiagnostics.debugBarEnd();
-    }
-    DebugBar(const DebugBar&) = delete;
-    DebugBar& operator=(const DebugBar&) = delete;
-};
-
-void Call(void (*hook)())
-{
-    if (hook) hook();
-}
+#ifdef ENGINE_TESTING_HOOKS
+StepTraceListener g_TraceListener = nullptr;
+#endif
 
 void Apply()
 {
-    Call(g_StepHooks.applyDeferred);
+    Step_Trace("apply");
+    Run_ApplyDeferred();
 }
 
 bool Pending()
@@ -58,8 +59,12 @@ bool ApplyAndStop()
 
 void StepEvent(int32_t subtype)
 {
-    if (g_StepHooks.sequenceStepEvent) g_StepHooks.sequenceStepEvent(subtype);
-    if (g_StepHooks.handleStep) g_StepHooks.handleStep(subtype);
+    static constexpr const char* kSequenceNames[] = {"sequenceStep0", "sequenceStep1", "sequenceStep2"};
+    static constexpr const char* kStepNames[] = {"step0", "step1", "step2"};
+    Step_Trace(kSequenceNames[subtype]);
+    SequenceManager_BroadcastEvent(g_RunRoom, EVENT_STEP, subtype);
+    Step_Trace(kStepNames[subtype]);
+    HandleStep(subtype);
 }
 
 struct WalkNotes {
@@ -82,7 +87,7 @@ WalkNotes SavePreviousPositions()
             if (block->pathIndex >= 0) notes.anyOnPath = true;
         }
         if (instance->instanceFlags & INSTFLAG_TIMELINE_RUNNING) notes.anyTimeline = true;
-        if (g_StepHooks.animationAdvance) g_StepHooks.animationAdvance(instance);
+        Instance_AnimationStep(instance);
     }
     return notes;
 }
@@ -91,89 +96,149 @@ WalkNotes SavePreviousPositions()
 // ended the step.
 bool RunUpdatePhases()
 {
-    const StepHooks& h = g_StepHooks;
-    DebugBar bar("Update", kBarUpdate);
+    FrameBar bar("Update", kBarUpdate);
     const WalkNotes notes = SavePreviousPositions();
-    Call(h.updateLayerAnimations);
+    Step_Trace("layerAnimation");
+    Layer_UpdateAnimations();
 
     StepEvent(STEP_SUBTYPE_BEGIN);
     if (ApplyAndStop()) return false;
 
-    Call(h.networkMessages);
-    Call(h.storeCallbacks);
+    Step_Trace("network");
+    Network_ProcessMessages();
+    Step_Trace("store");
+    Store_ProcessCallbacks();
     if (ApplyAndStop()) return false;
 
-    if (notes.anyTimeline) Call(h.handleTimeline);
+    if (notes.anyTimeline) {
+        Step_Trace("timeline");
+        HandleTimeline();
+    }
     if (ApplyAndStop()) return false;
 
-    Call(h.handleAlarm);
+    Step_Trace("alarm");
+    HandleAlarm();
     if (ApplyAndStop()) return false;
-    Call(h.keyboardEvents);
+    Step_Trace("keyboard");
+    InputEvents_Keyboard();
     if (ApplyAndStop()) return false;
-    Call(h.joystickEvents);
+    Step_Trace("joystick");
+    InputEvents_Joystick();
     if (ApplyAndStop()) return false;
-    Call(h.mouseEvents);
+    Step_Trace("mouse");
+    InputEvents_Mouse();
     if (ApplyAndStop()) return false;
 
-    Call(h.sequencesAdvance);
+    Step_Trace("sequencesAdvance");
+    Sequence_UpdateAll();
     StepEvent(STEP_SUBTYPE_NORMAL);
     if (ApplyAndStop()) return false;
 
-    Call(h.dispatchSequenceMessages);
-    bool physicsWorld = g_RunRoom && g_RunRoom->physicsWorld;
-    if (h.motion) physicsWorld = h.motion(notes.anyOnPath);
+    Step_Trace("sequenceMessages");
+    Sequence_DispatchQueuedEvents();
+    Step_Trace("motion");
+    const bool physicsWorld = Instance_Motion(notes.anyOnPath);
     if (ApplyAndStop()) return false;
 
-    Call(h.handleOther);
+    Step_Trace("other");
+    HandleOther();
     if (ApplyAndStop()) return false;
-    Call(h.handleAsyncEvents);
+    Step_Trace("async");
+    HandleAsyncEvents();
     if (ApplyAndStop()) return false;
-    if (!physicsWorld) Call(h.handleCollision);
+    // A physics world raises its own contacts.
+    if (!physicsWorld) {
+        Step_Trace("collision");
+        HandleCollision();
+    }
     if (ApplyAndStop()) return false;
 
     StepEvent(STEP_SUBTYPE_END);
     if (ApplyAndStop()) return false;
 
-    Call(h.particlesUpdate);
+    Step_Trace("particles");
+    ParticleSystem_UpdateAll();
     return true;
+}
+
+void DeleteMarkedInstances()
+{
+    Step_Trace("deleteMarked");
+    if (g_RunRoom) g_RunRoom->DeleteMarkedInstances();
+}
+
+void ScrollBackgrounds()
+{
+    Step_Trace("scroll");
+    if (g_RunRoom) g_RunRoom->ScrollBackgrounds();
 }
 
 } // namespace
 
+FrameBar::FrameBar(const char* name, uint32_t colour)
+{
+#ifdef ENGINE_TESTING_HOOKS
+    if (g_TraceListener) Step_Trace(std::string("[") + name);
+#endif
+    DebugOverlay_BeginBar(name, colour);
+}
+
+FrameBar::~FrameBar()
+{
+    DebugOverlay_EndBar();
+    Step_Trace("]");
+}
+
+#ifdef ENGINE_TESTING_HOOKS
+void Step_SetTraceListener(StepTraceListener listener)
+{
+    g_TraceListener = listener;
+}
+
+void Step_Trace(std::string_view phase)
+{
+    if (g_TraceListener) g_TraceListener(phase);
+}
+#endif
+
 void Run_Step()
 {
-    const StepHooks& h = g_StepHooks;
     const int64_t now = Timing_Time();
     g_StepState.deltaTime = now - g_StepState.stepTime;
     g_StepState.stepTime = now;
 
-    { DebugBar bar("Garbage Collector", kBarGarbageCollector); }
-    Call(h.applyRenderStates);
-    Call(h.processPendingSaveLoad);
+    { FrameBar bar("Garbage Collector", kBarGarbageCollector); }
+    Step_Trace("renderStates");
+    g_RenderStateManager.ForceApplyAll();
+    Step_Trace("saveLoad");
+    GameSave_ProcessPending();
     {
-        DebugBar bar("Input", kBarInput);
-        Call(h.inputUpdate);
+        FrameBar bar("Input", kBarInput);
+        Step_Trace("input");
+        IO_UpdateFrame();
     }
-    if (g_GameOptions.freezeOnLostFocus && h.windowActive && !h.windowActive()) return;
+    if (g_GameOptions.freezeOnLostFocus && !IO_WindowHasFocus()) return;
 
     if (!RunUpdatePhases()) return;
 
     {
-        DebugBar bar("Draw", kBarDraw);
-        Call(h.deleteMarkedInstances);
-        if (g_RunState.drawingEnabled) {
-            Call(h.draw);
+        FrameBar bar("Draw", kBarDraw);
+        DeleteMarkedInstances();
+        if (g_StepState.drawingEnabled) {
+            Step_Trace("draw");
+            Run_Draw();
             Apply();
         }
     }
     {
-        DebugBar bar("Scroll", kBarScroll);
-        Call(h.scrollBackgrounds);
+        FrameBar bar("Scroll", kBarScroll);
+        ScrollBackgrounds();
         Apply();
-        ++g_RunState.stepCount;
+        ++g_StepCount;
     }
     {
-        DebugBar bar("Garbage Collector", kBarGarbageCollector);
-        Call(h.garbageCollect);
+        FrameBar bar("Garbage Collector", kBarGarbageCollector);
+        Step_Trace("gc");
+        GC_Collect(-1);
     }
 }

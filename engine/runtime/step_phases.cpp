@@ -6,21 +6,21 @@
 #include <mutex>
 #include <span>
 
+#include "engine/assets/sprite_table.h"
+#include "engine/assets/timeline.h"
 #include "engine/core/conversions.h"
 #include "engine/core/mutex.h"
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_services.h"
-#include "engine/world/instance.h"
+#include "engine/runtime/runtime_variables.h"
+#include "engine/store/platform_services.h"
 #include "engine/world/event_dispatch.h"
+#include "engine/world/instance.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
-#include "engine/runtime/runtime_variables.h"
-#include "engine/assets/sprite_table.h"
-#include "engine/assets/timeline.h"
-
-AsyncHooks g_AsyncHooks;
+#include "engine/world/sequence_manager.h"
 
 namespace {
 
@@ -326,28 +326,11 @@ void AdvanceTimeline(CInstance* instance, PathTimelineState* block, const CTimeL
 
 // ---- HTTP -----------------------------------------------------------------------
 
-HTTP_REQ_CONTEXT* g_HttpHead = nullptr;
 uint64_t g_PumpCount = 0;
 
-void Unlink(HTTP_REQ_CONTEXT* request)
-{
-    for (HTTP_REQ_CONTEXT** link = &g_HttpHead; *link; link = &(*link)->next) {
-        if (*link == request) {
-            *link = request->next;
-            request->next = nullptr;
-            return;
-        }
-    }
-}
-
-// A finished request's last step: clean-up callback, then deletion; also
-// when an event's exception unwinds the pump.
+// A finished request's end, also when an event's exception unwinds the pump.
 struct RequestDelete {
-    void operator()(HTTP_REQ_CONTEXT* request) const
-    {
-        if (request->cleanup) request->cleanup(request);
-        delete request;
-    }
+    void operator()(HTTP_REQ_CONTEXT* request) const { Http_DeleteRequest(request); }
 };
 
 // async_load for one event: -1 before and after, and the map made for the
@@ -427,7 +410,7 @@ void Async_DispatchEvent(int32_t kind)
 {
     const bool dispatched = (kind >= 60 && kind <= 64) || (kind >= 66 && kind <= 75);
     if (!dispatched) return;
-    if (g_AsyncHooks.sequenceBroadcast && g_RunRoom) g_AsyncHooks.sequenceBroadcast(g_RunRoom, EVENT_OTHER, kind);
+    if (g_RunRoom) SequenceManager_BroadcastEvent(g_RunRoom, EVENT_OTHER, kind);
     WalkPhase(EVENT_OTHER, kind, [&](CInstance* instance) {
         PerformEventRun(instance, instance, instance->objectIndex, EVENT_OTHER, kind);
     });
@@ -435,14 +418,14 @@ void Async_DispatchEvent(int32_t kind)
 
 void HandleAsyncEvents()
 {
-    if (g_AsyncHooks.runScriptCallbacks) g_AsyncHooks.runScriptCallbacks();
-    if (g_AsyncHooks.reapHttpThreads) g_AsyncHooks.reapHttpThreads();
+    PlatformServices_RunScriptCallbacks();
+    Http_ReapThreads();
     std::lock_guard<Mutex> http(Http_GetMutex());
     DS_LockGuard ds;
     // A finished request restarts the walk from the head; the stamp keeps
     // the requests served before it from a second event in the same pump.
     const uint64_t pump = ++g_PumpCount;
-    HTTP_REQ_CONTEXT* request = g_HttpHead;
+    HTTP_REQ_CONTEXT* request = Http_FirstRequest();
     while (request) {
         HTTP_REQ_CONTEXT* next = request->next;
         if (!request->active || request->pumpStamp == pump) {
@@ -455,7 +438,7 @@ void HandleAsyncEvents()
             AsyncLoadScope load;
             Async_DispatchEvent(Async_HttpProgress(request, &AsyncLoadScope::Slot()));
         } else if (request->status == HTTP_STATUS_DONE) {
-            Unlink(request);
+            Http_Unlink(request);
             std::unique_ptr<HTTP_REQ_CONTEXT, RequestDelete> finished(request);
             {
                 AsyncLoadScope load;
@@ -463,53 +446,8 @@ void HandleAsyncEvents()
                 if (kind >= 60) Async_DispatchEvent(kind);
             }
             finished.reset();
-            next = g_HttpHead;
+            next = Http_FirstRequest();
         }
         request = next;
     }
 }
-
-// ---- HTTP request list ------------------------------------------------------------
-
-Mutex& Http_GetMutex()
-{
-    static Mutex mutex("HttpMutex");
-    return mutex;
-}
-
-void Http_AddRequest(HTTP_REQ_CONTEXT* request)
-{
-    std::lock_guard<Mutex> lock(Http_GetMutex());
-    request->next = nullptr;
-    HTTP_REQ_CONTEXT** link = &g_HttpHead;
-    while (*link) link = &(*link)->next;
-    *link = request;
-}
-
-void Http_FreeAll()
-{
-    std::lock_guard<Mutex> lock(Http_GetMutex());
-    while (HTTP_REQ_CONTEXT* request = g_HttpHead) {
-        g_HttpHead = request->next;
-        RequestDelete()(request);
-    }
-}
-
-int32_t Http_RequestCount()
-{
-    std::lock_guard<Mutex> lock(Http_GetMutex());
-    int32_t count = 0;
-    for (const HTTP_REQ_CONTEXT* r = g_HttpHead; r; r = r->next) ++count;
-    return count;
-}
-
-int32_t Async_HttpProgress(HTTP_REQ_CONTEXT* request, int32_t* resultMap)
-{
-    *resultMap = DS_CreateMapFromPairs(5, "id", double(request->id), static_cast<const char*>(nullptr), "status",
-                                       1.0, static_cast<const char*>(nullptr), "url", 0.0, request->url.c_str(),
-                                       "contentLength", double(request->contentLength),
-                                       static_cast<const char*>(nullptr), "sizeDownloaded",
-                                       double(request->received), static_cast<const char*>(nullptr));
-    return EVENT_OTHER_ASYNC_HTTP;
-}
-

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "engine/core/conversions.h"
-#include "engine/core/engine_hooks.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/room_settings.h"
 #include "engine/core/timing.h"
@@ -34,6 +33,7 @@
 #include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
+#include "engine/world/step_counter.h"
 
 DrawFrameState g_DrawFrame;
 
@@ -285,7 +285,7 @@ void DrawCursor()
     Matrix_SetTranslation(view, -float(dw) / 2.0f, -float(dh) / 2.0f, GUI_EYE_Z);
     GR_SetMatrix(MATRIX_VIEW, view);
     const IOFrameState& input = IO_GetFrameState();
-    const int32_t frame = int32_t(g_EngineHooks.scene.stepCount());
+    const int32_t frame = int32_t(g_StepCount);
     const bool culling = g_SurfaceState.viewCulling;
     g_SurfaceState.viewCulling = false;
     sprite->Draw(float(frame), float(input.deviceX[0]), float(input.deviceY[0]), 1.0f, 1.0f, 0.0f, WHITE, 1.0f);
@@ -340,6 +340,7 @@ bool Draw_PerformPreDraw(const DrawRect& view, bool clearRequest)
 }
 
 void Draw_SetWindowColour(uint32_t colour) { g_WindowColour = (colour & 0xFFFFFFu) | OPAQUE_BLACK; }
+uint32_t Draw_GetWindowColour() { return g_WindowColour; }
 
 // ---- Views -----------------------------------------------------------------------
 

@@ -60,6 +60,7 @@ void Draw_UpdateCameras();
 // clear colour of the window around and before the room. Opaque black until
 // set.
 void Draw_SetWindowColour(uint32_t colour);
+uint32_t Draw_GetWindowColour(); // alpha on top
 
 void Window_ResizeForRoom();
 

@@ -11,20 +11,11 @@
 
 namespace {
 
-std::set<int32_t> g_systemHeld;
-
-bool FakeSystemKeyDown(int32_t key)
-{
-    return g_systemHeld.count(key) != 0;
-}
-
 class InputLatchTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        g_IOHooks = IOHooks{};
-        g_IOHooks.systemKeyDown = FakeSystemKeyDown;
-        g_systemHeld.clear();
+        IO_ClearSystemKeys();
         IO_Init();
         // The first update adopts the (cleared) frame copy as the pending one.
         IO_UpdateFrame();
@@ -32,7 +23,7 @@ protected:
     void TearDown() override
     {
         IO_Init();
-        g_IOHooks = IOHooks{};
+        IO_ClearSystemKeys();
     }
 };
 
@@ -260,7 +251,7 @@ TEST_F(InputLatchTest, ScriptWrittenStringReachesThePendingCopy)
 TEST_F(InputLatchTest, SidedShiftComesFromTheSystemKeyState)
 {
     IO_OnKeyDown(VK_SHIFT, 1, false);
-    g_systemHeld = {VK_LSHIFT};
+    IO_SetSystemKey(VK_LSHIFT, true);
     IO_UpdateFrame();
     EXPECT_EQ(KeyFlags(VK_SHIFT), "DP-");
     EXPECT_EQ(KeyFlags(VK_LSHIFT), "DP-");
@@ -268,7 +259,7 @@ TEST_F(InputLatchTest, SidedShiftComesFromTheSystemKeyState)
     IO_UpdateFrame();
     EXPECT_EQ(KeyFlags(VK_LSHIFT), "D--");
     IO_OnKeyUp(VK_SHIFT, 0);
-    g_systemHeld.clear();
+    IO_ClearSystemKeys();
     IO_UpdateFrame();
     EXPECT_EQ(KeyFlags(VK_SHIFT), "--R");
     EXPECT_EQ(KeyFlags(VK_LSHIFT), "--R");

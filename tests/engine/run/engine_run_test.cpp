@@ -27,7 +27,6 @@
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
 #include "engine/run/start.h"
-#include "engine/run/startup_services.h"
 #include "engine/runtime/step.h"
 #include "engine/world/instance_commands.h"
 #include "engine/runtime/room_change.h"

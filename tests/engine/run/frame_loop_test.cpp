@@ -1,116 +1,82 @@
+// The frame loop over a writer-built game on the timing test clock: the
+// order of a frame's parts and the step's phases (read from the test-build
+// phase trace), the debug bars, the pacing waits and rates, and what a
+// pending room code asked by a real object event does to the rest of the
+// frame.
 #include "engine/run/frame_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/assets/sprite_table.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/timing.h"
 #include "engine/graphics/options.h"
-#include "engine/world/instance.h"
-#include "engine/world/instance_list.h"
-#include "engine/data/gen8.h"
+#include "engine/input/input_latch.h"
 #include "engine/run/start.h"
-#include "engine/run/startup_services.h"
 #include "engine/runtime/step.h"
-#include "engine/world/room.h"
+#include "engine/scene/draw_pipeline.h"
+#include "engine/world/game_clock.h"
+#include "engine/world/step_counter.h"
+#include "tests/engine/world/room_test_support.h"
 
 namespace frame_loop_test {
 
+using room_test::Log;
+using room_test::OnRun;
+
+// Rows of the game's events.
+enum Row : int32_t { kBeginStepRow, kStepRow, kEndStepRow, kAlarmRow, kOutsideRow, kPostDrawRow, kAnimationEndRow };
+constexpr int32_t I1 = 100001, I2 = 100002;
+constexpr int32_t kSprite = 60;
+
 int64_t g_Now = 0; // the fake clock, raw microseconds
-std::vector<std::string> g_Log;
-std::vector<std::string> g_Bars;
+std::vector<std::string> g_Log;  // the frame's parts and phases
+std::vector<std::string> g_Bars; // debug bars: their names, "/" at each end
 std::vector<int64_t> g_Waits;
 int64_t g_PresentTime = 0; // what one present costs on the fake clock
 
-// The hook whose name equals g_SetAt writes g_SetCode as the pending room code.
-std::string g_SetAt;
-int32_t g_SetCode = -1;
+// The event row that asks for a pending room code, and the code.
+int32_t g_SetAtRow = -1;
+int32_t g_SetCode = ROOM_PENDING_NONE;
 
-void Log(const std::string& name)
+void Trace(std::string_view phase)
 {
-    g_Log.push_back(name);
-    if (name == g_SetAt) {
-        g_RoomPending = g_SetCode;
-        g_SetAt.clear();
+    if (phase == "]") {
+        g_Bars.emplace_back("/");
+    } else if (phase.starts_with("[")) {
+        g_Bars.emplace_back(phase.substr(1));
+    } else {
+        g_Log.emplace_back(phase);
+        if (phase == "present") g_Now += g_PresentTime;
     }
 }
-
-#define LOG_HOOK(text) [] { Log(text); }
 
 int64_t FakeClock()
 {
     return g_Now;
 }
 
-void FakeSleep(int64_t microseconds)
+// The frame wait sleeps all but the margin (0 here), then spins to its
+// deadline: the whole wait passes at its sleep.
+void FakeSleep(int64_t)
 {
-    g_Now += microseconds;
+    g_Waits.push_back(g_FrameLoop.wait);
+    g_Now += g_FrameLoop.wait;
 }
 
-void InstallRecordingHooks()
+void AskAtRow(CInstance*, int32_t row)
 {
-    StepHooks& s = g_StepHooks;
-    s.applyRenderStates = LOG_HOOK("renderStates");
-    s.processPendingSaveLoad = LOG_HOOK("saveLoad");
-    s.inputUpdate = LOG_HOOK("input");
-    s.updateLayerAnimations = LOG_HOOK("layerAnimation");
-    s.sequenceStepEvent = [](int32_t subtype) { Log("sequenceStep" + std::to_string(subtype)); };
-    s.sequencesAdvance = LOG_HOOK("sequencesAdvance");
-    s.dispatchSequenceMessages = LOG_HOOK("sequenceMessages");
-    s.handleStep = [](int32_t subtype) { Log("step" + std::to_string(subtype)); };
-    s.networkMessages = LOG_HOOK("network");
-    s.storeCallbacks = LOG_HOOK("store");
-    s.handleTimeline = LOG_HOOK("timeline");
-    s.handleAlarm = LOG_HOOK("alarm");
-    s.keyboardEvents = LOG_HOOK("keyboard");
-    s.joystickEvents = LOG_HOOK("joystick");
-    s.mouseEvents = LOG_HOOK("mouse");
-    s.motion = [](bool) {
-        Log("motion");
-        return false;
-    };
-    s.handleOther = LOG_HOOK("other");
-    s.handleAsyncEvents = LOG_HOOK("async");
-    s.handleCollision = LOG_HOOK("collision");
-    s.particlesUpdate = LOG_HOOK("particles");
-    s.deleteMarkedInstances = LOG_HOOK("deleteMarked");
-    s.draw = LOG_HOOK("draw");
-    s.scrollBackgrounds = LOG_HOOK("scroll");
-    s.garbageCollect = LOG_HOOK("gc");
-    s.applyDeferred = LOG_HOOK("apply");
-
-    FrameLoopHooks& f = g_FrameLoopHooks;
-    f.audioTick = LOG_HOOK("audio");
-    f.beginScene = LOG_HOOK("beginScene");
-    f.drawVirtualButtons = LOG_HOOK("virtualButtons");
-    f.endScene = [](bool present) {
-        g_Now += g_PresentTime;
-        Log(present ? "present" : "noPresent");
-    };
-    f.switchRoom = [](int32_t room) {
-        Log("switchRoom " + std::to_string(room));
-        g_RoomPending = ROOM_PENDING_NONE;
-    };
-    f.loadGameRequest = [] {
-        Log("loadGame");
-        g_RoomPending = ROOM_PENDING_NONE;
-    };
-    f.gamepadsDiscovered = LOG_HOOK("gamepads");
-    f.debuggerRestart = LOG_HOOK("debuggerRestart");
-    f.debuggerServiceFrame = LOG_HOOK("debuggerService");
-    g_StartupServices.endGame = LOG_HOOK("endGame");
-    g_StartupServices.startGame = [] {
-        Log("startGame");
-        g_RoomPending = ROOM_PENDING_NONE;
-    };
-    g_FrameDiagnostics.debugBarBegin = [](const char* name, uint32_t) { g_Bars.push_back(name); };
-    g_FrameDiagnostics.debugBarEnd = [] { g_Bars.push_back("/"); };
+    if (row != g_SetAtRow) return;
+    g_RoomPending = g_SetCode;
+    g_SetAtRow = -1;
 }
 
-// One whole frame of a game with no room, in the loop's order.
+// One whole frame, in the loop's order.
 const std::vector<std::string> kFullFrame = {
     "audio", "beginScene",
     "renderStates", "saveLoad", "input",
@@ -129,72 +95,87 @@ const std::vector<std::string> kFullFrame = {
     "debuggerService",
 };
 
-class FrameLoopTest : public testing::Test {
+class FrameLoopTest : public room_test::RoomGameTest {
 protected:
     void SetUp() override
     {
+        RoomGameTest::SetUp();
         m_timing = Timing_SetHooks({FakeClock, FakeSleep});
-        m_frameHooks = g_FrameLoopHooks;
-        m_stepHooks = g_StepHooks;
-        m_diagnostics = g_FrameDiagnostics;
-        m_services = g_StartupServices;
-        m_newBehaviour = g_GameHeader.newBehaviour;
-        m_room = g_RunRoom;
+        m_margin = Timing_GetSleepMargin();
+        Timing_SetSleepMargin(0);
         m_options = g_GameOptions;
+        m_sprite.width = m_sprite.height = 16;
+        m_sprite.frameCount = 1;
+        m_sprite.playbackSpeedType = 1; // one frame a step
+        m_sprite.playbackSpeed = 1.0f;
+        Sprite_Set(kSprite, &m_sprite);
+        Step_SetTraceListener(Trace);
+
+        // oA (0) has the step, alarm, Post Draw and Animation End events;
+        // oOut (1) the Outside Room event. rmFirst: I1 (oA) inside, I2
+        // (oOut) outside; rmSecond: empty.
+        const std::vector<DataFileEvent> events = {
+            {EV_STEP, 1, kBeginStepRow}, {EV_STEP, 0, kStepRow},  {EV_STEP, 2, kEndStepRow},
+            {EV_ALARM, 0, kAlarmRow},    {EV_DRAW, 77, kPostDrawRow}, {EV_OTHER, 7, kAnimationEndRow},
+        };
+        DataFileRoom first{.name = "rmFirst",
+                           .instances = {{.x = 5, .y = 7, .object = 0, .id = I1},
+                                         {.x = -100, .y = -100, .object = 1, .id = I2}}};
+        DataFileRoom second{.name = "rmSecond"};
+        std::string log;
+        ASSERT_TRUE(Load(Game({DataFileObject{.name = "oA", .events = events},
+                               DataFileObject{.name = "oOut", .events = {{EV_OTHER, 0, kOutsideRow}}}},
+                              {first, second}),
+                         &log))
+            << log;
+        OnRun() = AskAtRow;
         Reset();
     }
 
-    // A fresh loop on the fake clock: no hooks but the recording wait, no
-    // room, old-behaviour header, a 75 Hz monitor.
+    void TearDown() override
+    {
+        Step_SetTraceListener(nullptr);
+        DrawPipeline_TestReset();
+        Sprite_Set(kSprite, nullptr);
+        g_GameOptions = m_options;
+        g_FrameLoop = FrameLoopState{};
+        g_StepState = StepState{};
+        g_StepCount = 0;
+        g_QuitRequested = false;
+        g_RunState.running = false;
+        IO_SetWindowFocus(true);
+        Timing_SetSleepMargin(m_margin);
+        Timing_SetHooks(m_timing);
+        Timing_Init();
+        RoomGameTest::TearDown();
+    }
+
+    // A fresh loop on the fake clock, the game started again in its first
+    // room: old-behaviour header, a 75 Hz monitor.
     static void Reset()
     {
+        Run_EndGame();
         g_Now = 1000000000;
         Timing_Init();
-        g_FrameLoopHooks = FrameLoopHooks{};
-        g_FrameLoopHooks.wait = [](int64_t microseconds) {
-            g_Waits.push_back(microseconds);
-            g_Now += microseconds;
-        };
-        g_StepHooks = StepHooks{};
-        g_FrameDiagnostics = FrameDiagnosticsHooks{};
-        g_StartupServices.startGame = nullptr;
-        g_StartupServices.endGame = nullptr;
         g_GameOptions.freezeOnLostFocus = false;
         g_FrameLoop = FrameLoopState{};
         g_FrameLoop.refreshRate = 75.0; // sleep pacing unless a test says otherwise
         g_StepState = StepState{};
         g_GameHeader.newBehaviour = false;
-        g_RunRoom = nullptr;
         g_RoomPending = ROOM_PENDING_NONE;
         g_QuitRequested = false;
         g_RunState.running = true;
         g_RunState.quitReceived = false;
         g_RunState.debuggerWait = false;
-        g_RunState.drawingEnabled = true;
-        g_RunState.stepCount = 0;
+        IO_SetWindowFocus(true);
+        Run_StartGame();
+        g_StepCount = 0;
         g_Log.clear();
         g_Bars.clear();
         g_Waits.clear();
         g_PresentTime = 0;
-        g_SetAt.clear();
-    }
-
-    void TearDown() override
-    {
-        g_FrameLoopHooks = m_frameHooks;
-        g_StepHooks = m_stepHooks;
-        g_FrameDiagnostics = m_diagnostics;
-        g_StartupServices = m_services;
-        g_GameHeader.newBehaviour = m_newBehaviour;
-        g_RunRoom = m_room;
-        g_GameOptions = m_options;
-        g_FrameLoop = FrameLoopState{};
-        g_RoomPending = ROOM_PENDING_NONE;
-        g_QuitRequested = false;
-        g_RunState.running = false;
-        g_RunState.stepCount = 0;
-        Timing_SetHooks(m_timing);
-        Timing_Init();
+        g_SetAtRow = -1;
+        Log().clear();
     }
 
     // The banner of Run_Start, its log kept out of the test output.
@@ -213,15 +194,13 @@ protected:
         return ran;
     }
 
+    static CInstance* First() { return Instance_FindById(I1); }
+
 private:
     TimingHooks m_timing{};
-    FrameLoopHooks m_frameHooks;
-    StepHooks m_stepHooks;
-    FrameDiagnosticsHooks m_diagnostics;
-    StartupServices m_services;
-    bool m_newBehaviour = false;
-    CRoom* m_room = nullptr;
+    int m_margin = 10;
     GameOptions m_options;
+    CSprite m_sprite;
 };
 
 } // namespace frame_loop_test
@@ -230,7 +209,6 @@ using namespace frame_loop_test;
 
 TEST_F(FrameLoopTest, FramesRunTheStepPhasesInOrder)
 {
-    InstallRecordingHooks();
     EXPECT_NE(Banner().find("**********************************.\nEntering main loop.\n"), std::string::npos);
     constexpr int kFrames = 3;
     ASSERT_EQ(RunFrames(kFrames), kFrames);
@@ -238,7 +216,7 @@ TEST_F(FrameLoopTest, FramesRunTheStepPhasesInOrder)
     std::vector<std::string> expected;
     for (int i = 0; i < kFrames; ++i) expected.insert(expected.end(), kFullFrame.begin(), kFullFrame.end());
     EXPECT_EQ(g_Log, expected);
-    EXPECT_EQ(g_RunState.stepCount, kFrames);
+    EXPECT_EQ(g_StepCount, kFrames);
     EXPECT_TRUE(g_RunState.running);
 
     const std::vector<std::string> bars = {"TimingWait", "/", "Garbage Collector", "/", "Input", "/", "Update", "/",
@@ -253,18 +231,18 @@ TEST_F(FrameLoopTest, FramesRunTheStepPhasesInOrder)
 
 TEST_F(FrameLoopTest, InstancesKeepTheirPreviousPositionAndTimelinesRunOnlyWhenUsed)
 {
-    InstallRecordingHooks();
+    // A one-frame sprite ends its animation at every advance; the event
+    // notes the previous position it sees.
     static std::vector<float> previousAtAdvance;
     previousAtAdvance.clear();
-    g_StepHooks.animationAdvance = [](CInstance* instance) { previousAtAdvance.push_back(instance->xprevious); };
-    g_StepHooks.motion = [](bool) {
-        for (CInstance* i = g_RunRoom->activeInstances.head; i; i = i->roomNext) i->x += 3;
-        return false;
+    OnRun() = [](CInstance* self, int32_t row) {
+        if (row == kAnimationEndRow && self && self->id == I1) previousAtAdvance.push_back(self->xprevious);
     };
-    CRoom room;
-    auto* instance = new CInstance(5, 7, 100001, 0, false);
-    Room_AddActiveInstance(&room.activeInstances, instance);
-    g_RunRoom = &room;
+    CInstance* instance = First();
+    ASSERT_NE(instance, nullptr);
+    instance->spriteIndex = kSprite;
+    instance->instanceFlags &= ~INSTFLAG_VISIBLE; // the sprite has no texture to draw
+    instance->SetHSpeed(3);
     Banner();
 
     ASSERT_EQ(RunFrames(2), 2);
@@ -280,44 +258,43 @@ TEST_F(FrameLoopTest, InstancesKeepTheirPreviousPositionAndTimelinesRunOnlyWhenU
     EXPECT_EQ(*(timeline - 1), "apply"); // after the store callbacks' apply
     EXPECT_EQ(*(timeline + 1), "apply");
     EXPECT_EQ(*(timeline + 2), "alarm");
-
-    Room_RemoveActiveInstance(&room.activeInstances, instance);
-    delete instance;
 }
 
 TEST_F(FrameLoopTest, PendingRoomCodesAreActedOnAfterThePresent)
 {
     struct Case {
         const char* name;
-        const char* setAt; // the phase that asks
+        int32_t row;         // the event whose code asks
+        const char* setAt;   // the phase it runs in
         int32_t code;
-        const char* lastPhase;                  // the last step phase that ran
-        std::vector<std::string> afterPhase;    // the frame's calls after it
+        const char* lastPhase;               // the last step phase that ran
+        std::vector<std::string> afterPhase; // the frame's parts after it
         bool running;
         bool nextFrameRuns;
     };
     const Case cases[] = {
-        {"switch asked in Begin Step skips the later phases", "step1", 3, "apply",
-         {"virtualButtons", "noPresent", "switchRoom 3", "debuggerService"}, true, true},
-        {"switch asked in Step", "step0", 0, "apply",
-         {"virtualButtons", "noPresent", "switchRoom 0", "debuggerService"}, true, true},
-        {"end game in Draw presents, then ends", "draw", -100, "gc",
+        {"switch asked in Begin Step skips the later phases", kBeginStepRow, "step1", 1, "apply",
+         {"virtualButtons", "noPresent", "switchRoom", "debuggerService"}, true, true},
+        {"switch asked in Step", kStepRow, "step0", 0, "apply",
+         {"virtualButtons", "noPresent", "switchRoom", "debuggerService"}, true, true},
+        {"end game in Draw presents, then ends", kPostDrawRow, "draw", -100, "gc",
          {"virtualButtons", "present"}, false, false},
-        {"quit in End Step presents, then ends", "step2", -400, "apply",
+        {"quit in End Step presents, then ends", kEndStepRow, "step2", -400, "apply",
          {"virtualButtons", "present"}, false, false},
-        {"restart", "alarm", -200, "apply",
+        {"restart", kAlarmRow, "alarm", -200, "apply",
          {"virtualButtons", "present", "endGame", "gamepads", "debuggerRestart", "startGame", "debuggerService"},
          true, true},
-        {"load game", "mouse", -300, "apply",
+        {"load game", kOutsideRow, "other", -300, "apply",
          {"virtualButtons", "present", "loadGame", "debuggerService"}, true, true},
     };
     for (const Case& c : cases) {
         Reset();
-        InstallRecordingHooks();
+        First()->alarms[0] = 1; // fires in the first step
         Banner();
-        g_SetAt = c.setAt;
+        g_SetAtRow = c.row;
         g_SetCode = c.code;
         ASSERT_EQ(RunFrames(1), 1) << c.name;
+        EXPECT_EQ(g_SetAtRow, -1) << c.name << ": the event ran";
 
         const auto asked = std::find(g_Log.begin(), g_Log.end(), c.setAt);
         ASSERT_NE(asked, g_Log.end()) << c.name;
@@ -325,8 +302,12 @@ TEST_F(FrameLoopTest, PendingRoomCodesAreActedOnAfterThePresent)
         ASSERT_NE(last, g_Log.end()) << c.name;
         EXPECT_EQ(std::vector<std::string>(last + 1, g_Log.end()), c.afterPhase) << c.name;
         const bool steppedOn = std::find(asked, g_Log.end(), "scroll") != g_Log.end();
-        EXPECT_EQ(g_RunState.stepCount, steppedOn ? 1 : 0) << c.name;
+        EXPECT_EQ(g_StepCount, steppedOn ? 1 : 0) << c.name;
         EXPECT_EQ(g_RunState.running, c.running) << c.name;
+        if (c.code >= 0) {
+            EXPECT_EQ(g_RoomCurrent, c.code) << c.name;
+            EXPECT_EQ(g_RoomPending, ROOM_PENDING_NONE) << c.name;
+        }
 
         g_Log.clear();
         EXPECT_EQ(RunFrames(1), c.nextFrameRuns ? 1 : 0) << c.name;
@@ -338,19 +319,15 @@ TEST_F(FrameLoopTest, PendingRoomCodesAreActedOnAfterThePresent)
 
 TEST_F(FrameLoopTest, CodesNothingCanActOnAreDropped)
 {
-    InstallRecordingHooks();
-    g_FrameLoopHooks.switchRoom = nullptr;
-    g_FrameLoopHooks.loadGameRequest = nullptr;
-    g_StartupServices.startGame = nullptr;
     Banner();
-    for (int32_t code : {4, -200, -300, -7}) {
-        g_SetAt = "step1";
+    for (int32_t code : {-7, -150}) {
+        g_SetAtRow = kBeginStepRow;
         g_SetCode = code;
-        testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
         ASSERT_EQ(RunFrames(1), 1) << code;
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        const std::string err = testing::internal::GetCapturedStdout();
+        EXPECT_NE(err.find("Unknown pending room code " + std::to_string(code) + " ignored\n"), std::string::npos)
+            << code;
         EXPECT_EQ(g_RoomPending, ROOM_PENDING_NONE) << code;
         EXPECT_TRUE(g_RunState.running) << code;
         g_Log.clear();
@@ -377,7 +354,6 @@ TEST_F(FrameLoopTest, SlowOrIgnoredVerticalBlankWaitsRevertToSleepTiming)
     };
     for (const Case& c : cases) {
         Reset();
-        InstallRecordingHooks();
         g_FrameLoop.refreshRate = c.refreshRate;
         g_FrameLoop.presentWatchesVsync = c.presentWatches;
         g_PresentTime = c.presentTime;
@@ -410,47 +386,47 @@ TEST_F(FrameLoopTest, FrameRateSources)
     struct Case {
         const char* name;
         bool newBehaviour;
-        double clockRate; // < -1: no clock installed
+        double clockRate; // the game clock's target rate (new behaviour)
         int32_t roomSpeed; // -1: no room
         int32_t frameRate;
         int64_t wait;
     };
     const Case cases[] = {
-        {"no clock, no room", false, -2, -1, 60, 16666},
-        {"room speed 30", false, -2, 30, 30, 33333},
-        {"room speed 0 runs at 1", false, -2, 0, 1, 1000000},
+        {"no clock, no room", false, 0, -1, 60, 16666},
+        {"room speed 30", false, 0, 30, 30, 33333},
+        {"room speed 0 runs at 1", false, 0, 0, 1, 1000000},
         {"clock 30", true, 30, 60, 30, 33333},
-        {"clock 0: no sleep at all", true, 0, 30, 60, 0},
-        {"new behaviour without a clock", true, -2, 30, 60, 16666},
+        // A free-running clock paces at the rate it measures: 30 before its
+        // first whole frame, then 1/30 s frames.
+        {"free-running clock", true, 0, 60, 30, 33333},
     };
     for (const Case& c : cases) {
         Reset();
-        static int32_t speed;
-        static double rate;
-        static int ticks;
-        speed = c.roomSpeed;
-        rate = c.clockRate;
-        ticks = 0;
+        CRoom room;
+        room.speed = c.roomSpeed;
+        CRoom* running = g_RunRoom;
+        g_RunRoom = c.roomSpeed >= 0 ? &room : nullptr;
         g_GameHeader.newBehaviour = c.newBehaviour;
-        if (c.roomSpeed >= 0) g_FrameLoopHooks.roomSpeed = [] { return &speed; };
-        if (c.clockRate >= -1) {
-            g_FrameLoopHooks.gameClockTick = [] { ++ticks; };
-            g_FrameLoopHooks.gameClockTargetRate = [] { return rate; };
-        }
+        GameClock_SetFPS(c.clockRate);
         Banner();
         ASSERT_EQ(RunFrames(2), 2) << c.name;
         EXPECT_EQ(g_FrameLoop.frameRate, c.frameRate) << c.name;
         EXPECT_EQ(g_Waits, (std::vector<int64_t>(2, c.wait))) << c.name;
-        EXPECT_EQ(ticks, c.newBehaviour && c.clockRate >= -1 ? 2 : 0) << c.name;
-        if (c.roomSpeed == 0) {
-            EXPECT_EQ(speed, 1) << c.name;
+        if (c.newBehaviour && c.clockRate > 0) {
+            EXPECT_EQ(g_GameClock.accumulated, 2 * int64_t(1000000 / c.clockRate)) << c.name << ": one tick a frame";
         }
+        if (c.roomSpeed == 0) {
+            EXPECT_EQ(room.speed, 1) << c.name;
+        }
+        g_RunRoom = running;
     }
+    GameClock_SetFPS(0);
 }
 
 TEST_F(FrameLoopTest, MeasuredRateIsTheFrameCountOfThePreviousSecond)
 {
     Banner();
+    g_RunRoom->speed = 60;
     ASSERT_EQ(RunFrames(60), 60);
     EXPECT_EQ(g_FrameLoop.fps, 0); // the first second is still running
     ASSERT_EQ(RunFrames(1), 1);
@@ -458,8 +434,7 @@ TEST_F(FrameLoopTest, MeasuredRateIsTheFrameCountOfThePreviousSecond)
     EXPECT_EQ(g_FrameLoop.framesThisSecond, 1);
 
     // The next second runs at room speed 30.
-    static int32_t speed = 30;
-    g_FrameLoopHooks.roomSpeed = [] { return &speed; };
+    g_RunRoom->speed = 30;
     ASSERT_EQ(RunFrames(29), 29);
     EXPECT_EQ(g_FrameLoop.fps, 60);
     ASSERT_EQ(RunFrames(1), 1);
@@ -468,15 +443,14 @@ TEST_F(FrameLoopTest, MeasuredRateIsTheFrameCountOfThePreviousSecond)
 
 TEST_F(FrameLoopTest, LostFocusFreezesTheStepAfterInput)
 {
-    InstallRecordingHooks();
-    g_StepHooks.windowActive = [] { return false; };
+    IO_SetWindowFocus(false);
     g_GameOptions.freezeOnLostFocus = true;
     Banner();
     ASSERT_EQ(RunFrames(1), 1);
     const std::vector<std::string> expected = {"audio", "beginScene", "renderStates", "saveLoad", "input",
                                                "virtualButtons", "present", "debuggerService"};
     EXPECT_EQ(g_Log, expected);
-    EXPECT_EQ(g_RunState.stepCount, 0);
+    EXPECT_EQ(g_StepCount, 0);
 
     g_GameOptions.freezeOnLostFocus = false;
     g_Log.clear();
@@ -486,7 +460,6 @@ TEST_F(FrameLoopTest, LostFocusFreezesTheStepAfterInput)
 
 TEST_F(FrameLoopTest, QuitRequestAndDebuggerWait)
 {
-    InstallRecordingHooks();
     Banner();
     g_RunState.debuggerWait = true;
     ASSERT_EQ(RunFrames(1), 1);

@@ -77,15 +77,6 @@ TEST(GameWindowFit, WindowIsCentredWithItsFrame)
 
 // ---- Events through a real (offscreen) window ----------------------------------
 
-bool g_fullscreenRequested = false;
-int g_fullscreenCalls = 0;
-
-void FakeSetFullscreen(bool on)
-{
-    g_fullscreenRequested = on;
-    ++g_fullscreenCalls;
-}
-
 class GameWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -114,15 +105,14 @@ protected:
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         std::memset(g_GameWindow.keyState, 0, sizeof g_GameWindow.keyState);
+        IO_ClearSystemKeys();
         g_GameWindow.ignoreNextSize = false;
         g_GameWindow.sizeChanged = false;
         g_GameWindow.pressedButtons = 0;
         g_GameWindow.captured = false;
         g_GameWindow.heldButtons = 0;
         g_GameWindow.focus = true;
-        g_GameWindowHooks = GameWindowHooks{};
-        g_IOHooks = IOHooks{};
-        g_IOHooks.systemKeyDown = Window_KeyHeld;
+        IO_SetWindowFocus(true);
         IO_Init();
         IO_UpdateFrame();
         g_FrameLoop.displayResetCountdown = 0;
@@ -132,14 +122,13 @@ protected:
         g_GameOptions.screenKey = true;
         g_RunState.running = true;
         g_RunState.quitReceived = false;
-        g_fullscreenCalls = 0;
     }
     void TearDown() override
     {
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         IO_Init();
-        g_IOHooks = IOHooks{};
-        g_GameWindowHooks = GameWindowHooks{};
+        IO_ClearSystemKeys();
+        IO_SetWindowFocus(true);
         g_FrameLoop.displayResetCountdown = 0;
         g_Display.requestedWidth = g_Display.requestedHeight = -1;
         g_Display.keepCentred = false;
@@ -271,6 +260,7 @@ TEST_F(GameWindowTest, FocusLossClearsHeldKeys)
     WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     PumpAndStep();
     EXPECT_FALSE(Window_IsActive());
+    EXPECT_FALSE(IO_WindowHasFocus()) << "the step reads the focus from the latch";
     EXPECT_FALSE(IO_KeyDown('A'));
     EXPECT_FALSE(IO_KeyDown(VK_SHIFT));
     EXPECT_FALSE(IO_KeyDown(VK_LSHIFT));
@@ -281,6 +271,7 @@ TEST_F(GameWindowTest, FocusLossClearsHeldKeys)
     WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     PumpAndStep();
     EXPECT_TRUE(Window_IsActive());
+    EXPECT_TRUE(IO_WindowHasFocus());
     EXPECT_FALSE(IO_KeyDown('A'));
 }
 
@@ -372,20 +363,27 @@ TEST_F(GameWindowTest, CloseAndAltF4PostTheQuit)
 
 TEST_F(GameWindowTest, AltEnterTogglesFullScreenOnlyWhenAllowed)
 {
-    g_GameWindowHooks.setFullscreen = FakeSetFullscreen;
+    // Each toggle flips the wanted mode and starts the display reset.
+    const auto toggled = [] {
+        const bool started = g_FrameLoop.displayResetCountdown == WINDOW_RESET_FRAMES;
+        g_FrameLoop.displayResetCountdown = 0;
+        return started;
+    };
     Key(true, SDL_SCANCODE_RALT);
     Key(true, SDL_SCANCODE_RETURN);
     Key(true, SDL_SCANCODE_RETURN, true); // a held Enter toggles once
     Key(false, SDL_SCANCODE_RETURN);
     PumpAndStep();
-    EXPECT_EQ(g_fullscreenCalls, 1);
-    EXPECT_TRUE(g_fullscreenRequested);
+    EXPECT_TRUE(toggled());
+    EXPECT_TRUE(g_Display.fullscreenWanted) << "toggled once, not back";
     EXPECT_TRUE(IO_KeyPressed(VK_RETURN));
+    g_Display.fullscreenWanted = false;
 
     g_GameOptions.screenKey = false;
     Key(true, SDL_SCANCODE_RETURN);
     PumpAndStep();
-    EXPECT_EQ(g_fullscreenCalls, 1);
+    EXPECT_FALSE(toggled());
+    EXPECT_FALSE(g_Display.fullscreenWanted);
 
     // Enter without Alt is only a key.
     g_GameOptions.screenKey = true;
@@ -393,10 +391,10 @@ TEST_F(GameWindowTest, AltEnterTogglesFullScreenOnlyWhenAllowed)
     Key(false, SDL_SCANCODE_RETURN);
     Key(true, SDL_SCANCODE_RETURN);
     PumpAndStep();
-    EXPECT_EQ(g_fullscreenCalls, 1);
+    EXPECT_FALSE(toggled());
+    EXPECT_FALSE(g_Display.fullscreenWanted);
 
-    // Unhooked, the request goes to the display state.
-    g_GameWindowHooks.setFullscreen = nullptr;
+    // Going full screen keeps the display size to return to.
     g_Display.displayWidth = 320;
     g_Display.displayHeight = 240;
     Key(true, SDL_SCANCODE_LALT);

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/compiled_code.h"
 #include "engine/core/error.h"
 #include "engine/core/timing.h"
+#include "engine/graphics/draw_state.h"
 #include "engine/graphics/options.h"
 #include "engine/data/chunk_reader.h"
 #include "engine/run/command_line.h"
@@ -21,7 +23,7 @@
 #include "engine/data/gen8.h"
 #include "engine/files/ini_file.h"
 #include "engine/run/start.h"
-#include "engine/run/startup_services.h"
+#include "engine/scene/draw_pipeline.h"
 #include "tools/datafile/datafile_writer.h"
 
 namespace {
@@ -128,7 +130,6 @@ protected:
         g_CommandLine = CommandLineSettings{};
         Option_SetDefaults();
         g_OptionChunkValues = OptionChunkValues{};
-        g_OptionHooks = OptionHooks{};
         Timing_SetSleepMargin(10);
         g_ErrorState.showDialog = true;
     }
@@ -240,14 +241,11 @@ TEST_F(OptionsTest, OptionsIniKeysAndTheCommandLineKeysThatWin)
 
 TEST_F(OptionsTest, OptionsIniDefaultSection)
 {
-    static int32_t handed[4] = {-1, -1, -1, -1};
-    g_OptionHooks.setOrientations = [](const int32_t (&allowed)[4]) { std::memcpy(handed, allowed, sizeof handed); };
     Options_ReadIni(IniReader("[DEFAULT]\nOrientLandscape=False\nOrientLandscapeFlipped=True\n"
                               "OrientPortrait=0\nOrientPortraitFlipped=5\nDebug=1\nTrace=2\n"));
     const int32_t expected[4] = {0, 1, 0, 1};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(g_OptionChunkValues.orientations[i], expected[i]) << i;
-        EXPECT_EQ(handed[i], expected[i]) << i;
     }
     EXPECT_TRUE(g_CommandLine.debugMode);
     EXPECT_EQ(g_CommandLine.debugFlags, 2);
@@ -328,9 +326,8 @@ TEST_F(OptionsTest, InAWindowAndOldHeadersKeepTheirSwitchesOff)
 
 TEST_F(OptionsTest, LayoutVersionOtherThanTwoKeepsTheDefaults)
 {
-    static int colourCalls = 0;
-    colourCalls = 0;
-    g_OptionHooks.setWindowColour = [](uint32_t) { ++colourCalls; };
+    const uint32_t windowColour = Draw_GetWindowColour();
+    Draw_SetWindowColour(0x123456);
     for (int32_t version : {0, 1, 3, -2}) {
         OptnBytes b = CurrentLayout(~uint64_t{0}, version);
         b.U32(1);
@@ -341,7 +338,8 @@ TEST_F(OptionsTest, LayoutVersionOtherThanTwoKeepsTheDefaults)
         EXPECT_FALSE(g_GameOptions.fullScreen) << version;
         EXPECT_EQ(Timing_GetSleepMargin(), 10) << version;
     }
-    EXPECT_EQ(colourCalls, 0);
+    EXPECT_EQ(Draw_GetWindowColour(), 0xFF123456u) << "a refused chunk hands no window colour over";
+    Draw_SetWindowColour(windowColour);
 
     // Through the pass: refused, yet the file is not.
     std::vector<uint8_t> bytes = DataFileWriter().Gen8({}).Optn({.scale = 50}).Strg().Finish();
@@ -360,8 +358,7 @@ TEST_F(OptionsTest, LayoutVersionOtherThanTwoKeepsTheDefaults)
 
 TEST_F(OptionsTest, DrawColourInHexOctalAndDecimalIsTheSameColour)
 {
-    static uint32_t handed = 0;
-    g_OptionHooks.setDrawColour = [](uint32_t colour) { handed = colour; };
+    const uint32_t drawColour = g_DrawState.colour;
     const struct {
         const char* text;
         uint32_t expected;
@@ -370,18 +367,19 @@ TEST_F(OptionsTest, DrawColourInHexOctalAndDecimalIsTheSameColour)
         {"077", 63}, {"63", 63}, {"0x3F", 63}, {"0", 0},
     };
     for (const auto& c : cases) {
-        handed = 1;
+        DrawState_SetColour(1);
         OptnBytes b = CurrentLayout(0);
         b.U32(2);
         b.Pair("@@DrawColour", c.text);
         b.Pair("Keep", "me");
         ASSERT_TRUE(Load(b.Finish())) << c.text;
         EXPECT_EQ(g_OptionChunkValues.drawColour, c.expected) << c.text;
-        EXPECT_EQ(handed, c.expected) << c.text;
+        EXPECT_EQ(DrawState_GetColour(), c.expected) << c.text << ": the draw state takes the colour";
         // The "@@" pairs are not option constants.
         EXPECT_EQ(g_GameOptions.constantNames, std::vector<std::string>{"Keep"}) << c.text;
         Option_SetDefaults();
     }
+    g_DrawState.colour = drawColour;
 }
 
 TEST_F(OptionsTest, OptionConstantsKeepOrderAndSetTheVersion)
@@ -520,12 +518,19 @@ TEST_F(OptionsTest, StartUpReadsOptionsIniBesideTheDataFile)
         std::ofstream ini(folder / "options.ini");
         ini << "[Windows]\nSleepMargin=7\n[DEFAULT]\nTrace=1\n";
     }
-    const StartupServices saved = g_StartupServices;
-    static int marginAtPrepare = -1;
-    g_StartupServices.prepare[int32_t(PrepareStep::Rooms)] = [] {
-        marginAtPrepare = Timing_GetSleepMargin();
-        return true;
-    };
+    // The game's start-up code notes the margin once the chunks are read.
+    static int marginAtStartupCode = -1;
+    static const CompiledFunctionEntry rows[] = {{"dkl_Options_NoteMargin",
+                                                 [](QXObjectBase*, QXObjectBase*, RValue* result, int, RValue**) {
+                                                     marginAtStartupCode = Timing_GetSleepMargin();
+                                                     return result;
+                                                 },
+                                                 nullptr}};
+    CompiledCodeInfo info;
+    info.functionCount = 1;
+    info.table = rows;
+    const CompiledCodeInfo* savedInfo = CompiledCode_GetInfo();
+    CompiledCode_SetInfo(&info);
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> constants;
@@ -537,8 +542,18 @@ TEST_F(OptionsTest, StartUpReadsOptionsIniBesideTheDataFile)
     };
     for (const Case& c : cases) {
         Reset();
-        marginAtPrepare = -1;
-        ASSERT_TRUE(DataFileWriter().Gen8({}).Optn({.constants = c.constants}).Strg().WriteFile(game)) << c.name;
+        marginAtStartupCode = -1;
+        ASSERT_TRUE(DataFileWriter()
+                        .Gen8({})
+                        .Optn({.constants = c.constants})
+                        .Code(std::vector<std::string>{"dkl_Options_NoteMargin"})
+                        .Vari({.globalCount = 1, .instanceCount = 1})
+                        .Func({})
+                        .Strg()
+                        .Glob({0})
+                        .Dken({})
+                        .WriteFile(game))
+            << c.name;
         std::string args[] = {"game", "-headless", "-game", game};
         char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data()};
         testing::internal::CaptureStdout();
@@ -547,9 +562,9 @@ TEST_F(OptionsTest, StartUpReadsOptionsIniBesideTheDataFile)
         EXPECT_EQ(rc, 0) << c.name << "\n" << out;
         EXPECT_NE(out.find("INIFile " + (folder / "options.ini").string() + " Exists, loading....\n"), std::string::npos)
             << c.name;
-        EXPECT_EQ(marginAtPrepare, c.margin) << c.name;
+        EXPECT_EQ(marginAtStartupCode, c.margin) << c.name;
         EXPECT_TRUE(g_CommandLine.trace) << c.name;
     }
-    g_StartupServices = saved;
+    CompiledCode_SetInfo(savedInfo);
     std::filesystem::remove_all(folder);
 }

@@ -12,13 +12,9 @@
 #include "engine/core/function_table.h"
 #include "engine/core/timing.h"
 #include "engine/run/command_line.h"
-#include "engine/run/frame_loop.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
-#include "engine/run/startup_services.h"
-#include "engine/runtime/step.h"
 #include "engine/world/instance_commands.h"
-#include "engine/runtime/room_switch.h"
 #include "engine/world/room.h"
 #include "tests/gl_leak_check.h"
 #include "tools/datafile/datafile_writer.h"
@@ -27,8 +23,14 @@
 namespace start_test {
 
 std::vector<int> g_Ran; // rows in the order they ran
+int g_MarginAtRowA = -1; // the sleep margin while row 0 ran
 
-DKL_FUNCTION(dkl_GlobalScript_a) { g_Ran.push_back(0); return result; }
+DKL_FUNCTION(dkl_GlobalScript_a)
+{
+    g_Ran.push_back(0);
+    g_MarginAtRowA = Timing_GetSleepMargin();
+    return result;
+}
 DKL_FUNCTION(dkl_GlobalScript_b) { g_Ran.push_back(1); return result; }
 DKL_FUNCTION(dkl_GlobalScript_c) { g_Ran.push_back(2); return result; }
 
@@ -116,6 +118,8 @@ protected:
     }
     void TearDown() override
     {
+        Start_TestFailPrepareStep(PrepareStep::Count);
+        Start_TestFailGraphics(false);
         saved.Restore();
         CompiledCode_SetInfo(nullptr);
         InitDKLFunctions_TestReset();
@@ -227,15 +231,11 @@ TEST_F(StartTest, ExitRunsTheNextGameInTheSameProcess)
 
 TEST_F(StartTest, SchedulerResolutionLowersTheSleepMarginForTheRun)
 {
-    static int marginDuringRun = -1;
-    g_StartupServices.prepare[int32_t(PrepareStep::Rooms)] = [] {
-        marginDuringRun = Timing_GetSleepMargin();
-        return true;
-    };
-    const std::string game = WriteGame("data.win", {});
+    g_MarginAtRowA = -1;
+    const std::string game = WriteGame("data.win", {0});
     std::string out;
     ASSERT_EQ(RunGame({"-game", game, "-sleepmargin", "4"}, &out), 0) << out;
-    EXPECT_EQ(marginDuringRun, 1);
+    EXPECT_EQ(g_MarginAtRowA, 1) << "the game's start-up code runs with the lowered margin";
     EXPECT_EQ(Timing_GetSleepMargin(), 4); // restored when the resolution is released
     EXPECT_NE(out.find("Setting scheduler resolution to 1\n"), std::string::npos);
     EXPECT_NE(out.find("Unsetting previous scheduler resolution of 1\n"), std::string::npos);
@@ -258,16 +258,15 @@ TEST_F(StartTest, FailingStepsStopTheRun)
     };
     const std::string game = WriteGame("data.win", {});
     for (const Case& c : cases) {
-        g_StartupServices = saved.startup;
-        g_StartupServices.prepare[int32_t(c.step)] = [] { return false; };
+        Start_TestFailPrepareStep(c.step);
         std::string out, err;
         EXPECT_EQ(RunGame({"-game", game}, &out, &err), c.exitCode) << c.label;
         EXPECT_EQ(err, c.message) << c.label;
         EXPECT_EQ(out.find("Run_Start") == std::string::npos, c.exitCode == 1) << c.label;
     }
+    Start_TestFailPrepareStep(PrepareStep::Count);
     // Graphics that cannot start: no game, a normal shutdown.
-    g_StartupServices = saved.startup;
-    g_StartupServices.initGraphics = [] { return false; };
+    Start_TestFailGraphics(true);
     std::string out;
     EXPECT_EQ(RunGame({"-game", game}, &out), 0);
     EXPECT_EQ(out.find("IO Init"), std::string::npos);

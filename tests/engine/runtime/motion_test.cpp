@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/graphics/graphics_services.h"
-#include "engine/run/start.h"
 #include "engine/runtime/step.h"
+#include "engine/world/step_counter.h"
 #include "engine/world/collision_test_support.h"
 #include "engine/world/game_clock.h"
 #include "engine/physics/physics_world.h"
@@ -53,12 +53,9 @@ public:
         m_version2 = Game_Version2Flag;
         m_clock = g_GameClock;
         m_sequenceDouble = g_SequenceTestDouble;
-        m_runState = g_RunState;
+        m_stepCount = g_StepCount;
         m_stepState = g_StepState;
         m_room.width = m_room.height = 200;
-        g_StepHooks = StepHooks{};
-        g_StepHooks.animationAdvance = Instance_AnimationStep;
-        g_StepHooks.motion = Instance_Motion;
         // The queue is sequence playback's, not built yet: the test stands in.
         g_SequenceTestDouble = SequenceManager_TestDouble{};
         g_SequenceTestDouble.queueSpriteMessages = [](CInstance*, const CSpriteSequence*, double, float,
@@ -102,7 +99,7 @@ public:
         Game_Version2Flag = m_version2;
         g_GameClock = m_clock;
         g_SequenceTestDouble = m_sequenceDouble;
-        g_RunState = m_runState;
+        g_StepCount = m_stepCount;
         g_StepState = m_stepState;
         CollisionTest::TearDown();
     }
@@ -143,7 +140,7 @@ private:
     bool m_version2 = false;
     CGameClock m_clock;
     SequenceManager_TestDouble m_sequenceDouble;
-    RunState m_runState;
+    int64_t m_stepCount = 0;
     StepState m_stepState;
 };
 

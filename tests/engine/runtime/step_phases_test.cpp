@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "engine/runtime/runtime_variables.h"
+#include "engine/core/not_built.h"
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_services.h"
-#include "engine/run/start.h"
 #include "engine/runtime/step.h"
+#include "engine/world/step_counter.h"
 #include "engine/world/collision_test_support.h"
 #include "engine/assets/timeline.h"
 
@@ -42,18 +43,13 @@ public:
     {
         CollisionTest::SetUp();
         m_version2 = Game_Version2Flag;
-        m_runState = g_RunState;
+        m_stepCount = g_StepCount;
         m_stepState = g_StepState;
-        m_asyncHooks = g_AsyncHooks;
+        // The steps here are about their event phases; the draw phase would
+        // set the default camera to the display's area.
+        g_StepState.drawingEnabled = false;
         Game_Version2Flag = false;
         m_room.width = m_room.height = 200;
-        g_StepHooks = StepHooks{};
-        g_StepHooks.handleStep = HandleStep;
-        g_StepHooks.handleAlarm = HandleAlarm;
-        g_StepHooks.handleTimeline = HandleTimeline;
-        g_StepHooks.handleOther = HandleOther;
-        g_StepHooks.handleAsyncEvents = HandleAsyncEvents;
-        g_AsyncHooks = AsyncHooks{};
 
         AddEvent(Def(kAlarmed), EVENT_ALARM, 0, kAlarmRow);
         AddEvent(Def(kOtherAlarm), EVENT_ALARM, 1, kAlarmRow);
@@ -85,9 +81,8 @@ public:
         Http_FreeAll();
         TimeLine_Set(kTimeline, nullptr);
         Game_Version2Flag = m_version2;
-        g_RunState = m_runState;
+        g_StepCount = m_stepCount;
         g_StepState = m_stepState;
-        g_AsyncHooks = m_asyncHooks;
         g_AsyncLoadMap = -1;
         CollisionTest::TearDown();
     }
@@ -114,9 +109,8 @@ public:
 
 private:
     bool m_version2 = false;
-    RunState m_runState;
+    int64_t m_stepCount = 0;
     StepState m_stepState;
-    AsyncHooks m_asyncHooks;
 };
 
 // ---- Alarms ---------------------------------------------------------------------------
@@ -470,13 +464,8 @@ TEST_F(StepPhasesTest, ADownloadingRequestDeliversProgressEachStepThenItsResult)
     EXPECT_EQ(g_AsyncLoadMap, -1);
 }
 
-TEST_F(StepPhasesTest, OnlyAsyncKindsAreDispatchedAndSequencesHearThemFirst)
+TEST_F(StepPhasesTest, OnlyAsyncKindsAreDispatchedToTheSequencesAndTheInstances)
 {
-    static std::vector<int32_t> s_broadcast;
-    s_broadcast.clear();
-    g_AsyncHooks.sequenceBroadcast = [](CRoom*, int32_t type, int32_t subtype) {
-        s_broadcast.push_back(type * 1000 + subtype);
-    };
     Place(kAsyncListener, 0, 0);
     struct Case {
         int32_t kind;
@@ -485,13 +474,13 @@ TEST_F(StepPhasesTest, OnlyAsyncKindsAreDispatchedAndSequencesHearThemFirst)
     const Case cases[] = {{59, false}, {60, true}, {62, true}, {64, true}, {65, false},
                           {66, true},  {75, true}, {76, false}};
     for (const Case& c : cases) {
-        s_broadcast.clear();
         Log().clear();
+        // Sequence playback is not built: its broadcast shows as its report.
+        NotBuilt_TestReset();
+        testing::internal::CaptureStdout();
         Async_DispatchEvent(c.kind);
-        EXPECT_EQ(s_broadcast.size(), c.dispatched ? 1u : 0u) << c.kind;
-        if (c.dispatched) {
-            EXPECT_EQ(s_broadcast[0], EVENT_OTHER * 1000 + c.kind);
-        }
+        const std::string reports = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(reports.find("SequenceManager_BroadcastEvent:") != std::string::npos, c.dispatched) << c.kind;
         EXPECT_EQ(Count(kAsyncRow), c.kind == EVENT_OTHER_ASYNC_HTTP ? 1 : 0) << c.kind;
     }
 }

@@ -12,7 +12,6 @@
 #include "engine/core/function_table.h"
 #include "engine/ds/ds_containers.h"
 #include "engine/ds/ds_tables.h"
-#include "engine/runtime/step.h"
 #include "engine/runtime/collision_events.h"
 #include "engine/runtime/room_switch.h"
 #include "engine/world/collision_queries.h"
@@ -31,13 +30,9 @@ public:
     void SetUp() override
     {
         WorldTest::SetUp();
-        m_switchHooks = g_RoomSwitchHooks;
-        m_stepHooks = g_StepHooks;
         m_trackAll = g_CollisionTrackAll;
         g_CollisionTrackAll = false;
         Collision_Shutdown();
-        g_StepHooks.handleCollision = HandleCollision;
-        g_RoomSwitchHooks.collisionRebuildTree = [] { Collision_RebuildTree(true); };
 
         m_box.width = m_box.height = 16;
         m_box.frameCount = 1;
@@ -55,8 +50,6 @@ public:
         Collision_Shutdown();
         Sprite_Set(kBoxSprite, nullptr);
         Sprite_Set(kPreciseSprite, nullptr);
-        g_RoomSwitchHooks = m_switchHooks;
-        g_StepHooks = m_stepHooks;
         g_CollisionTrackAll = m_trackAll;
     }
 
@@ -134,8 +127,6 @@ private:
         return entry;
     }
 
-    RoomSwitchHooks m_switchHooks;
-    StepHooks m_stepHooks;
     bool m_trackAll = false;
 };
 

@@ -116,22 +116,6 @@ protected:
     {
         RoomGameTest::SetUp();
         m_savedMask = Layer_GlobalTileMask;
-        InstallLayers();
-    }
-
-    // The layer module's part of the room switch, as the composition root
-    // wires it (engine_modules.cpp).
-    static void InstallLayers()
-    {
-        g_RoomSwitchHooks.layerNameOf = Layer_CarriedLayerName;
-        g_RoomSwitchHooks.layerPlaceCarried = Layer_PlaceCarried;
-        g_RoomSwitchHooks.bindLayers = [](CRoom* room) {
-            if (Layer_SystemActive()) Room_BindLayers(room);
-        };
-        g_RoomSwitchHooks.cleanupLayerElements = Room_CleanupLayerElements;
-        g_RoomSwitchHooks.layerUpdateInstanceDepth = [](CInstance* instance) {
-            Layer_UpdateInstanceDepth(g_RunRoom, instance);
-        };
     }
 
     void TearDown() override
@@ -150,8 +134,6 @@ protected:
         ResetLoader();
         Object_Install();
         Room_Install();
-        RoomSwitch_Install();
-        InstallLayers();
     }
 
     // True when p lies inside the loaded file (the fixture loads its own block).

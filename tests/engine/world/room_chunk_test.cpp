@@ -200,7 +200,8 @@ TEST_F(RoomChunkTest, ActiveListKeepsDepthOrderAndActivationMovesBetweenLists)
     EXPECT_EQ(room.deactivatedInstances.count, 0);
     EXPECT_EQ(Object_GetDef(0)->instances.size(), 3u);
 
-    // A depth change re-sorts the list after the phase.
+    // A depth change in a legacy room (no layers) re-sorts the list after the phase.
+    g_GameHeader.majorVersion = 1;
     second->depth = 10.0f;
     List_AddUnique(&g_InstanceRunLists.depthChanged, second);
     Run_ApplyDeferred();

@@ -20,12 +20,9 @@
 #include "engine/graphics/camera_manager.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/instance.h"
-#include "engine/run/frame_loop.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
 #include "engine/run/engine_modules.h"
-#include "engine/run/startup_services.h"
-#include "engine/runtime/step.h"
 #include "engine/world/event_dispatch.h"
 #include "engine/world/instance_commands.h"
 #include "engine/runtime/room_switch.h"
@@ -98,13 +95,6 @@ protected:
     {
         m_savedInfo = CompiledCode_GetInfo();
         m_savedEngine = g_EngineHooks;
-        m_savedStartup = g_StartupServices;
-        m_savedSwitchHooks = g_RoomSwitchHooks;
-        m_savedFrameHooks = g_FrameLoopHooks;
-        m_savedStepHooks = g_StepHooks;
-        // Only the modules installed below (and by each test): a run before
-        // this one in the process leaves every module's room hooks set.
-        g_RoomSwitchHooks = RoomSwitchHooks{};
         m_savedRoom = g_RunRoom;
         g_RunRoom = nullptr;
         ResetLoader();
@@ -116,7 +106,6 @@ protected:
         EngineModules_InstallKernelHooks();
         Object_Install();
         Room_Install();
-        RoomSwitch_Install();
         g_RoomPending = ROOM_PENDING_NONE;
         g_RoomCurrent = -1;
         g_InstanceRunLists = InstanceRunLists{};
@@ -139,10 +128,6 @@ protected:
         ResetLoader();
         CompiledCode_SetInfo(m_savedInfo);
         g_EngineHooks = m_savedEngine;
-        g_StartupServices = m_savedStartup;
-        g_RoomSwitchHooks = m_savedSwitchHooks;
-        g_FrameLoopHooks = m_savedFrameHooks;
-        g_StepHooks = m_savedStepHooks;
         g_RunRoom = m_savedRoom;
         g_RoomPending = ROOM_PENDING_NONE;
         g_RoomCurrent = -1;
@@ -195,10 +180,6 @@ protected:
 private:
     const CompiledCodeInfo* m_savedInfo = nullptr;
     EngineHooks m_savedEngine;
-    StartupServices m_savedStartup;
-    RoomSwitchHooks m_savedSwitchHooks;
-    FrameLoopHooks m_savedFrameHooks;
-    StepHooks m_savedStepHooks;
     CRoom* m_savedRoom = nullptr;
 };
 

@@ -20,7 +20,6 @@
 #include "engine/core/event_context.h"
 #include "engine/world/instance.h"
 #include "engine/run/engine_modules.h"
-#include "engine/run/startup_services.h"
 #include "engine/world/event_dispatch.h"
 #include "engine/world/object_def.h"
 #include "engine/world/object_def_internal.h"
@@ -101,7 +100,6 @@ public:
         m_savedInfo = CompiledCode_GetInfo();
         m_savedEngineHooks = g_EngineHooks;
         EngineModules_InstallKernelHooks();
-        m_savedStartup = g_StartupServices;
         m_savedRoom = g_RunRoom;
         m_savedPhase = g_EventPhaseCounter;
         Object_FreeAll();
@@ -127,7 +125,6 @@ public:
         Object_FreeAll();
         CompiledCode_SetInfo(m_savedInfo);
         g_EngineHooks = m_savedEngineHooks;
-        g_StartupServices = m_savedStartup;
         g_EventPhaseCounter = m_savedPhase;
         g_RoomPending = ROOM_PENDING_NONE;
         String_Release(g_ErrorState.lastError);
@@ -183,7 +180,6 @@ public:
 private:
     const CompiledCodeInfo* m_savedInfo = nullptr;
     EngineHooks m_savedEngineHooks;
-    StartupServices m_savedStartup;
     CRoom* m_savedRoom = nullptr;
     uint64_t m_savedPhase = 0;
     int32_t m_nextId = 200000;

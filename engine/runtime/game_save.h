@@ -1,0 +1,11 @@
+// Saved games: game_save and game_load write and read the whole game state,
+// a load taking effect between two frames (pending room code -300) and a
+// queued save or load at the start of the next step. Saved games are not
+// built yet: nothing is ever queued nor loaded, and each routine reports
+// once that it is not built. Main thread only.
+#pragma once
+
+// The step's first work: a save or load queued by the last step.
+void GameSave_ProcessPending();
+// The requested game loaded (Run_LoadGameRequest).
+void GameSave_LoadRequested();
