@@ -105,10 +105,10 @@ extern int32_t g_DefaultCameraId;
 // Load of new-format data: a new camera whose id becomes the default.
 int32_t Camera_CreateDefault();
 
-// The room code's camera seams (rooms call the first two, g_RoomSwitchHooks
-// takes the keep flag as it is): a template view's camera and a running
-// room's copy (ids, -1 for none) and a view camera's keep flag (its room's
-// persistence). Room start and end are the scene's (camera_follow.h).
+// The room code's camera calls (rooms call the first two, the room switch
+// the keep flag): a template view's camera and a running room's copy (ids,
+// -1 for none) and a view camera's keep flag (its room's persistence). Room
+// start and end are the scene's (camera_follow.h).
 int32_t Camera_CreateForRoomView(const RoomView* view);
 int32_t Camera_CloneForRoom(int32_t id);
 void Camera_SetKeep(int32_t id, bool keep);
