@@ -32,7 +32,7 @@ struct Latch {
     TouchPoint frameTouch[IO_TOUCH_POINTS];
     bool firstPoll = true;
     uint8_t systemKeys[IO_KEY_COUNT] = {};
-    bool windowFocus = true;
+    bool windowFocus = false; // no window yet
 
     // The core holds the frame's last key, last character and keyboard
     // string, and its setters (the built-in variables) write only there. What

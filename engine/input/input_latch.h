@@ -108,8 +108,8 @@ void IO_OnWheelDown(int32_t mask, int32_t x, int32_t y, bool* handled);
 // ignored. Cleared: every key up.
 void IO_SetSystemKey(int32_t key, bool down);
 void IO_ClearSystemKeys();
-// Whether the game window has the focus (true until told otherwise); the
-// step freezes on a lost focus when the options ask for it.
+// Whether the game window has the focus (false while there is no window);
+// the step freezes without it when the options ask for it.
 void IO_SetWindowFocus(bool focus);
 bool IO_WindowHasFocus();
 

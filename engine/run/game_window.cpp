@@ -448,6 +448,7 @@ void Win_DestroyWindow()
     const int32_t minWidth = w.minWidth, minHeight = w.minHeight, maxWidth = w.maxWidth, maxHeight = w.maxHeight;
     w = GameWindowState{};
     IO_ClearSystemKeys();
+    IO_SetWindowFocus(false);
     w.minWidth = minWidth;
     w.minHeight = minHeight;
     w.maxWidth = maxWidth;

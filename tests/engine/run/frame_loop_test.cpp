@@ -143,7 +143,7 @@ protected:
         g_StepCount = 0;
         g_QuitRequested = false;
         g_RunState.running = false;
-        IO_SetWindowFocus(true);
+        IO_SetWindowFocus(false);
         Timing_SetSleepMargin(m_margin);
         Timing_SetHooks(m_timing);
         Timing_Init();
@@ -167,7 +167,7 @@ protected:
         g_RunState.running = true;
         g_RunState.quitReceived = false;
         g_RunState.debuggerWait = false;
-        IO_SetWindowFocus(true);
+        IO_SetWindowFocus(true); // as the game window has it
         Run_StartGame();
         g_StepCount = 0;
         g_Log.clear();

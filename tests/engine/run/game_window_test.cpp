@@ -128,7 +128,6 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         IO_Init();
         IO_ClearSystemKeys();
-        IO_SetWindowFocus(true);
         g_FrameLoop.displayResetCountdown = 0;
         g_Display.requestedWidth = g_Display.requestedHeight = -1;
         g_Display.keepCentred = false;
