@@ -181,16 +181,6 @@ void Run_MainLoopBanner()
     g_StepState.stepTime = Timing_Time();
 }
 
-void Run_ProfilerFinish()
-{
-    g_Profiler.DumpAtExit();
-}
-
-void Run_ProfilerShutdown()
-{
-    g_Profiler.Shutdown();
-}
-
 void Run_Frame()
 {
     FrameLoopState& s = g_FrameLoop;

@@ -54,11 +54,6 @@ extern FrameLoopState g_FrameLoop;
 // rate and the step clock, pumps messages and logs "Entering main loop.".
 void Run_MainLoopBanner();
 
-// The profiler's part of the run's end (Run_ShutdownIO: its dump) and of
-// shutdown.
-void Run_ProfilerFinish();
-void Run_ProfilerShutdown();
-
 // One frame; called only by the main loop. Ends the running flag on an end
 // or quit code and on a quit request (send_WM_QUIT).
 void Run_Frame();

@@ -10,6 +10,7 @@
 #include "engine/assets/background.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/audio/audio.h"
+#include "engine/buffer/buffer.h"
 #include "engine/core/builtin_constants.h"
 #include "engine/core/builtin_variables.h"
 #include "engine/core/code.h"
@@ -20,6 +21,7 @@
 #include "engine/core/function_table.h"
 #include "engine/core/global_scope.h"
 #include "engine/core/memory_manager.h"
+#include "engine/core/profiler.h"
 #include "engine/core/script.h"
 #include "engine/core/thread.h"
 #include "engine/core/timing.h"
@@ -32,6 +34,7 @@
 #include "engine/ds/ds_builtins.h"
 #include "engine/extension/extension.h"
 #include "engine/files/highscore.h"
+#include "engine/files/save_area.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
@@ -393,14 +396,13 @@ void Run_Start()
 void Run_ShutdownIO()
 {
     Gamepad_Shutdown();
-    Run_ProfilerFinish();
+    g_Profiler.DumpAtExit();
 }
 
 // Each module goes down in this order. Not freed here: the memory hook, the
 // global pointers and the sequence store (no module yet); instances, event
-// lists and data structures (their tables outlive the run); fonts, the
-// current font, save-area files, open files and buffers (their modules
-// have no shutdown routine yet).
+// lists and data structures (their tables outlive the run); fonts and the
+// current font (their module has no shutdown routine yet).
 void Run_Shutdown()
 {
     Gesture_Shutdown();
@@ -419,16 +421,19 @@ void Run_Shutdown()
     Object_FreeAll();
     ParticleSystem_FreeAll();
     Sprite_FreeAll();
+    LoadSave_Shutdown();
     VertexFormat_FreeAll();
     Background_Shutdown();
     Texture_FreeAll();
     Script_Free();
     Variable_BuiltIn_Free();
+    File_CloseAll();
     CodeBinding_Free();
     GameData_Free();
-    Run_ProfilerShutdown();
+    g_Profiler.Shutdown();
     Game_ShutdownGraphics();
     Win_DestroyWindow();
+    Buffer_FreeAll();
     GC_Finish();
     GC_CollectAll();
     GC_Shutdown();
