@@ -401,8 +401,7 @@ void Run_ShutdownIO()
 
 // Each module goes down in this order. Not freed here: the memory hook, the
 // global pointers and the sequence store (no module yet); instances, event
-// lists and data structures (their tables outlive the run); fonts and the
-// current font (their module has no shutdown routine yet).
+// lists and data structures (their tables outlive the run).
 void Run_Shutdown()
 {
     Gesture_Shutdown();
@@ -427,6 +426,8 @@ void Run_Shutdown()
     Texture_FreeAll();
     Script_Free();
     Variable_BuiltIn_Free();
+    Font_FreeAll();
+    Text_Shutdown();
     File_CloseAll();
     CodeBinding_Free();
     GameData_Free();
