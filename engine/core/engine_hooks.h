@@ -59,7 +59,7 @@ struct KernelHooks {
     // Resource names for error reports; null: no such resource.
     Hook<const char*(int32_t index)> roomName{"roomName", "engine/world rooms"};
     Hook<const char*(int32_t index)> objectName{"objectName", "engine/world objects"};
-    Hook<const char*(int32_t index)> timeLineName{"timeLineName", "timeline names (not built yet)"};
+    Hook<const char*(int32_t index)> timeLineName{"timeLineName", "timeline names"};
     // Clears the keyboard and mouse state (held, pressed, released, pointer).
     Hook<void()> resetInput{"resetInput", "engine/input"};
     // Posts the quit message to the game window.
@@ -73,11 +73,11 @@ struct KernelHooks {
     Hook<bool(const char* name, int32_t* id)> stringTableFind{"stringTableFind", "engine/data code binding"};
     // The extension function of that name: *index becomes its number.
     Hook<bool(const char* name, int32_t* index)> extensionFindFunction{"extensionFindFunction",
-                                                                        "engine/extension (not built yet)"};
+                                                                        "engine/extension"};
     // True when block is the memory manager's, not a part of the loaded data
     // image; unset, nothing is taken for the memory manager's (never freed).
     Hook<bool(const void* block)> outsideGameData{"outsideGameData",
-                                                  "engine/data image bounds (not built yet)"};
+                                                  "data image bounds"};
 
     // The instances a target number designates (-3 all, an object index with
     // its children, 100000+ an instance id); see engine/world/target_access.h.

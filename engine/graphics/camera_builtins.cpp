@@ -321,12 +321,7 @@ void F_view_set_visible(RValue*, CInstance*, CInstance*, int32_t argc, RValue* a
 
 void Camera_RegisterFunctions()
 {
-    struct Entry {
-        const char* name;
-        BuiltinRoutine routine;
-        int32_t count;
-    };
-    static const Entry entries[] = {
+    static const BuiltinTableRow entries[] = {
         {"camera_create", F_camera_create, 0},
         {"camera_create_view", F_camera_create_view, 4},
         {"camera_destroy", F_camera_destroy, 1},
@@ -375,5 +370,5 @@ void Camera_RegisterFunctions()
         {"view_set_hport", F_view_set_hport, 2},
         {"view_set_surface_id", F_view_set_surface_id, 2},
     };
-    for (const Entry& e : entries) Function_Add(e.name, e.routine, e.count, false);
+    Function_AddTable(entries);
 }

@@ -151,17 +151,7 @@ void F_merge_colour(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     RValue_SetReal(result, Colour_Merge(uint32_t(QXGI32(args, 0)), uint32_t(QXGI32(args, 1)), QXGF(args, 2)));
 }
 
-struct Entry {
-    const char* name;
-    BuiltinRoutine routine;
-    int32_t count;
-};
 
-template <size_t N>
-void AddAll(const Entry (&entries)[N])
-{
-    for (const Entry& e : entries) Function_Add(e.name, e.routine, e.count, false);
-}
 
 } // namespace
 
@@ -171,15 +161,15 @@ void AddAll(const Entry (&entries)[N])
 // precision pair), texture coordinates, text, sprites and skeletons.
 void Graphics_RegisterFunctions()
 {
-    static const Entry display[] = {
+    static const BuiltinTableRow display[] = {
         {"draw_enable_drawevent", F_draw_enable_drawevent, 1},
     };
-    static const Entry drawColour[] = {
+    static const BuiltinTableRow drawColour[] = {
         {"draw_set_color", F_draw_set_colour, 1}, {"draw_set_colour", F_draw_set_colour, 1},
         {"draw_set_alpha", F_draw_set_alpha, 1},  {"draw_get_color", F_draw_get_colour, 0},
         {"draw_get_colour", F_draw_get_colour, 0}, {"draw_get_alpha", F_draw_get_alpha, 0},
     };
-    static const Entry colours[] = {
+    static const BuiltinTableRow colours[] = {
         {"make_color_rgb", F_make_colour_rgb, 3},
         {"make_colour_rgb", F_make_colour_rgb, 3},
         {"make_color_hsv", F_make_colour_hsv, 3},
@@ -199,31 +189,31 @@ void Graphics_RegisterFunctions()
         {"merge_color", F_merge_colour, 3},
         {"merge_colour", F_merge_colour, 3},
     };
-    static const Entry circlePrecision[] = {
+    static const BuiltinTableRow circlePrecision[] = {
         {"draw_get_circle_precision", F_draw_get_circle_precision, 0},
         {"draw_set_circle_precision", F_draw_set_circle_precision, 1},
     };
-    static const Entry textState[] = {
+    static const BuiltinTableRow textState[] = {
         {"draw_get_font", F_draw_get_font, 0},     {"draw_set_font", F_draw_set_font, 1},
         {"draw_get_halign", F_draw_get_halign, 0}, {"draw_set_halign", F_draw_set_halign, 1},
         {"draw_get_valign", F_draw_get_valign, 0}, {"draw_set_valign", F_draw_set_valign, 1},
     };
-    static const Entry cornerId[] = {
+    static const BuiltinTableRow cornerId[] = {
         {"shader_enable_corner_id", F_shader_enable_corner_id, 1},
     };
-    static const Entry swf[] = {
+    static const BuiltinTableRow swf[] = {
         {"draw_enable_swf_aa", F_draw_enable_swf_aa, 1},
         {"draw_set_swf_aa_level", F_draw_set_swf_aa_level, 1},
         {"draw_get_swf_aa_level", F_draw_get_swf_aa_level, 0},
     };
-    AddAll(display);
-    AddAll(drawColour);
-    AddAll(colours);
-    AddAll(circlePrecision);
-    AddAll(textState);
-    AddAll(cornerId);
+    Function_AddTable(display);
+    Function_AddTable(drawColour);
+    Function_AddTable(colours);
+    Function_AddTable(circlePrecision);
+    Function_AddTable(textState);
+    Function_AddTable(cornerId);
     Surface_RegisterFunctions();
-    AddAll(swf);
+    Function_AddTable(swf);
 }
 
 void CreateRealArray(RValue* result, int32_t n, const double* values)

@@ -272,13 +272,8 @@ void F_draw_surface_tiled_ext(RValue*, CInstance*, CInstance*, int32_t, RValue* 
 
 void Surface_RegisterFunctions()
 {
-    struct Entry {
-        const char* name;
-        BuiltinRoutine routine;
-        int32_t count;
-    };
     // surface_save and surface_save_part join when the PNG file writer exists.
-    static const Entry entries[] = {
+    static const BuiltinTableRow entries[] = {
         {"surface_create", F_surface_create, 2},
         {"surface_create_ext", F_surface_create_ext, 3},
         {"surface_free", F_surface_free, 1},
@@ -308,5 +303,5 @@ void Surface_RegisterFunctions()
         {"surface_copy", F_surface_copy, 4},
         {"surface_copy_part", F_surface_copy_part, 8},
     };
-    for (const Entry& e : entries) Function_Add(e.name, e.routine, e.count, false);
+    Function_AddTable(entries);
 }

@@ -627,12 +627,7 @@ void F_ArraySetOwner(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args
 
 void Function_Array_Init()
 {
-    struct Entry {
-        const char* name;
-        BuiltinRoutine routine;
-        int32_t argumentCount;
-    };
-    static constexpr Entry kEntries[] = {
+    static constexpr BuiltinTableRow kEntries[] = {
         {"is_bool", F_IsBool, 1},
         {"is_real", F_IsReal, 1},
         {"is_numeric", F_IsNumeric, 1},
@@ -678,7 +673,7 @@ void Function_Array_Init()
         {"array_sort", F_ArraySort, 2},
         {"@@array_set_owner@@", F_ArraySetOwner, 1},
     };
-    for (const Entry& entry : kEntries) Function_Add(entry.name, entry.routine, entry.argumentCount, false);
+    Function_AddTable(kEntries);
 }
 
 void Function_WeakRef_Init()

@@ -1,50 +1,51 @@
 #include "engine/run/engine_modules.h"
 
+#include <cstring>
+
+#include "engine/assets/background.h"
+#include "engine/assets/sprite_table.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variables.h"
-#include "engine/data/header_variables.h"
-#include "engine/graphics/graphics_variables.h"
-#include "engine/input/input_variables.h"
-#include "engine/runtime/runtime_variables.h"
-#include "engine/run/run_variables.h"
-#include "engine/scene/scene_variables.h"
-#include "engine/world/engine_room_variables.h"
-#include "engine/world/instance_variables.h"
 #include "engine/core/math_builtins.h"
+#include "engine/data/code_binding.h"
+#include "engine/data/game_file.h"
+#include "engine/data/gen8.h"
+#include "engine/data/header_variables.h"
+#include "engine/debug/debugger.h"
 #include "engine/graphics/application_surface_builtins.h"
-#include "engine/assets/background.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
-#include "engine/scene/camera_follow.h"
-#include "engine/scene/layer_draw_builtins.h"
+#include "engine/graphics/graphics_variables.h"
 #include "engine/graphics/texture_chunks.h"
-#include "engine/debug/debugger.h"
+#include "engine/input/input_latch.h"
+#include "engine/input/input_variables.h"
 #include "engine/object/gc_collector.h"
 #include "engine/object/runtime_hooks.h"
-#include "engine/data/code_binding.h"
-#include "engine/debug/debugger.h"
-#include "engine/input/input_latch.h"
-#include "engine/run/game_window.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
-#include "engine/data/game_file.h"
-#include "engine/data/gen8.h"
+#include "engine/run/game_window.h"
+#include "engine/run/run_variables.h"
 #include "engine/run/start.h"
-#include "engine/world/event_dispatch.h"
 #include "engine/runtime/room_change.h"
+#include "engine/runtime/runtime_variables.h"
+#include "engine/scene/camera_follow.h"
+#include "engine/scene/layer_draw_builtins.h"
+#include "engine/scene/scene_variables.h"
 #include "engine/world/collision_queries.h"
 #include "engine/world/collision_tree.h"
+#include "engine/world/engine_room_variables.h"
+#include "engine/world/event_dispatch.h"
 #include "engine/world/game_clock.h"
-#include "engine/world/instance_roots.h"
 #include "engine/world/instance.h"
+#include "engine/world/instance_roots.h"
+#include "engine/world/instance_variables.h"
 #include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
 #include "engine/world/target_access.h"
 #include "engine/world/tilemap.h"
-#include "engine/assets/sprite_table.h"
 
 namespace {
 
@@ -118,6 +119,21 @@ void InstallBuiltinGroups()
 }
 
 } // namespace
+
+const char* const kEngineModulesNotBuilt[] = {
+    "timeline names",    // the timeline table keeps no names yet
+    "engine/extension",  // extension functions
+    "data image bounds", // blocks inside the loaded data image
+    nullptr,
+};
+
+bool EngineModules_IsNotBuilt(const char* owner)
+{
+    for (const char* const* module = kEngineModulesNotBuilt; *module; ++module) {
+        if (std::strcmp(*module, owner) == 0) return true;
+    }
+    return false;
+}
 
 // The kernel's calls up: resource names, the input reset, the window's
 // quit, the debugger's error channel, the data file's string table, the

@@ -24,6 +24,12 @@ void EngineModules_InstallKernelHooks();
 // accessors attached, kernel first, then in layer order.
 void EngineModules_AttachBuiltinVariables();
 
+// The modules not built yet that own a hook of g_EngineHooks: after start-up
+// every hook is set unless its owner is listed here (an unset hook reports
+// once when reached). A module leaves the list when it lands.
+extern const char* const kEngineModulesNotBuilt[];
+bool EngineModules_IsNotBuilt(const char* owner);
+
 // The frame the main loop runs: without a running room or a pending room
 // code the game ends instead; else Run_Frame.
 void EngineModules_RunFrame();

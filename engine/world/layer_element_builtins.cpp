@@ -310,12 +310,7 @@ void F_layer_tile_change(RValue* result, CInstance*, CInstance*, int32_t argc, R
 
 void LayerElement_RegisterFunctions()
 {
-    struct Entry {
-        const char* name;
-        BuiltinRoutine routine;
-        int32_t argc;
-    };
-    const Entry entries[] = {
+    const BuiltinTableRow entries[] = {
         {"layer_background_get_id", F_layer_background_get_id, 1},
         {"layer_background_exists", F_layer_background_exists, 2},
         {"layer_background_create", F_layer_background_create, 2},
@@ -371,5 +366,5 @@ void LayerElement_RegisterFunctions()
         {"layer_tile_blend", F_layer_tile_blend, 2},
         {"layer_tile_change", F_layer_tile_change, 2},
     };
-    for (const Entry& e : entries) Function_Add(e.name, e.routine, e.argc, true);
+    Function_AddTable(entries);
 }

@@ -59,7 +59,7 @@ TEST(EngineHooksTest, CopyingTheHooksSavesAndRestoresEveryMember)
     EngineModules_InstallEngineHooks();
     const std::vector<HookState> installed = EngineHooks_Unset();
     for (const HookState& hook : installed) {
-        EXPECT_NE(hook.owner.find("not built yet"), std::string::npos) << hook.name;
+        EXPECT_TRUE(EngineModules_IsNotBuilt(hook.owner.c_str())) << hook.name << " of " << hook.owner;
     }
     EXPECT_LT(installed.size(), all.size());
 

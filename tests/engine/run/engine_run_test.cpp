@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_hooks.h"
+#include "engine/run/engine_modules.h"
 #include "engine/core/function_table.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/engine_services.h"
@@ -229,6 +231,27 @@ TEST_F(EngineRunTest, StartUpRegistersEveryBuiltinOnce)
          {"array_sort", "string_copy", "surface_create", "collision_rectangle", "gc_collect", "tilemap_get",
           "layer_get_id", "layer_background_sprite", "draw_tilemap"})
         EXPECT_EQ(names.count(name), 1u) << name;
+}
+
+// Once the game runs, every engine hook is installed but those whose owner
+// is a module not built yet.
+TEST_F(EngineRunTest, AfterStartUpOnlyHooksOfModulesNotBuiltAreUnset)
+{
+    static std::vector<HookState> unset;
+    static bool seen;
+    unset.clear();
+    seen = false;
+    g_Action = [](CInstance* self, int32_t row) {
+        if (!seen) unset = EngineHooks_Unset();
+        seen = true;
+        EndAfterThreeSteps(self, row);
+    };
+    EXPECT_EQ(RunGame(WriteGame()), 0);
+    ASSERT_TRUE(seen);
+    for (const HookState& hook : unset) {
+        EXPECT_TRUE(EngineModules_IsNotBuilt(hook.owner.c_str())) << hook.name << " of " << hook.owner;
+    }
+    EXPECT_LT(unset.size(), EngineHooks_All().size());
 }
 
 TEST_F(EngineRunTest, RoomGotoInTheFirstCreateFinishesTheRoomStartAndSwitchesBeforeTheFirstStep)
