@@ -1,11 +1,10 @@
-// The one place that connects the engine's modules for a run: each module
-// leaves its services as hooks (chunk readers and stages, the calls up in
-// g_EngineHooks, the draw pipeline's room hooks), and
-// EngineModules_Install sets them all and has every owner attach its
-// built-in variable accessors. Start-up, the frame and shutdown call the
-// modules directly. Installing is idempotent: every run of Start_Run
-// (restarts and tests included) installs again and gets the same wiring.
-// Main thread only; called by start-up before the data file loads.
+// The composition root: the one place that connects the engine's modules
+// for a run. It installs every true upward call (g_EngineHooks), registers
+// the chunk readers and stages and the built-in function groups, and has
+// every owner attach its built-in variable accessors; everything else calls
+// down directly. Installing is idempotent: every run of Start_Run (restarts
+// and tests included) installs again and gets the same wiring. Main thread
+// only; called by start-up before the data file loads.
 #pragma once
 
 // Sets every module's hooks; run-dependent switches (the collector off under
