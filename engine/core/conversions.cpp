@@ -14,11 +14,13 @@
 #include "engine/core/array.h"
 #include "engine/core/error.h"
 #include "engine/core/memory_manager.h"
+#include "engine/core/unicode_table.h"
 #include "engine/core/utf8.h"
+#include "engine/object/js_conversions.h"
 #include "engine/object/object_base.h"
 #include "engine/object/struct_text.h"
 
-ToNumberRoutine g_ToNumberRoutine = Conversion_ToNumberPlain;
+ToNumberRoutine g_ToNumberRoutine = JS_ToNumber;
 ObjectToTextRoutine g_ObjectToTextRoutine = Struct_ToText;
 
 namespace {
@@ -273,22 +275,12 @@ void* RValue_ToPointer(const RValue& value)
 
 namespace {
 
-// The script white-space code points below 161, and the line separator.
-// Others above 160 need the Unicode category table of the script runtime.
-bool IsScriptWhiteSpace(int c)
-{
-    switch (c) {
-    case 9: case 10: case 11: case 12: case 13: case 32: case 160: case 0x2028: return true;
-    default: return false;
-    }
-}
-
 const char* SkipWhiteSpace(const char* p)
 {
     for (;;) {
         const char* next = p;
         const int c = UTF8_Decode(&next);
-        if (c == 0 || !IsScriptWhiteSpace(c)) return p;
+        if (c == 0 || !JS_IsWhiteSpace(c)) return p;
         p = next;
     }
 }

@@ -87,9 +87,9 @@ void RValue_ToString(TextWriter* writer, const RValue& value);
 
 // Seam: the number conversion of the script object runtime (JS_ToNumber),
 // answering 0 success, 1 failure, 2 a script exception is propagating. out
-// is fresh storage; it becomes a real, or an int64 for a large hexadecimal
-// text. The default handles the plain kinds and texts and gives NaN for
-// objects; the script object runtime installs the full one.
+// is released first; it becomes a real, or an int64 for a large hexadecimal
+// text. It is the script object runtime's JS_ToNumber; the plain form
+// handles the plain kinds and texts and gives NaN for objects.
 using ToNumberRoutine = int32_t (*)(RValue* out, const RValue& value, bool int64Wanted);
 extern ToNumberRoutine g_ToNumberRoutine;
 int32_t Conversion_ToNumberPlain(RValue* out, const RValue& value, bool int64Wanted);

@@ -22,6 +22,7 @@
 #include "engine/object/gc.h"
 #include "engine/object/object_base.h"
 #include "engine/object/script_ref.h"
+#include "engine/object/struct_text.h"
 #include "platform/system/message_box.h"
 
 ErrorState g_ErrorState;
@@ -150,7 +151,7 @@ QXDKLException::QXDKLException(const char* message, const char* longMessage, con
 {
     QXObjectBase* prototype = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false);
     prototype->className = "[[QXDKLException]]";
-    Object_AddNativeMethod(prototype, "toString", Struct_ToStringRoutine, TOSTRING_ATTRIBUTES);
+    Object_AddNativeMethod(prototype, "toString", Struct_DefaultToString, TOSTRING_ATTRIBUTES);
     QXObjectBase* object = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false);
     object->prototype = prototype;
     GC_WriteBarrier(object, prototype);

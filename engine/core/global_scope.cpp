@@ -15,7 +15,7 @@
 #include "engine/object/gc_generation.h"
 #include "engine/object/gc_object_container.h"
 #include "engine/object/object_base.h"
-#include "engine/object/script_objects.h"
+#include "engine/object/js_calls.h"
 #include "engine/object/script_ref.h"
 
 namespace {

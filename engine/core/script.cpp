@@ -14,6 +14,7 @@
 #include "engine/object/object_base.h"
 #include "engine/object/property_hooks.h"
 #include "engine/object/script_ref.h"
+#include "engine/object/struct_text.h"
 
 RValue* g_ScriptArguments = nullptr;
 int32_t g_ScriptArgumentCount = 0;
@@ -196,6 +197,15 @@ int32_t Script_FindByFunction(CompiledFunction function)
     return -1;
 }
 
+int32_t Script_IndexOf(const CScript* script)
+{
+    const ScriptTable& table = Table();
+    for (size_t i = 0; i < table.scripts.size(); ++i) {
+        if (script && table.scripts[i] == script) return int32_t(i);
+    }
+    return -1;
+}
+
 int32_t Script_FindByCode(int32_t codeIndex)
 {
     const ScriptTable& table = Table();
@@ -224,7 +234,7 @@ const char* Script_GetFullName(int32_t index)
 QXObjectBase* Script_NewStaticObject()
 {
     QXObjectBase* object = NewMethodStruct();
-    Object_AddNativeMethod(object, "toString", Struct_ToStringRoutine, TOSTRING_ATTRIBUTES);
+    Object_AddNativeMethod(object, "toString", Struct_DefaultToString, TOSTRING_ATTRIBUTES);
     return object;
 }
 

@@ -60,6 +60,8 @@ int32_t Script_FindByName(const char* name);
 int32_t Script_FindByFunctionName(const char* name);
 // The first script with that compiled function / code index; -1 when none.
 int32_t Script_FindByFunction(CompiledFunction function);
+// The slot of script; -1 when the table does not hold it.
+int32_t Script_IndexOf(const CScript* script);
 int32_t Script_FindByCode(int32_t codeIndex);
 // The stored name without a leading "dkl_Script_", or whole;
 // "<undefined>" for an empty or missing slot. index or index + 100000.

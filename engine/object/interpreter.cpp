@@ -1,7 +1,7 @@
 #include "engine/object/interpreter.h"
 
 #include "engine/core/not_built.h"
-#include "engine/object/runtime_hooks.h"
+#include "engine/object/js_errors.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void Interpreter_Unwind()
 {
     STAND_IN(unwind);
     NotBuilt_Report(kModule, "Interpreter_Unwind");
-    RuntimeHooks_UnwindWithoutHandler();
+    JS_UnwindWithoutHandler();
 }
 
 bool Interpreter_CurrentTryFrame(TryFrameView* view)

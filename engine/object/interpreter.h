@@ -14,7 +14,7 @@ QXObjectBase* Interpreter_RunningSelf();
 // While the interpreter runs code: the static object of its code entry.
 QXObjectBase* Interpreter_StaticObject();
 // Finds the next handler for the current exception. Not built: the
-// no-handler path (RuntimeHooks_UnwindWithoutHandler).
+// no-handler path (JS_UnwindWithoutHandler).
 void Interpreter_Unwind();
 // The current call record; false when none is current.
 bool Interpreter_CurrentTryFrame(TryFrameView* view);

@@ -18,12 +18,14 @@
 #include "engine/core/script.h"
 #include "engine/core/variable_names.h"
 #include "engine/object/array_builtins.h"
-#include "engine/object/builtin_class.h"
+#include "engine/object/array_objects.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_object_container.h"
 #include "engine/object/interpreter.h"
 #include "engine/object/object_base.h"
-#include "engine/object/script_objects.h"
+#include "engine/object/js_calls.h"
+#include "engine/object/js_errors.h"
+#include "engine/object/native_functions.h"
 #include "engine/object/script_ref.h"
 
 namespace {
@@ -52,37 +54,7 @@ void SetObject(RValue* value, QXObjectBase* object)
     value->kind = VALUE_OBJECT;
 }
 
-// A new struct made into a plain "Object" (Object prototype, extensible,
-// standard hooks).
-QXObjectBase* NewPlainObject(RValue* result)
-{
-    Struct_Create(result);
-    JS_InitGenericObject(result->pObj);
-    return result->pObj;
-}
-
-// ---- Exception state and the unwinder's fallback ----------------------------
-
 } // namespace
-
-// Nothing can catch without interpreter call records.
-void RuntimeHooks_UnwindWithoutHandler()
-{
-    JSExceptionState& state = JS_GetExceptionState();
-    state.unwinding = false;
-    const RValue& exception = state.value;
-    if (exception.Kind() == VALUE_UNSET) return;
-    TextWriterScope text(64);
-    RValue_ToString(&text.writer, exception);
-    if (!text.writer.start[0]) return;
-    const char* callstack = "NO CALLSTACK";
-    if (IsObjectValue(exception) && exception.pObj) {
-        const RValue* property = exception.pObj->FindSlotByName("callstack");
-        const char* propertyText = property ? RValue_GetString(*property) : nullptr;
-        if (propertyText) callstack = propertyText;
-    }
-    Error_Raise("Unable to find a handler for exception %s\n%s\n", text.writer.start, callstack);
-}
 
 namespace {
 
@@ -136,11 +108,6 @@ void TryHandler_FreeList(TryHandler** head)
         *head = handler->next;
         delete handler;
     }
-}
-
-void RuntimeHooks_ThrowTypeError(const char* message)
-{
-    JS_ThrowTypeError(message);
 }
 
 // ---- Operations ---------------------------------------------------------------
@@ -214,12 +181,12 @@ void F_JS_New(RValue* result, CInstance*, CInstance* other, int32_t argc, RValue
     if (argc >= 1 && IsObjectValue(constructor)) {
         QXObjectBase* object = constructor.pObj;
         if (!IsFunctionObject(object)) {
-            RuntimeHooks_ThrowTypeError("Trying to construct something that isn't a function");
+            JS_ThrowTypeError("Trying to construct something that isn't a function");
             return;
         }
         auto* function = static_cast<CScriptRef*>(object);
         if (!function->constructRoutine) {
-            RuntimeHooks_ThrowTypeError("Trying to construct something that does not have a constructor");
+            JS_ThrowTypeError("Trying to construct something that does not have a constructor");
             return;
         }
         GCContextScope container(function);
@@ -230,7 +197,7 @@ void F_JS_New(RValue* result, CInstance*, CInstance* other, int32_t argc, RValue
         JS_ThrowReferenceError("Trying to find a constructor which does not exist");
         return;
     }
-    RuntimeHooks_ThrowTypeError("Trying to construct something which isn't an object");
+    JS_ThrowTypeError("Trying to construct something which isn't an object");
 }
 
 // The arguments are borrowed (built-in convention): the caller owns what
@@ -259,29 +226,22 @@ void F_JS_Instanceof(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     }
     RValue_SetBool(result, false);
     if (!IsObjectValue(function)) {
-        RuntimeHooks_ThrowTypeError("Trying to look for instances of something which isn't an object");
+        JS_ThrowTypeError("Trying to look for instances of something which isn't an object");
         return;
     }
     if (!function.pObj) return;
     if (!IsFunctionObject(function.pObj)) {
-        RuntimeHooks_ThrowTypeError("Trying to find instances of something which isn't a function (2)");
+        JS_ThrowTypeError("Trying to find instances of something which isn't a function (2)");
         return;
     }
     auto* ref = static_cast<CScriptRef*>(function.pObj);
     if (!ref->hasInstanceRoutine) {
-        RuntimeHooks_ThrowTypeError("Trying to find instances of something which isn't a function (1)");
+        JS_ThrowTypeError("Trying to find instances of something which isn't a function (1)");
         return;
     }
-    // The routine answers 0 no, 1 yes, 2 the function's prototype slot holds
-    // no object, as a number in its result.
-    RValue answer;
-    RValue tested(*value);
-    ref->hasInstanceRoutine(&answer, reinterpret_cast<CInstance*>(ref), nullptr, 1, &tested);
-    int32_t code = 0;
-    if (answer.Kind() == VALUE_REAL || answer.Kind() == VALUE_BOOL) code = int32_t(answer.val);
-    if (answer.Kind() == VALUE_INT32) code = answer.v32;
+    const int32_t code = ref->hasInstanceRoutine(ref, value);
     if (code == 2) {
-        RuntimeHooks_ThrowTypeError("Left-hand side of instanceof is not an object");
+        JS_ThrowTypeError("Left-hand side of instanceof is not an object");
         return;
     }
     if (code == 1) RValue_SetBool(result, true);
@@ -321,10 +281,7 @@ void F_JS_TryUnhook(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_JS_Throw(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    JSExceptionState& state = JS_GetExceptionState();
-    state.value.AssignValue(*Arg(argc, args, 0));
-    state.pending = true;
-    Interpreter_Unwind();
+    JS_SetExceptionValue(*Arg(argc, args, 0));
 }
 
 void F_JS_FinishCatch(RValue*, CInstance*, CInstance*, int32_t, RValue*)
@@ -338,7 +295,7 @@ void F_JS_FinishFinally(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 {
     JSExceptionState& state = JS_GetExceptionState();
     if (!state.pending) return;
-    Interpreter_Unwind();
+    JS_Unwind();
     result->AssignValue(state.value);
 }
 
@@ -435,9 +392,7 @@ void F_JS_NewDKLArray(RValue* result, CInstance* self, CInstance*, int32_t argc,
 void F_JS_NewArray(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (!JS_CreateArray(result, argc > 8 ? argc : 8)) return;
-    const RValue* storeValue = IsObjectValue(*result) && result->pObj ? result->pObj->GetSlotDirect(1) : nullptr;
-    QXObjectBase* store = storeValue && IsObjectValue(*storeValue) ? storeValue->pObj : nullptr;
-    if (!store || !store->slots || int32_t(store->slotCapacity) < argc) return;
+    QXObjectBase* store = Array_GetStore(result->pObj);
     GCContextScope container(store);
     for (int32_t i = 0; i < argc; ++i) {
         store->slots[i].AssignValue(args[i]);
@@ -448,7 +403,7 @@ void F_JS_NewArray(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*
 
 void F_JS_NewObject(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    QXObjectBase* object = NewPlainObject(result);
+    QXObjectBase* object = JS_CreateObject(result);
     GCContextScope container(object);
     // Whole pairs only: a trailing name without a value is ignored.
     const int32_t pairs = argc > 0 ? argc / 2 : 0;
@@ -468,21 +423,15 @@ void F_JS_NewProperty(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
     GC_WriteBarrier(GCContext_Top(), accessor);
     const RValue& setter = *Arg(argc, args, 0);
     const RValue& getter = *Arg(argc, args, 1);
-    const RValue* sources[2] = {&getter, &setter};
-    for (int32_t i = 0; i < 2; ++i) {
-        QXObjectBase* routine = IsObjectValue(*sources[i]) ? sources[i]->pObj : nullptr;
-        accessor->slots[i].pObj = routine;
-        accessor->slots[i].flags = 0;
-        accessor->slots[i].kind = VALUE_ACCESSOR;
-        GC_WriteBarrier(accessor, routine);
-    }
+    Accessor_SetSlot(accessor, 0, IsObjectValue(getter) ? getter.pObj : nullptr);
+    Accessor_SetSlot(accessor, 1, IsObjectValue(setter) ? setter.pObj : nullptr);
 }
 
 // ---- Struct constructors and statics ------------------------------------------------
 
 void F_JS_NewDKLObject(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    QXObjectBase* object = NewPlainObject(result);
+    QXObjectBase* object = JS_CreateObject(result);
     // Keeps the new struct reachable while the constructor is resolved.
     GCContextScope keep(object);
 
@@ -518,7 +467,7 @@ void F_JS_NewDKLObject(RValue* result, CInstance* self, CInstance*, int32_t argc
     }
 
     if (!IsObjectValue(constructor) || !IsFunctionObject(constructor.pObj)) {
-        RuntimeHooks_ThrowTypeError("Trying to construct something that isn't a function");
+        JS_ThrowTypeError("Trying to construct something that isn't a function");
         return;
     }
     auto* function = static_cast<CScriptRef*>(constructor.pObj);
@@ -613,7 +562,4 @@ void JS_InitRuntimeFunctions()
     if (!g_UnhandledExceptionHook) g_UnhandledExceptionHook = RuntimeHooks_RunUnhandledHandler;
 }
 
-void JS_InitPrototypes()
-{
-    JS_InitBuiltinObjects();
-}
+

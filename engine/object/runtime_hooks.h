@@ -4,8 +4,8 @@
 // literals, new, delete, typeof, instanceof, for/in, try/catch/finally/throw,
 // the values of self, other and global, and the conformance output routines.
 // JS_InitRuntimeFunctions enters all 32 of them into the built-in table once
-// at start-up. They call the script object runtime (script_objects.h) and
-// the interpreter (interpreter.h) directly; the instances a target number
+// at start-up. They call the script object runtime (js_*.h, array_objects.h)
+// and the interpreter (interpreter.h) directly; the instances a target number
 // designates come from the world through g_EngineHooks.kernel. The exception
 // state, the try-handler lists and the unhandled-exception handler are
 // main-thread globals.
@@ -24,8 +24,6 @@ class QXObjectBase;
 // and installs the top-level unhandled-exception hook (g_UnhandledExceptionHook)
 // when none is set.
 void JS_InitRuntimeFunctions();
-// Builds the script object runtime's built-in objects (JS_InitBuiltinObjects).
-void JS_InitPrototypes();
 
 // ---- try/catch state -------------------------------------------------------
 
@@ -76,13 +74,6 @@ struct JSExceptionState {
 JSExceptionState& JS_GetExceptionState();
 
 // ---- Operations ------------------------------------------------------------
-
-// A TypeError (JS_ThrowTypeError); may return, so the caller stops after it.
-void RuntimeHooks_ThrowTypeError(const char* message);
-
-// The unwinder's no-handler path: raises "Unable to find a handler for
-// exception %s\n%s\n" for a pending exception with a text form.
-void RuntimeHooks_UnwindWithoutHandler();
 
 // The JS typeof text of a value ("number", "function", "[[unknown]]" ...).
 const char* RuntimeHooks_TypeOfText(const RValue& value);

@@ -6,7 +6,9 @@
 #include "engine/core/variable_names.h"
 #include "engine/object/object_base.h"
 #include "engine/object/runtime_hooks.h"
-#include "engine/object/script_objects.h"
+#include "engine/object/js_conversions.h"
+#include "engine/object/js_errors.h"
+#include "engine/object/property_hooks.h"
 
 // The for/in hooks and the property-name walker behind them.
 
@@ -21,19 +23,6 @@ const RValue* Arg(int32_t argc, const RValue* args, int32_t i)
 }
 
 bool IsObjectValue(const RValue& value) { return value.Kind() == VALUE_OBJECT; }
-
-// ---- Raw property read along the prototype chain ----------------------------
-
-const RValue* RawGet(QXObjectBase* object, const char* name)
-{
-    const int32_t id = Variable_FindName(name);
-    if (id < 0) return nullptr;
-    for (QXObjectBase* o = object; o; o = o->prototype) {
-        const RValue* cell = o->FindSlot(id);
-        if (cell && cell->Kind() != VALUE_UNSET) return cell;
-    }
-    return nullptr;
-}
 
 PropertyNameIterator* IteratorOf(const RValue& value)
 {
@@ -113,9 +102,15 @@ bool PropertyNameIterator::Next(RValue* name)
         if (value.Kind() == VALUE_UNSET) continue;
         if (m_enumerableOnly && !(value.flags & RVFLAG_ENUMERABLE)) continue;
         if (m_startObject) {
-            const RValue* nearest = RawGet(m_startObject, text);
-            const RValue* own = RawGet(m_object, text);
-            if (!nearest || !own || nearest->Kind() != own->Kind() || nearest->v64 != own->v64) continue;
+            // Borrowed views: compared, never released.
+            RValue nearest;
+            RValue own;
+            JS_GetPropertyRaw(m_startObject, &nearest, text);
+            JS_GetPropertyRaw(m_object, &own, text);
+            const bool same = nearest.Kind() == own.Kind() && nearest.v64 == own.v64;
+            RValue_SetUnset(&nearest);
+            RValue_SetUnset(&own);
+            if (!same) continue;
         }
         RValue_Release(name);
         std::memcpy(static_cast<void*>(name), static_cast<const void*>(&candidate), sizeof(RValue));
@@ -147,12 +142,8 @@ void F_JS_ForInIterator(RValue* result, CInstance*, CInstance*, int32_t argc, RV
     const uint32_t kind = subject.Kind();
     if (kind == VALUE_UNDEFINED || kind == VALUE_NULL || kind == VALUE_UNSET) return;
     RValue object;
-    const int32_t failed = JS_ToObject(&object, subject);
-    // 2: the conversion ran script code that threw; that exception travels
-    // on and no TypeError is added to it.
-    if (failed == 2) return;
-    if (failed != 0) {
-        RuntimeHooks_ThrowTypeError("Cannot convert argument of for-in loop to an object");
+    if (F_JS_ToObject(&object, subject) != 0) {
+        JS_ThrowTypeError("Cannot convert argument of for-in loop to an object");
         return;
     }
     // An object value holding no object loops over nothing.

@@ -1,88 +1,37 @@
 #include "engine/object/script_objects.h"
 
-#include "engine/core/compiled_code.h"
-#include "engine/core/error.h"
 #include "engine/core/not_built.h"
-#include "engine/core/rvalue.h"
 
 namespace {
 
-constexpr const char* kModule = "the script object runtime";
-constexpr const char* kUnimplemented = "unimplemented function";
-
-#if defined(ENGINE_TESTING_HOOKS)
-ScriptObjectsStandIn g_standIn;
-#define STAND_IN(member, ...) \
-    if (g_standIn.member) return g_standIn.member(__VA_ARGS__)
-#else
-#define STAND_IN(member, ...)
-#endif
+constexpr const char* kModule = "the script object runtime's built-in objects";
 
 } // namespace
 
-void JS_ThrowTypeError(const char* message)
+void Global_InitObject() { NotBuilt_Report(kModule, "Global_InitObject"); }
+void String_InitPrototype() { NotBuilt_Report(kModule, "String_InitPrototype"); }
+void Math_InitObject() { NotBuilt_Report(kModule, "Math_InitObject"); }
+void Boolean_InitPrototype() { NotBuilt_Report(kModule, "Boolean_InitPrototype"); }
+void Number_InitPrototype() { NotBuilt_Report(kModule, "Number_InitPrototype"); }
+void Date_InitPrototype() { NotBuilt_Report(kModule, "Date_InitPrototype"); }
+void RegExp_InitPrototype() { NotBuilt_Report(kModule, "RegExp_InitPrototype"); }
+void JSON_InitObject() { NotBuilt_Report(kModule, "JSON_InitObject"); }
+bool Number_CreateWrapper(RValue*, const RValue&)
 {
-    NotBuilt_Report(kModule, "JS_ThrowTypeError");
-    Error_RaiseText(message);
-}
-
-void JS_ThrowReferenceError(const char* message)
-{
-    NotBuilt_Report(kModule, "JS_ThrowReferenceError");
-    Error_RaiseText(message);
-}
-
-int32_t JS_ToObject(RValue* out, const RValue& value)
-{
-    STAND_IN(toObject, out, value);
-    NotBuilt_Report(kModule, "JS_ToObject");
-    if (value.Kind() != VALUE_OBJECT) return 1;
-    *out = value;
-    return 0;
-}
-
-bool JS_CreateArray(RValue*, int32_t)
-{
-    NotBuilt_Report(kModule, "JS_CreateArray");
-    Error_RaiseText(kUnimplemented);
+    NotBuilt_Report(kModule, "Number_CreateWrapper");
     return false;
 }
 
-bool JS_CreateScriptFunction(RValue*, int32_t)
+bool String_CreateWrapper(RValue*, const RValue&)
 {
-    NotBuilt_Report(kModule, "JS_CreateScriptFunction");
-    Error_RaiseText(kUnimplemented);
+    NotBuilt_Report(kModule, "String_CreateWrapper");
     return false;
 }
 
-void JS_CallGetter(QXObjectBase* self, RValue* out, const RValue& accessor)
+bool Boolean_CreateWrapper(RValue*, const RValue&)
 {
-    STAND_IN(callGetter, self, out, accessor);
-    NotBuilt_Report(kModule, "JS_CallGetter");
-    *out = accessor;
+    NotBuilt_Report(kModule, "Boolean_CreateWrapper");
+    return false;
 }
 
-void JS_CallSetter(QXObjectBase* self, const RValue& value, const RValue& accessor)
-{
-    STAND_IN(callSetter, self, value, accessor);
-    NotBuilt_Report(kModule, "JS_CallSetter");
-}
-
-void JS_InitBuiltinObjects()
-{
-    NotBuilt_Report(kModule, "JS_InitBuiltinObjects");
-}
-
-void JS_RegExpFree(void*)
-{
-    NotBuilt_Report(kModule, "JS_RegExpFree");
-}
-
-#if defined(ENGINE_TESTING_HOOKS)
-ScriptObjectsStandIn ScriptObjects_TestStandIn(const ScriptObjectsStandIn& standIn)
-{
-    const ScriptObjectsStandIn previous = g_standIn;
-    g_standIn = standIn;
-    return previous;
-}
-#endif
+void JS_RegExpFree(void*) { NotBuilt_Report(kModule, "JS_RegExpFree"); }

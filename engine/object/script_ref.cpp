@@ -10,6 +10,7 @@
 #include "engine/object/gc.h"
 #include "engine/object/gc_generation.h"
 #include "engine/object/object_table.h"
+#include "engine/object/js_calls.h"
 #include "engine/object/struct_text.h"
 
 namespace {
@@ -36,25 +37,16 @@ CScriptRef* NewMethodValue(RValue* value)
     return method;
 }
 
-int32_t ScriptIndexOf(const CScript* script)
-{
-    for (int32_t i = 0; i < Script_GetCount(); ++i) {
-        if (Script_Get(i) == script) return i;
-    }
-    return -1;
-}
-
 // Runs a method that has no compiled function on contiguous copies of the
-// arguments.
+// arguments, as a function object of the script object runtime.
 void CallWithoutCompiled(CScriptRef* method, QXObjectBase* self, QXObjectBase* other, RValue* result, int argc,
                          RValue* args)
 {
-    if (method->routine) {
-        method->routine(result, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other), argc, args);
+    if (!method->routine && !method->script) {
+        Error_Raise("%s", kNotAMethod);
         return;
     }
-    const int32_t index = method->script ? ScriptIndexOf(method->script) : -1;
-    if (index < 0 || !Script_Execute(index, self, other, argc, result, args)) Error_Raise("%s", kNotAMethod);
+    JS_CallFunction(self, other, result, method, argc, args);
 }
 
 } // namespace

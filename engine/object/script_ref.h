@@ -15,6 +15,10 @@
 
 class CScript;
 
+// `instanceof` of a function object: 0 no, 1 yes, 2 the function's
+// prototype slot holds no object.
+using HasInstanceRoutine = int32_t (*)(QXObjectBase* function, const RValue* value);
+
 class CScriptRef : public QXObjectBase {
 public:
     // Registered and stamped, kind 3, every field empty and both values unset.
@@ -35,7 +39,7 @@ public:
     RValue scope;              // enclosing scope of an interpreted call; unset when none
     RValue boundSelf;          // object value, or unset when unbound
     QXObjectBase* staticObject; // the script's static struct, or null
-    BuiltinRoutine hasInstanceRoutine;
+    HasInstanceRoutine hasInstanceRoutine;
     BuiltinRoutine constructRoutine;
     const char* scriptName; // not owned; null when nameless
 };

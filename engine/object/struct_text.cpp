@@ -46,3 +46,12 @@ void Struct_ToText(RValue* result, QXObjectBase* object)
     text.Append(" }");
     RValue_SetString(result, text.text);
 }
+
+void Struct_DefaultToString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    StringBuilder text;
+    text.Append("{ ");
+    if (self) AppendEntries(&text, reinterpret_cast<QXObjectBase*>(self));
+    text.Append(" }");
+    RValue_SetString(result, text.text);
+}

@@ -22,6 +22,8 @@
 #include "engine/input/input_latch.h"
 #include "engine/input/input_variables.h"
 #include "engine/object/gc_collector.h"
+#include "engine/object/js_errors.h"
+#include "engine/object/js_prototypes.h"
 #include "engine/object/runtime_hooks.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
@@ -55,6 +57,7 @@ namespace {
 void ApplyHeaderSettings()
 {
     g_DataFileSettings.optionFlag = (g_GameHeader.infoFlags & HEADER_INFO_SCRIPT_OBJECTS) != 0;
+    JS_SetSemanticsOption(g_DataFileSettings.optionFlag);
     Game_Version2Flag = g_GameHeader.majorVersion >= 2;
     JS_InitPrototypes();
     if (Game_Version2Flag) {

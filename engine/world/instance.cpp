@@ -12,6 +12,7 @@
 #include "engine/object/property_cell.h"
 #include "engine/object/property_hooks.h"
 #include "engine/object/script_ref.h"
+#include "engine/object/struct_text.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/assets/skeleton.h"
 #include "engine/sequence/sprite_sequence.h"
@@ -88,7 +89,7 @@ QXObjectBase* Instance_GetPrototype()
         QXObjectBase* object = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false);
         object->className = "[[Instance]]";
         object->getOwnPropertyHook = JS_StdGetOwnProperty;
-        Object_AddNativeMethod(object, "toString", Struct_ToStringRoutine, TOSTRING_ATTRIBUTES);
+        Object_AddNativeMethod(object, "toString", Struct_DefaultToString, TOSTRING_ATTRIBUTES);
         GC_AddRoot(object);
         return object;
     }();

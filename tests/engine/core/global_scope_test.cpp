@@ -13,7 +13,7 @@
 #include "engine/core/variable_names.h"
 #include "engine/object/gc_generation.h"
 #include "engine/object/gc_object_container.h"
-#include "engine/object/script_objects.h"
+#include "engine/object/native_functions.h"
 #include "engine/core/script.h"
 #include "engine/object/script_ref.h"
 #include "tests/engine/core/script_test_support.h"
@@ -63,7 +63,6 @@ protected:
         if (m_ownRoot) GC_SetRootContainer(m_savedRoot);
         // Barriers left the test's objects in the remembered sets.
         for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) Generation_Reset(GC_GetGeneration(g));
-        ScriptObjects_TestStandIn(ScriptObjectsStandIn());
         g_ArrayFallbackContainer = m_fallback;
         ValueTest::TearDown();
         Variable_TestFreeTables(Variable_TestSwapTables(m_tables));
@@ -273,25 +272,25 @@ TEST_F(GlobalScopeTest, ChainSearchTakesTheFirstScopeThatHoldsTheVariable)
 QXObjectBase* g_getterSelf = nullptr;
 double g_setterValue = 0;
 
-void CountingGetter(QXObjectBase* self, RValue* out, const RValue&)
+// A built-in variable's routines, run by the accessor's bridge functions.
+bool CountingGetter(QXObjectBase* self, int32_t, RValue* out)
 {
     g_getterSelf = self;
     *out = Real(11);
+    return true;
 }
 
-void CountingSetter(QXObjectBase*, const RValue& value, const RValue&)
+bool CountingSetter(QXObjectBase*, int32_t, const RValue* value)
 {
-    g_setterValue = value.val;
+    g_setterValue = value->val;
+    return true;
 }
 
+// A scope-chain accessor runs its getter and setter with the scope as self.
 TEST_F(GlobalScopeTest, AccessorObjectsRunTheirGetterAndSetter)
 {
-    QXObjectBase* accessor = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_ACCESSOR, false);
+    QXObjectBase* accessor = JS_CreateAccessor(CountingGetter, CountingSetter);
     *m_global->FindOrAddSlot(kAlpha) = Object(accessor);
-    ScriptObjectsStandIn runtime;
-    runtime.callGetter = CountingGetter;
-    runtime.callSetter = CountingSetter;
-    ScriptObjects_TestStandIn(runtime);
 
     RValue result;
     EXPECT_TRUE(Variable_Scope_Get(kAlpha, kNone, &result));

@@ -14,6 +14,7 @@
 #include "engine/object/gc.h"
 #include "engine/object/gc_collector.h"
 #include "engine/object/gc_object_container.h"
+#include "engine/object/js_prototypes.h"
 #include "engine/world/instance.h"
 #include "engine/object/object_base.h"
 #include "engine/object/object_free.h"
@@ -65,6 +66,7 @@ protected:
         static CWeakRef* const warmUp = new CWeakRef();
         (void)warmUp;
         Instance_GetPrototype();
+        JS_InitPrototypes();
         const ObjectTable* table = GC_GetObjectTable();
         for (int32_t slot = 0; slot < table->capacity; ++slot) {
             if (table->entries[slot]) GC_RegisterRoot(table->entries[slot]);

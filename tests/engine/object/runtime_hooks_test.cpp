@@ -19,7 +19,9 @@
 #include "engine/core/variable_names.h"
 #include "engine/object/gc_object_container.h"
 #include "engine/object/interpreter.h"
-#include "engine/object/script_objects.h"
+#include "engine/object/array_objects.h"
+#include "engine/object/js_prototypes.h"
+#include "engine/core/code.h"
 #include "engine/run/engine_modules.h"
 #include "engine/world/target_access.h"
 #include "engine/world/instance.h"
@@ -45,6 +47,16 @@ std::string MessageOf(Body body)
         return message ? Text(*message) : "<no message>";
     }
     return "<nothing raised>";
+}
+
+// A TypeError raises its message (JS semantics off); a ReferenceError is an
+// Error object that no handler catches, reported by its text form.
+bool Reports(const std::string& raised, const char* message)
+{
+    const std::string unhandled = "Unable to find a handler for exception ";
+    if (raised == message) return true;
+    return raised.rfind(unhandled, 0) == 0 && raised.find(std::string("message : \"") + message + "\"") !=
+                                                   std::string::npos;
 }
 
 RValue Str(const char* text)
@@ -123,7 +135,6 @@ protected:
         state = JSExceptionState();
         g_EngineHooks = m_hooks;
         Interpreter_TestStandIn(InterpreterStandIn());
-        ScriptObjects_TestStandIn(ScriptObjectsStandIn());
         g_ErrorState = ErrorState();
         GcCollectorTest::TearDown();
     }
@@ -396,7 +407,7 @@ TEST_F(RuntimeHooksTest, NewDKLObjectFailures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MessageOf([&] { Call(F_JS_NewDKLObject, {c.constructor}); }), c.message);
+        EXPECT_PRED2(Reports, MessageOf([&] { Call(F_JS_NewDKLObject, {c.constructor}); }), c.message);
     }
 }
 
@@ -444,7 +455,7 @@ TEST_F(RuntimeHooksTest, NewCallsTheConstructRoutineOrRaises)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MessageOf([&] { Call(F_JS_New, c.args); }), c.message);
+        EXPECT_PRED2(Reports, MessageOf([&] { Call(F_JS_New, c.args); }), c.message);
     }
 }
 
@@ -452,11 +463,9 @@ namespace {
 
 double g_hasInstanceAnswer = 0;
 
-void HasInstanceFixed(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+int32_t HasInstanceFixed(QXObjectBase*, const RValue*)
 {
-    RValue_Release(result);
-    result->val = g_hasInstanceAnswer;
-    result->kind = VALUE_REAL;
+    return int32_t(g_hasInstanceAnswer);
 }
 
 } // namespace
@@ -499,7 +508,7 @@ TEST_F(RuntimeHooksTest, InstanceofAsksTheHasInstanceRoutine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MessageOf([&] { Call(F_JS_Instanceof, {c.function, c.value}); }), c.message);
+        EXPECT_PRED2(Reports, MessageOf([&] { Call(F_JS_Instanceof, {c.function, c.value}); }), c.message);
     }
 }
 
@@ -543,13 +552,6 @@ TEST_F(RuntimeHooksTest, ForInEdgeCases)
     EXPECT_EQ(MessageOf([] { Call(F_JS_ForInIteratorDelete, {RValue(1)}); }), imbalance);
     EXPECT_EQ(MessageOf([] { Call(F_JS_ForInIterator, {RValue(5)}); }),
               "Cannot convert argument of for-in loop to an object");
-    // A conversion that answers "exception pending" lets that exception
-    // travel: no TypeError of the hook's own, and no iterator.
-    ScriptObjectsStandIn runtime;
-    runtime.toObject = [](RValue*, const RValue&) -> int32_t { return 2; };
-    ScriptObjects_TestStandIn(runtime);
-    EXPECT_EQ(MessageOf([] { EXPECT_EQ(Call(F_JS_ForInIterator, {RValue(5)}).Kind(), VALUE_UNDEFINED); }),
-              "<nothing raised>");
 }
 
 TEST_F(RuntimeHooksTest, UnhandledHandlerIsARootWhileSet)
@@ -720,11 +722,53 @@ TEST_F(RuntimeHooksTest, DeleteLeavesUndefined)
     EXPECT_EQ(Text(text), "kept by its owner");
 }
 
-TEST_F(RuntimeHooksTest, ServicesThatAreMissingSayUnimplemented)
+// "@@NewArray@@" reached through the built-in table makes an "Array" of the
+// arguments in order.
+TEST_F(RuntimeHooksTest, NewArrayThroughTheTableHoldsTheArgumentsInOrder)
 {
-    EXPECT_EQ(MessageOf([] { Call(F_JS_NewArray, {RValue(1)}); }), "unimplemented function");
+    int32_t index = -1;
+    ASSERT_TRUE(Function_FindByName("@@NewArray@@", &index) || (JS_InitRuntimeFunctions(), true));
+    ASSERT_TRUE(Function_FindByName("@@NewArray@@", &index));
+    RValue result;
+    RValue a(1);
+    RValue b = Str("a");
+    RValue c(3);
+    RValue* callArgs[] = {&a, &b, &c};
+    CallBuiltin(nullptr, nullptr, &result, 3, index, callArgs);
+    ASSERT_EQ(result.Kind(), VALUE_OBJECT);
+    EXPECT_STREQ(result.pObj->className, "Array");
+    QXObjectBase* store = Array_GetStore(result.pObj);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->slotCount, 3u);
+    EXPECT_EQ(store->slots[0].val, 1.0);
+    EXPECT_EQ(Text(store->slots[1]), "a");
+    EXPECT_EQ(store->slots[2].val, 3.0);
+    EXPECT_EQ(store->slots[1].flags, RVFLAG_ENUMERABLE | RVFLAG_CONFIGURABLE | RVFLAG_WRITABLE);
+    EXPECT_GE(store->slotCapacity, 8u);
+}
+
+// "@@script_ref@@": a "Function" whose "length" is the code entry's
+// argument count and whose slot 0 is a "FunctionPrototype" linked back.
+TEST_F(RuntimeHooksTest, ScriptRefMakesAFunctionObject)
+{
     ScriptImage image({"dkl_Script_Ref"});
     ASSERT_TRUE(image.Load());
+    CScript* script = Script_Get(0);
+    script->code = new CCode(0, false);
+    script->code->argumentCount = 2;
     EXPECT_EQ(Call(F_JS_ScriptRef, {RValue(FUNCTION_ID_SCRIPT_BASE + 5)}).Kind(), VALUE_UNDEFINED);
-    EXPECT_EQ(MessageOf([] { Call(F_JS_ScriptRef, {RValue(FUNCTION_ID_SCRIPT_BASE)}); }), "unimplemented function");
+
+    RValue function = Call(F_JS_ScriptRef, {RValue(FUNCTION_ID_SCRIPT_BASE)});
+    ASSERT_EQ(function.Kind(), VALUE_OBJECT);
+    auto* ref = static_cast<CScriptRef*>(function.pObj);
+    EXPECT_STREQ(ref->className, "Function");
+    EXPECT_EQ(ref->script, script);
+    EXPECT_EQ(ref->prototype, g_JSFunctionPrototype);
+    EXPECT_EQ(ref->FindSlotByName("length")->val, 2.0);
+    const RValue* slot = ref->GetSlotDirect(0);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(slot->Kind(), VALUE_OBJECT);
+    EXPECT_STREQ(slot->pObj->className, "FunctionPrototype");
+    EXPECT_EQ(slot->flags, uint32_t(RVFLAG_CONFIGURABLE | RVFLAG_WRITABLE));
+    EXPECT_EQ(slot->pObj->FindSlotByName("constructor")->pObj, ref);
 }
