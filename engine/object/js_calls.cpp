@@ -8,6 +8,7 @@
 #include "engine/core/profiler.h"
 #include "engine/core/script.h"
 #include "engine/object/gc.h"
+#include "engine/object/js_conversions.h"
 #include "engine/object/js_errors.h"
 #include "engine/object/native_functions.h"
 #include "engine/object/object_base.h"
@@ -125,18 +126,10 @@ int32_t JS_CallFunctionValue(QXObjectBase* self, RValue* result, const RValue& f
 
 bool JS_IsCallable(const RValue& value)
 {
-    switch (value.Kind()) {
-    case VALUE_OBJECT: return value.pObj && value.pObj->kind == OBJECT_KIND_METHOD;
-    case VALUE_REAL:
-    case VALUE_STRING:
-    case VALUE_UNDEFINED:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_NULL:
-    case VALUE_BOOL:
-    case VALUE_UNSET: return false;
-    default: Error_Raise("unhandled type for JS_IsCallable %d", int(value.Kind())); return false;
-    }
+    if (value.Kind() == VALUE_OBJECT) return value.pObj && value.pObj->kind == OBJECT_KIND_METHOD;
+    if (JS_IsPrimitive(value) || value.Kind() == VALUE_UNSET) return false;
+    Error_Raise("unhandled type for JS_IsCallable %d", int(value.Kind()));
+    return false;
 }
 
 void JS_CallGetter(QXObjectBase* object, RValue* out, const RValue& accessor)

@@ -31,7 +31,7 @@ void SetReal(RValue* out, double value)
     out->kind = VALUE_REAL;
 }
 
-void SetObjectCopy(RValue* out, const RValue& value)
+void SetCopy(RValue* out, const RValue& value)
 {
     if (out != &value) out->AssignValue(value);
 }
@@ -72,19 +72,13 @@ bool Wrap(RValue* out, const RValue& value)
 
 int32_t F_JS_ToPrimitive(RValue* out, const RValue& value, int32_t hint)
 {
-    switch (value.Kind()) {
-    case VALUE_REAL:
-    case VALUE_STRING:
-    case VALUE_UNDEFINED:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_NULL:
-    case VALUE_BOOL: SetObjectCopy(out, value); return 0;
-    case VALUE_OBJECT:
-        if (!value.pObj) return 1;
-        return JS_Object_DefaultValue(value.pObj, out, hint);
-    default: Error_Raise("unhandled type for F_JS_ToPrimitive (%d)", int(value.Kind())); return 1;
+    if (JS_IsPrimitive(value)) {
+        SetCopy(out, value);
+        return 0;
     }
+    if (value.Kind() == VALUE_OBJECT) return value.pObj ? JS_Object_DefaultValue(value.pObj, out, hint) : 1;
+    Error_Raise("unhandled type for F_JS_ToPrimitive (%d)", int(value.Kind()));
+    return 1;
 }
 
 int32_t JS_Object_DefaultValue(QXObjectBase* object, RValue* out, int32_t hint)
@@ -113,7 +107,7 @@ int32_t JS_Object_DefaultValue(QXObjectBase* object, RValue* out, int32_t hint)
 int32_t F_JS_ToObject(RValue* out, const RValue& value)
 {
     switch (value.Kind()) {
-    case VALUE_OBJECT: SetObjectCopy(out, value); return 0;
+    case VALUE_OBJECT: SetCopy(out, value); return 0;
     case VALUE_UNDEFINED:
     case VALUE_NULL: return 1;
     case VALUE_REAL:
@@ -128,7 +122,7 @@ int32_t F_JS_ToObject(RValue* out, const RValue& value)
 int32_t JS_ToObjectForCall(RValue* out, CInstance*, CInstance*, int32_t, const RValue& value)
 {
     switch (value.Kind()) {
-    case VALUE_OBJECT: SetObjectCopy(out, value); return 0;
+    case VALUE_OBJECT: SetCopy(out, value); return 0;
     case VALUE_UNDEFINED:
     case VALUE_NULL: return 1;
     case VALUE_REAL:
@@ -142,7 +136,7 @@ int32_t JS_ToObjectForCall(RValue* out, CInstance*, CInstance*, int32_t, const R
 int32_t JS_ToObjectNoWrap(RValue* out, const RValue& value)
 {
     switch (value.Kind()) {
-    case VALUE_OBJECT: SetObjectCopy(out, value); return 0;
+    case VALUE_OBJECT: SetCopy(out, value); return 0;
     case VALUE_REAL:
     case VALUE_INT32:
     case VALUE_INT64:
@@ -211,15 +205,28 @@ double JS_ToInteger(const RValue& value)
     return x < 0 ? -std::floor(-x) : std::floor(x);
 }
 
+namespace {
+
+// The number of value for the integer conversions: false when out is set
+// already (0 for NaN, infinities and 0) or the conversion answered *answer.
+bool FiniteNumber(RValue* out, const RValue& value, double* x, int32_t* answer)
+{
+    *x = ToDouble(value, answer);
+    if (*answer != 0) return false;
+    if (std::isnan(*x) || std::isinf(*x) || *x == 0) {
+        SetReal(out, 0);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int32_t JS_ToInt32(RValue* out, const RValue& value)
 {
     int32_t answer = 0;
-    const double x = ToDouble(value, &answer);
-    if (answer != 0) return answer;
-    if (std::isnan(x) || std::isinf(x) || x == 0) {
-        SetReal(out, 0);
-        return 0;
-    }
+    double x = 0;
+    if (!FiniteNumber(out, value, &x, &answer)) return answer;
     const double whole = x < 0 ? -std::floor(-x) : std::floor(x);
     // Exact: fmod of a double by a power of two has no rounding.
     double u = std::fmod(whole, kTwo32);
@@ -231,12 +238,8 @@ int32_t JS_ToInt32(RValue* out, const RValue& value)
 int32_t JS_ToUint32(RValue* out, const RValue& value)
 {
     int32_t answer = 0;
-    const double x = ToDouble(value, &answer);
-    if (answer != 0) return answer;
-    if (std::isnan(x) || std::isinf(x) || x == 0) {
-        SetReal(out, 0);
-        return 0;
-    }
+    double x = 0;
+    if (!FiniteNumber(out, value, &x, &answer)) return answer;
     // Saturated at the int64 range instead of the undefined conversion.
     const double bound = 9223372036854775807.0;
     const double truncated = std::trunc(x);
@@ -263,7 +266,7 @@ int32_t JS_ToString(RValue* out, const RValue& value)
         }
         return 0;
     }
-    case VALUE_STRING: SetObjectCopy(out, value); return 0;
+    case VALUE_STRING: SetCopy(out, value); return 0;
     case VALUE_UNDEFINED: RValue_SetString(out, "undefined"); return 0;
     case VALUE_NULL: RValue_SetString(out, "null"); return 0;
     case VALUE_BOOL: RValue_SetString(out, value.val != 0 ? "true" : "false"); return 0;

@@ -45,14 +45,7 @@ RValue Field(QXObjectBase* descriptor, const char* name)
 {
     RValue view;
     JS_GetPropertyRaw(descriptor, &view, name);
-    RValue copy;
-    if (view.Kind() == VALUE_UNSET) {
-        RValue_SetUnset(&copy);
-    } else {
-        copy = view;
-    }
-    RValue_SetUnset(&view);
-    return copy;
+    return JS_TakeView(&view);
 }
 
 } // namespace
@@ -67,8 +60,7 @@ void JS_GetProperty(QXObjectBase* object, RValue* out, const char* name)
         return;
     }
     // A counted copy before any script runs: the getter may change the object.
-    RValue property(view);
-    RValue_SetUnset(&view);
+    RValue property = JS_TakeView(&view);
     if (!IsAccessorObject(property)) {
         *out = std::move(property);
         return;

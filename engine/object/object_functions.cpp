@@ -50,14 +50,7 @@ RValue OwnProperty(QXObjectBase* object, const char* name)
 {
     RValue view;
     JS_GetOwnViaChain(object, &view, name);
-    RValue copy;
-    if (view.Kind() == VALUE_UNSET) {
-        RValue_SetUnset(&copy);
-    } else {
-        copy = view;
-    }
-    RValue_SetUnset(&view);
-    return copy;
+    return JS_TakeView(&view);
 }
 
 std::vector<std::string> OwnNames(QXObjectBase* object, bool enumerableOnly)

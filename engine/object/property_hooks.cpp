@@ -174,6 +174,18 @@ int32_t JS_DefineViaChain(QXObjectBase* object, const char* name, RValue* value,
     return JS_StdDefineOwnProperty(object, name, value, throwFlag);
 }
 
+RValue JS_TakeView(RValue* view)
+{
+    RValue copy;
+    if (view->Kind() == VALUE_UNSET) {
+        RValue_SetUnset(&copy);
+    } else {
+        copy = *view;
+    }
+    RValue_SetUnset(view);
+    return copy;
+}
+
 void JS_GetPropertyRaw(QXObjectBase* object, RValue* out, const char* name)
 {
     RValue_SetUnset(out);

@@ -32,6 +32,10 @@ void JS_GetOwnViaChain(QXObjectBase* object, RValue* out, const char* name);
 // The first define hook of the chain, called with object; the standard one
 // when none.
 int32_t JS_DefineViaChain(QXObjectBase* object, const char* name, RValue* value, bool throwFlag);
+// A counted copy of a borrowed view (unset stays unset); the view is left
+// unset, so nothing releases it.
+RValue JS_TakeView(RValue* view);
+
 // [[Get]] without running accessors: the first object of the chain (from
 // object) whose hook finds the name; a borrowed view, unset when none.
 void JS_GetPropertyRaw(QXObjectBase* object, RValue* out, const char* name);
