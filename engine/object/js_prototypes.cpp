@@ -79,6 +79,14 @@ void JS_InitErrorPrototypes()
     }
 }
 
+void JS_ForgetPrototypes()
+{
+    g_JSObjectPrototype = nullptr;
+    g_JSFunctionPrototype = nullptr;
+    g_JSArrayPrototype = nullptr;
+    for (QXObjectBase*& prototype : g_JSErrorPrototypes) prototype = nullptr;
+}
+
 void JS_InitPrototypes()
 {
     Function_InitPrototype();

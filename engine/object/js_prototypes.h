@@ -45,3 +45,7 @@ void JS_InitErrorPrototypes();
 // Builds the built-in objects in their order; a second call adds nothing
 // that exists.
 void JS_InitPrototypes();
+// Forgets every prototype (all null again) without freeing it: the run's
+// shutdown, before the final collection frees them, so that the next game
+// of the process makes its own.
+void JS_ForgetPrototypes();

@@ -44,6 +44,7 @@
 #include "engine/net/network.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_collector.h"
+#include "engine/object/js_prototypes.h"
 #include "engine/particles/particle_system.h"
 #include "engine/run/command_line.h"
 #include "engine/run/engine_modules.h"
@@ -435,6 +436,8 @@ void Run_Shutdown()
     Game_ShutdownGraphics();
     Win_DestroyWindow();
     Buffer_FreeAll();
+    // The collection below frees the built-in prototypes with everything else.
+    JS_ForgetPrototypes();
     GC_Finish();
     GC_CollectAll();
     GC_Shutdown();
