@@ -1,12 +1,11 @@
-// "Array" objects of the script object runtime: a plain object of class
-// "Array" over the Array prototype whose elements live in an element store
-// held in internal slot 1. The store is a plain object whose direct slot
-// array holds the elements: slotCount is the array's length, slotCapacity
-// the allocated slots; an unset slot is a hole and every slot at or beyond
-// the length is unset. "length" is an accessor (attributes 6). No store
-// grows beyond ARRAY_OBJECT_MAX_ELEMENTS slots: a longer length or a store
-// beyond it throws the RangeError "NoMessage" and changes nothing. Element
-// reads through the get hook are borrowed views. Main thread only.
+// "Array" objects: a plain object of class "Array" over the Array prototype
+// whose elements live in an element store in internal slot 1, a plain
+// object whose slot array holds them (slotCount the length, slotCapacity
+// the slots; an unset slot is a hole, every slot past the length unset).
+// "length" is an accessor (attributes 6). No store exceeds
+// ARRAY_OBJECT_MAX_ELEMENTS slots: beyond, the RangeError "NoMessage" is
+// thrown and nothing changes. Get-hook element reads are borrowed views.
+// Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,10 @@
-// Calls between the script object runtime's function objects and native
-// code: a function object (a method value, object kind 3) runs its script
-// (its compiled function when the code entry has one, else through the code
-// runner), its native call routine or its compiled function, on its bound
-// self when it has one. Also the getter and setter calls of accessor
-// objects, "Function" objects of scripts with their construct routine, and
-// the default has-instance rule of `instanceof`. Calls answer 0, or 2 when a
-// script exception is unwinding afterwards (the caller returns at once).
+// Calls between the script object runtime's function objects (method
+// values, object kind 3) and native code: a script (its compiled function,
+// else the code runner), a native call routine or a compiled function runs
+// on the bound self when there is one. Also accessor getter and setter
+// calls, "Function" objects of scripts with their construct routine, and
+// the default has-instance rule of `instanceof`. Calls answer 0, or 2 when
+// an exception is unwinding afterwards (the caller returns at once).
 // Arguments are borrowed. Main thread only.
 #pragma once
 

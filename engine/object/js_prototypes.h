@@ -1,11 +1,10 @@
 // The built-in prototypes of the script object runtime and their start-up:
-// JS_InitPrototypes runs the initialisers of the built-in objects in their
-// fixed order (Function, the global functions, Object, Array, String, Math,
-// Boolean, the Error types, Number, Date, RegExp, JSON). This module makes
-// the Function, Object, Array and seven Error prototypes in their bare
-// shapes; the methods, constructors and globals on them, and the other
-// objects, come from the initialisers in script_objects.h. Each prototype is
-// made once, rooted, and kept for the rest of the run; null until made.
+// JS_InitPrototypes runs the built-in objects' initialisers in their fixed
+// order (Function, global functions, Object, Array, String, Math, Boolean,
+// Error types, Number, Date, RegExp, JSON). This module makes the Function,
+// Object, Array and seven Error prototypes in their bare shapes; the rest
+// comes from the initialisers of script_objects.h. Each prototype is made
+// once per game, rooted, and null until made or after JS_ForgetPrototypes.
 // Main thread only.
 #pragma once
 

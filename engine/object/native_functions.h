@@ -1,12 +1,11 @@
-// The factories the script object runtime builds its objects with: plain
-// "Object"s of the standard shape (the Object prototype, extensible, the
-// standard hooks), native function objects of the standard function shape
-// (the Function prototype, a call routine, the default has-instance routine,
-// a "length"), bridge functions that run a built-in variable's getter or
-// setter, accessor objects (kind 2: slot 0 getter, slot 1 setter, each held
-// with the value kind accessor) and the slot-0 object that links a new
-// object back through "constructor". New objects are collected like any
-// other: the caller stores or roots them. Main thread only.
+// The factories of the script object runtime's objects: plain "Object"s of
+// the standard shape (Object prototype, extensible, standard hooks), native
+// function objects (Function prototype, call routine, default has-instance
+// routine, "length"), bridge functions running a built-in variable's getter
+// or setter, accessor objects (kind 2: slot 0 getter, slot 1 setter, held
+// with the value kind accessor) and the slot-0 "constructor" link. New
+// objects are collected like any other: the caller stores or roots them.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
