@@ -1,14 +1,62 @@
-// Audio: the sound system, the audio groups with their sounds, and the
-// per-frame tick that feeds the mixer. Audio is not built yet: the game is
-// silent, no sound is ever loaded and the preparation succeeds with nothing
-// to do; each routine reports once that it is not built. Main thread only.
+// The audio core in the engine's run: the two switches that decide whether
+// audio exists ("-noaudio", the options' audio flag), start-up (sound
+// hardware, listener, the library sources), the per-frame tick and the
+// rebuilding of the source set. Every step of the tick that belongs to a
+// module not built yet (groups, listener, streams, ramps, voices, emitters,
+// recorders, play queues) is called in its place and reports that it is not
+// built; the sounds of the default group and the system-status event are
+// not built either. Shutdown closes the output device before anything it
+// mixes is freed. Main thread only; the device's thread mixes beside it
+// under the library's context lock.
 #pragma once
 
-// The prepare steps: the sound system (not with -noaudio), then the sounds
-// of the default audio group. False stops the start-up.
-bool Audio_Prepare();
-bool Audio_LoadDefaultGroup();
-// After the game has started: the sound system's status to the console.
-void Audio_ReportSystemStatus();
-// Once per frame, before the step.
+#include <cstdint>
+
+struct AudioSwitches {
+    bool noAudio = false;   // "-noaudio": nothing opens, nothing plays
+    bool available = false; // the options' audio flag; cleared under noAudio
+};
+extern AudioSwitches g_AudioSwitches;
+
+// The library sources: voice i uses ids[i]; count is 128 at start.
+struct AudioSourceSet {
+    int32_t* ids = nullptr;
+    int32_t count = 128;
+    int32_t voiceLimit = 127; // the source count once the sources exist
+};
+extern AudioSourceSet g_AudioSources;
+
+// Start-up, after the rooms are prepared: opens the sound hardware (not
+// under noAudio, which clears the audio-available flag and stops here),
+// then while audio is available the listener, voice limit + 1 sources, the
+// inverse distance model and the listener's place facing +z.
+void Audio_Init();
+// Replaces the source-id array with n new sources and sets the streams up
+// for them.
+void Audio_CreateSources(int32_t n);
+// Once per frame before the step; nothing while audio is unavailable.
 void Audio_Tick();
+// audio_channel_num: the sources become max(n, 2) + (max(n, 2) mod 4),
+// every voice stopped and forgotten; nothing when that is the count already
+// or while audio is unavailable.
+void Audio_SetChannelCount(int32_t n);
+// 1 while the audio-available flag is set, else 0.
+int32_t Audio_IsAvailable();
+// Reads and clears the library error; a non-zero code is logged with the
+// label ("OpenAL error: %d (%s)\n", or "OpenAL error: %d\n" without one).
+int32_t Audio_CheckError(const char* label);
+// End of a run: closes the device, then frees the sources, the voices and
+// the context, so the next run starts afresh.
+void Audio_Shutdown();
+
+// The sounds of the default audio group.
+bool Audio_LoadDefaultGroup();
+// After the game has started: the sound system's status to the game.
+void Audio_ReportSystemStatus();
+
+#ifdef ENGINE_TESTING_HOOKS
+// Test builds: the listener hears the name of each step of the tick as it
+// starts. Null: nothing is traced.
+using AudioTraceListener = void (*)(const char* step);
+void Audio_SetTraceListener(AudioTraceListener listener);
+#endif

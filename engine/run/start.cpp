@@ -99,6 +99,16 @@ bool PrepareScripts()
     return Script_Prepare(context);
 }
 
+// The audio switches come from the command line and the options chunk; the
+// step runs under -noaudio too, so that the tick sees audio switched off.
+bool PrepareAudio()
+{
+    g_AudioSwitches.noAudio = g_CommandLine.noAudio;
+    g_AudioSwitches.available = g_OptionChunkValues.newAudio;
+    Audio_Init();
+    return true;
+}
+
 struct PrepareStepRow {
     const char* log;     // null: logs nothing
     const char* failure; // null: cannot fail
@@ -112,7 +122,7 @@ constexpr PrepareStepRow kPrepareSteps[] = {
     {"TimeLine_Prepare() \n", "Failed to compile the actions in the time lines.", TimeLine_Prepare},
     {"Object_Prepare() \n", "Failed to compile the actions in the objects.", Object_Prepare},
     {"Room_Prepare() \n", nullptr, Room_Prepare},
-    {nullptr, nullptr, Audio_Prepare},
+    {nullptr, nullptr, PrepareAudio},
     {nullptr, "Failed to prepare Sequences", SequenceManager_Prepare},
     {nullptr, nullptr, Audio_LoadDefaultGroup},
     {"InitGraphics() \n", nullptr, nullptr},
@@ -209,7 +219,6 @@ bool RunPrepareSteps()
 {
     for (int32_t i = 0; i < int32_t(PrepareStep::Count); ++i) {
         const PrepareStepRow& step = kPrepareSteps[i];
-        if (PrepareStep(i) == PrepareStep::Audio && g_CommandLine.noAudio) continue;
         if (step.log) Log(step.log);
         if (!RunPrepareStep(i) && step.failure) {
             ShowMessage(step.failure);
@@ -405,6 +414,9 @@ void Run_ShutdownIO()
 // lists and data structures (their tables outlive the run).
 void Run_Shutdown()
 {
+    // The output device mixes from the data image and the audio tables: it
+    // closes before any of them is freed.
+    Audio_Shutdown();
     Gesture_Shutdown();
     PlatformServices_Shutdown();
     Network_Shutdown();

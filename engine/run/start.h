@@ -71,7 +71,7 @@ enum class PrepareStep : int32_t {
     TimeLines,
     Objects,
     Rooms,
-    Audio,      // not with -noaudio
+    Audio,      // the sound hardware and sources (-noaudio: audio off)
     Sequences,
     Sounds,     // the default audio group
     Graphics,   // graphics state

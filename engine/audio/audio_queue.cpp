@@ -1,0 +1,5 @@
+#include "engine/audio/audio_queue.h"
+
+#include "engine/core/not_built.h"
+
+void AudioQueue_TickAll() { NotBuilt_Report("audio play queues", "AudioQueue_TickAll"); }

@@ -1,0 +1,9 @@
+// Sound assets: the sound table loaded from the game data, and the tables
+// of buffer sounds and play queues, each entry with a gain that may ramp
+// over engine time. Not built yet: the tables stay empty and each routine
+// reports once that it is not built. Main thread only.
+#pragma once
+
+// The audio tick's ramp pass over the sound, buffer-sound and play-queue
+// tables, in that order.
+void AudioSounds_StepRamps();
