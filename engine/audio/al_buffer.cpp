@@ -18,15 +18,6 @@ void Unlink(ALCcontext_struct* context, ALbuffer* buffer)
     buffer->next = buffer->prev = nullptr;
 }
 
-// The buffer of id with the lock held, setting AL_INVALID_NAME when there
-// is none.
-ALbuffer* RequireBuffer(ALCcontext_struct* context, int32_t id)
-{
-    ALbuffer* buffer = AL_FindBuffer(context, id);
-    if (!buffer) AL_SetError(AL_INVALID_NAME);
-    return buffer;
-}
-
 int32_t PcmFormat(int32_t channels, int32_t bitsPerSample)
 {
     if (channels != 1 && channels != 2) return 0;
@@ -41,10 +32,7 @@ void alGenBuffers(int32_t n, int32_t* ids)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    if (n < 0 || (n > 0 && !ids)) {
-        AL_SetError(AL_INVALID_VALUE);
-        return;
-    }
+    if (!AL_CheckArray(n, ids)) return;
     ALCcontext_struct* context = current.context;
     for (int32_t i = 0; i < n; ++i) {
         auto* buffer = new (std::nothrow) ALbuffer();
@@ -78,7 +66,7 @@ void alBufferData(int32_t id, int32_t format, const void* data, int32_t size, in
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    ALbuffer* buffer = RequireBuffer(current.context, id);
+    ALbuffer* buffer = AL_RequireBuffer(current.context, id);
     if (!buffer) return;
     if (size <= 0) {
         AL_SetError(AL_INVALID_VALUE);
@@ -104,12 +92,8 @@ void alBufferData(int32_t id, int32_t format, const void* data, int32_t size, in
 void alGetBufferi(int32_t id, int32_t param, int32_t* value)
 {
     AL_CurrentContext current;
-    if (!current.context) return;
-    if (!value) {
-        AL_SetError(AL_INVALID_VALUE);
-        return;
-    }
-    const ALbuffer* buffer = RequireBuffer(current.context, id);
+    if (!current.context || !AL_CheckArray(1, value)) return;
+    const ALbuffer* buffer = AL_RequireBuffer(current.context, id);
     if (!buffer) return;
     switch (param) {
     case AL_FREQUENCY: *value = buffer->frequency; return;
@@ -140,7 +124,7 @@ void alBufferOwnsData(int32_t id)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    if (ALbuffer* buffer = RequireBuffer(current.context, id)) buffer->flags |= kBufferOwnsData;
+    if (ALbuffer* buffer = AL_RequireBuffer(current.context, id)) buffer->flags |= kBufferOwnsData;
 }
 
 int32_t AudioBuffer_FromPCM(const void* data, int32_t size, int32_t channels, int32_t bitsPerSample,

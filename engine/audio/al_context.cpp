@@ -90,6 +90,34 @@ ALbuffer* AL_FindBuffer(ALCcontext_struct* context, int32_t id)
     return nullptr;
 }
 
+ALsource* AL_RequireSource(ALCcontext_struct* context, int32_t id)
+{
+    ALsource* source = AL_FindSource(context, id);
+    if (!source) AL_SetError(AL_INVALID_NAME);
+    return source;
+}
+
+ALbuffer* AL_RequireBuffer(ALCcontext_struct* context, int32_t id)
+{
+    ALbuffer* buffer = AL_FindBuffer(context, id);
+    if (!buffer) AL_SetError(AL_INVALID_NAME);
+    return buffer;
+}
+
+bool AL_CheckArray(int32_t n, const void* items)
+{
+    if (n >= 0 && (n == 0 || items)) return true;
+    AL_SetError(AL_INVALID_VALUE);
+    return false;
+}
+
+void AL_Store3(float* target, float x, float y, float z)
+{
+    target[0] = x;
+    target[1] = y;
+    target[2] = z;
+}
+
 void alDistanceModel(int32_t model)
 {
     AL_CurrentContext current;
@@ -113,13 +141,8 @@ void alListener3f(int32_t param, float x, float y, float z)
     if (!current.context) return;
     ALlistener& listener = current.context->listener;
     float* target = param == AL_POSITION ? listener.position : param == AL_VELOCITY ? listener.velocity : nullptr;
-    if (!target) {
-        AL_SetError(AL_INVALID_ENUM);
-        return;
-    }
-    target[0] = x;
-    target[1] = y;
-    target[2] = z;
+    if (target) AL_Store3(target, x, y, z);
+    else AL_SetError(AL_INVALID_ENUM);
 }
 
 void alListenerf(int32_t param, float value)
@@ -139,10 +162,7 @@ void alListenerfv(int32_t param, const float* values)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    if (!values) {
-        AL_SetError(AL_INVALID_VALUE);
-        return;
-    }
+    if (!AL_CheckArray(1, values)) return;
     switch (param) {
     case AL_POSITION:
     case AL_VELOCITY:

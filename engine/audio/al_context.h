@@ -143,9 +143,17 @@ public:
 };
 
 // The live source or buffer with that id, or none (linear walks; id 0
-// names no buffer). Called with the context's lock held.
+// names no buffer). Called with the context's lock held. The Require forms
+// set AL_INVALID_NAME when there is none.
 ALsource* AL_FindSource(ALCcontext_struct* context, int32_t id);
 ALbuffer* AL_FindBuffer(ALCcontext_struct* context, int32_t id);
+ALsource* AL_RequireSource(ALCcontext_struct* context, int32_t id);
+ALbuffer* AL_RequireBuffer(ALCcontext_struct* context, int32_t id);
+// False, setting AL_INVALID_VALUE, for a negative count or for items
+// missing where a count or an answer needs them (n 1 for one answer).
+bool AL_CheckArray(int32_t n, const void* items);
+// target[0..2] = x, y, z.
+void AL_Store3(float* target, float x, float y, float z);
 
 // Context parameters and the listener.
 void alDistanceModel(int32_t model);

@@ -126,13 +126,11 @@ bool FloatQuery(const ALsource& source, int32_t param, double* out)
     }
 }
 
-// The live source of id with the lock held, setting AL_INVALID_NAME when
-// there is none.
-ALsource* RequireSource(ALCcontext_struct* context, int32_t id)
+// The source a query answers about: none (with the error set) when there
+// is no answer to write or no such source.
+const ALsource* QueriedSource(ALCcontext_struct* context, int32_t id, const void* out)
 {
-    ALsource* source = AL_FindSource(context, id);
-    if (!source) AL_SetError(AL_INVALID_NAME);
-    return source;
+    return AL_CheckArray(1, out) ? AL_RequireSource(context, id) : nullptr;
 }
 
 } // namespace
@@ -141,10 +139,7 @@ void alGenSources(int32_t n, int32_t* ids)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    if (n < 0 || (n > 0 && !ids)) {
-        AL_SetError(AL_INVALID_VALUE);
-        return;
-    }
+    if (!AL_CheckArray(n, ids)) return;
     ALCcontext_struct* context = current.context;
     for (int32_t i = 0; i < n; ++i) {
         ALsource* source = context->freeSources;
@@ -225,13 +220,8 @@ void alSource3f(int32_t id, int32_t param, float x, float y, float z)
                     : param == AL_DIRECTION ? source->direction
                     : param == AL_VELOCITY  ? source->velocity
                                             : nullptr;
-    if (!target) {
-        AL_SetError(AL_INVALID_ENUM);
-        return;
-    }
-    target[0] = x;
-    target[1] = y;
-    target[2] = z;
+    if (target) AL_Store3(target, x, y, z);
+    else AL_SetError(AL_INVALID_ENUM);
 }
 
 void alSourcei(int32_t id, int32_t param, int32_t value)
@@ -273,11 +263,7 @@ void alGetSourcef(int32_t id, int32_t param, float* value)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    if (!value) {
-        AL_SetError(AL_INVALID_VALUE);
-        return;
-    }
-    const ALsource* source = RequireSource(current.context, id);
+    const ALsource* source = QueriedSource(current.context, id, value);
     if (!source) return;
     double answer = 0.0;
     if (FloatQuery(*source, param, &answer)) *value = float(answer);
@@ -288,11 +274,7 @@ void alGetSourcei(int32_t id, int32_t param, int32_t* value)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    if (!value) {
-        AL_SetError(AL_INVALID_VALUE);
-        return;
-    }
-    const ALsource* source = RequireSource(current.context, id);
+    const ALsource* source = QueriedSource(current.context, id, value);
     if (!source) return;
     switch (param) {
     case AL_SOURCE_RELATIVE: *value = source->relative; return;
@@ -326,7 +308,7 @@ void alSourcePlay(int32_t id)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    ALsource* source = RequireSource(current.context, id);
+    ALsource* source = AL_RequireSource(current.context, id);
     if (!source) return;
     const int32_t old = source->state;
     source->state = AL_PLAYING;
@@ -341,14 +323,14 @@ void alSourcePause(int32_t id)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    if (ALsource* source = RequireSource(current.context, id)) source->state = AL_PAUSED;
+    if (ALsource* source = AL_RequireSource(current.context, id)) source->state = AL_PAUSED;
 }
 
 void alSourceStop(int32_t id)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    ALsource* source = RequireSource(current.context, id);
+    ALsource* source = AL_RequireSource(current.context, id);
     if (!source) return;
     source->state = AL_STOPPED;
     source->buffersProcessed = source->buffersQueued;
@@ -358,7 +340,7 @@ void alSourceQueueBuffers(int32_t id, int32_t n, const int32_t* bufferIds)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    ALsource* source = RequireSource(current.context, id);
+    ALsource* source = AL_RequireSource(current.context, id);
     if (!source || n <= 0 || !bufferIds) return;
     for (int32_t i = 0; i < n; ++i) {
         ALbuffer* buffer = AL_FindBuffer(current.context, bufferIds[i]);
@@ -382,9 +364,10 @@ void alSourceUnqueueBuffers(int32_t id, int32_t n, int32_t* bufferIds)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    ALsource* source = RequireSource(current.context, id);
+    ALsource* source = AL_RequireSource(current.context, id);
     if (!source || n <= 0) return;
-    if (source->buffersProcessed < n || !bufferIds) {
+    if (!AL_CheckArray(n, bufferIds)) return;
+    if (source->buffersProcessed < n) {
         AL_SetError(AL_INVALID_VALUE);
         return;
     }
@@ -405,7 +388,7 @@ void alSourceListenerMask(int32_t id, uint32_t mask)
 {
     AL_CurrentContext current;
     if (!current.context) return;
-    if (ALsource* source = RequireSource(current.context, id)) source->listenerMask = mask;
+    if (ALsource* source = AL_RequireSource(current.context, id)) source->listenerMask = mask;
 }
 
 void AL_DetachBuffer(ALCcontext_struct* context, ALbuffer* buffer)
