@@ -1,13 +1,10 @@
-// The audio library's context: one current context holding the listener,
-// the live sources (creation order), the free list of deleted source
-// records and the buffers, bound to one output device. Every source,
-// buffer, listener and context-parameter operation holds the context's
-// recursive lock "ALC" for its whole run; the device's mixing thread holds
-// it for one mixed block, then again for one advance. The error code, the
-// current-context pointer, the tick time that alSourcePlay stamps and the
-// last block stamp are atomics, read and written outside the lock. The
-// context owns its source and buffer records (not a buffer's sample bytes
-// unless the buffer owns them); the device is the caller's.
+// The audio library's context: the listener, the live sources, the free
+// list of deleted sources and the buffers, bound to one output device. Each
+// source, buffer, listener and context operation holds the recursive lock
+// "ALC" for its whole run; the mixing thread holds it for one block, then one
+// advance. The error code, the current context, the tick time and the last
+// block stamp are atomics outside the lock. The context owns its records
+// (not a buffer's bytes unless the buffer owns them), not its device.
 #pragma once
 
 #include <atomic>

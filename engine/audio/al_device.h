@@ -1,13 +1,10 @@
-// The output devices the audio library mixes into. ALCdevice_struct is the
-// base: the device format, rate, block size, listener mask, speaker layout
-// and panning table, and virtual operations that do nothing. ALCdevice_null
-// mixes whole 1600-frame blocks on its own thread, timed by the engine
-// clock, and discards them; the SDL output device (sdl_output_device.h)
-// plays them. AudioDevice_Open tries the SDL device and falls back to the
-// null device, so start-up always ends with a mixing device. A device is
-// created, opened and closed on the main thread; its mixing thread is the
-// only caller of the mixer and meets the main thread only at the context
-// lock. Close (alcCloseDevice) must not be called holding that lock.
+// The output devices the library mixes into. ALCdevice_struct holds the
+// format, rate, block size, listener mask, speakers and panning table, with
+// virtual operations that do nothing. ALCdevice_null mixes 1600-frame blocks
+// on its own thread, timed by the engine clock, and discards them; the SDL
+// device (sdl_output_device.h) plays them. AudioDevice_Open tries SDL and
+// falls back to the null device. Devices are opened and closed on the main
+// thread, never holding the context lock; their thread alone calls the mixer.
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,10 @@
-// The audio library's source operations (OpenAL 1.1 names). Each works on
-// the current context under its lock and does nothing without one. Setters
-// given an unmatched id do nothing; queries set AL_INVALID_NAME. Refused
-// values set the error and change nothing. A deleted source waits on the
-// free list with its properties and state for the next alGenSources, its
-// queue and current buffer emptied. Positions set by AL_SEC_OFFSET and
-// AL_SAMPLE_OFFSET are not bounded here: the mixer reads only inside the
-// buffer. Any thread; the engine calls them from the main thread and the
-// stream threads.
+// The audio library's source operations (OpenAL 1.1 names), each on the
+// current context under its lock, nothing without one. Setters given an
+// unmatched id do nothing; queries set AL_INVALID_NAME; refused values set
+// the error and change nothing. A deleted source waits on the free list with
+// its properties for the next alGenSources, its queue and buffer emptied.
+// Offsets are not bounded here: the mixer reads only inside the buffer. Any
+// thread (the main thread and the stream threads call them).
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,10 @@
-// The audio core in the engine's run: the two switches that decide whether
-// audio exists ("-noaudio", the options' audio flag), start-up (sound
-// hardware, listener, the library sources), the per-frame tick and the
-// rebuilding of the source set. Every step of the tick that belongs to a
+// The audio core in the engine's run: the switches ("-noaudio", the options'
+// audio flag), start-up (sound hardware, listener, library sources), the
+// per-frame tick and the rebuilding of the source set. Each tick step of a
 // module not built yet (groups, listener, streams, ramps, voices, emitters,
-// recorders, play queues) is called in its place and reports that it is not
-// built; the sounds of the default group and the system-status event are
-// not built either. Shutdown closes the output device before anything it
-// mixes is freed. Main thread only; the device's thread mixes beside it
-// under the library's context lock.
+// recorders, queues) is called in its place and reports so, as do the default
+// group's sounds and the status event. Shutdown closes the output device
+// before anything it mixes is freed. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,11 @@
-// The mixer: renders one block of every audible playing source of the
-// current context into an output device's buffer, then moves the sources
-// on. Per source and block it computes one gain per output channel (distance
-// model, cone, listener gain, panning table) and the Doppler ratio, fetches
-// resampled frames with a kernel chosen by the data's channels and sample
-// size, and accumulates them in float with a linear ramp from the previous
-// block's gains. Positions advance in 64-bit fixed point with 14 fractional
-// bits; the kernels read only frames inside the buffer, whatever position a
-// caller set. Only one device's mixing thread calls MixBlock and
-// AdvanceSources; each holds the context lock for its whole run. The two
-// working buffers are process-wide and only grow.
+// The mixer: one block of every audible playing source of the current
+// context into a device's buffer, then the sources move on. Per source and
+// block: one gain per output channel (distance, cone, listener, panning) and
+// the Doppler ratio; resampled frames from a kernel chosen by the data's
+// layout, accumulated in float with a ramp from the last block's gains.
+// Positions advance in 64-bit fixed point (14 fraction bits); kernels read
+// only inside buffers. One mixing thread calls it, each entry holding the
+// context lock; the two process-wide working buffers only grow.
 #pragma once
 
 #include <cstdint>
