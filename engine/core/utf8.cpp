@@ -108,3 +108,14 @@ const char* UTF8_FindLast(const char* text, char c1, char c2)
         while (p > text && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) --p;
     }
 }
+
+int Platform_UTF8ToUTF16(const char* text, unsigned short* out)
+{
+    int count = 0;
+    for (const char* cursor = text ? text : ""; int cp = UTF8_Decode(&cursor);) {
+        out[count++] = static_cast<unsigned short>(cp & 0xFFFF);
+        if (cp > 0xFFFF) out[count++] = static_cast<unsigned short>(cp >> 16);
+    }
+    out[count] = 0;
+    return count;
+}

@@ -32,3 +32,10 @@ int UTF8_CompareN(const char* a, const char* b, int n);
 // or null. Both are signed 8-bit characters, so only ASCII can match; a 0
 // character matches the terminator.
 const char* UTF8_FindLast(const char* text, char c1, char c2);
+
+// The text as 16-bit units for the unicode digests: each code point as its
+// low 16 bits, one above U+FFFF followed by a second unit holding it shifted
+// right by 16 (no surrogate pairs), up to the first code point that decodes
+// as 0; then a 0 unit. out holds two units per code point plus one. The
+// number of units before the 0.
+int Platform_UTF8ToUTF16(const char* text, unsigned short* out);

@@ -1,15 +1,59 @@
-// The JSON text form of ds maps: a map (nested maps and lists included) to
-// one JSON object text, and a text back into a map. Both take "DsMutex"
-// themselves. The JSON module is not built yet: each routine reports once
-// and fails, so no text is made and no map is filled. Main thread only.
+// JSON and the engine's values, over json-c: ds maps (with nested maps and
+// lists) to JSON text and back (json_encode, json_decode, the secure maps),
+// and any value to JSON text and back with arrays and structs
+// (json_stringify, json_parse). The text is json-c's spaced form; doubles
+// carry their own "%.32g" text (with ".0" when it shows no point or
+// exponent), infinities and NaN become the strings "infinity", "-infinity"
+// and "nan", and int64 values a double cannot hold become the string
+// "@i64@<hex>$i64$", which the reader turns back into an int64. A structure
+// met again inside its own conversion, or nested 1,000 levels deep, is
+// written as null, so no conversion recurses without end. Trees handed out
+// are the caller's (json_object_put). The conversions hold "DsMutex" while
+// they read or make maps and lists. Main thread.
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
-// The map's JSON in *outText, a new memory-manager text the caller frees;
-// *outText is null when mapId names no live map. False when no text could
-// be made at all.
+struct BuiltinTableRow;
+class CDS_Map;
+struct RValue;
+struct json_object;
+
+// Nesting below which the writer writes null and the reader refuses a text.
+constexpr int32_t JSON_MAX_DEPTH = 1000;
+
+// json-c's parse of text, nested at most JSON_MAX_DEPTH deep; null when it
+// does not parse (the JSON null too: there is no tree for it).
+json_object* Json_Parse(const char* text);
+// The spaced text of a tree; "null" for none.
+std::string Json_ToText(json_object* object);
+
+// A JSON tree for the value; null for kinds that have no JSON form.
+json_object* Json_FromValue(const RValue& value);
+// A JSON object with one member per map entry, in the map's order.
+json_object* Json_MapToObject(const CDS_Map* map);
+
+// The JSON text of map mapId in *outText, a new memory-manager text the
+// caller frees; *outText is null when mapId names no live map. False when
+// no text could be made at all.
 bool Json_EncodeMapToString(int32_t mapId, char** outText);
-// Parses text into the map mapId, or into a new map when mapId is -1;
-// answers that map's id, or -1 when the text does not parse.
+// Parses text (which must hold a JSON object). mapId below 0: a new map is
+// filled and its id answered; else the map mapId is filled and the answer
+// is -1. -1 as well when the text does not parse or mapId names no map.
 int32_t Json_DecodeToMap(const char* text, int32_t mapId);
+
+// The decoder's pieces: a new map of the object's members, a new list of
+// the array's elements (nested objects and arrays become nested maps and
+// lists), and a scalar's value (a JSON null a null pointer).
+int32_t Json_ObjectToNewMap(json_object* object);
+int32_t Json_ArrayToNewList(json_object* array);
+void Json_ToValue(json_object* value, RValue* out);
+// json_parse's conversion: objects become structs of class "___struct___",
+// arrays arrays, the rest as Json_ToValue. out is released first.
+void Json_ToValueStruct(RValue* out, json_object* value);
+
+// The rows in registration order: json_encode, json_decode, json_stringify,
+// json_parse.
+std::span<const BuiltinTableRow> Json_BuiltinRows();

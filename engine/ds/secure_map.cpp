@@ -34,23 +34,17 @@ const SecureMapTestSeam* Seam()
 
 bool EncodeMap(int32_t mapId, char** json)
 {
-    if (const SecureMapTestSeam* seam = Seam()) return seam->encode(mapId, json);
     return Json_EncodeMapToString(mapId, json);
 }
 
 int32_t DecodeMap(const char* json)
 {
-    if (const SecureMapTestSeam* seam = Seam()) return seam->decode(json, -1);
     return Json_DecodeToMap(json, -1);
 }
 
 // The five digest words of a text; false when no digest could be made.
 bool Digest(const std::string& text, uint32_t words[5])
 {
-    if (const SecureMapTestSeam* seam = Seam()) {
-        seam->sha1(text.data(), text.size(), words);
-        return true;
-    }
     SHA1Context context;
     SHA1Reset(&context);
     SHA1Input(&context, text.data(), text.size());
@@ -68,13 +62,11 @@ const char* MachineId()
 
 bool WriteFile(const char* name, const std::string& bytes)
 {
-    if (const SecureMapTestSeam* seam = Seam()) return seam->writeFile(name, bytes.data(), bytes.size());
     return LoadSave_WriteFile(name, bytes.data(), bytes.size());
 }
 
 void* ReadFile(const char* name, size_t* length)
 {
-    if (const SecureMapTestSeam* seam = Seam()) return seam->readFile(name, length);
     return LoadSave_ReadSaveFile(name, length);
 }
 

@@ -30,18 +30,13 @@ void F_ds_map_secure_load(RValue* result, CInstance* self, CInstance* other, int
 void F_ds_map_secure_load_buffer(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_ds_map_secure_save_buffer(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 
-// JSON, SHA-1, the machine identifier, the save area and the buffers are not
-// built yet, so a test build stands in for all of them at once to check the
-// map's own tag, framing and failure paths. Every member must be set; a
+// The machine identifier and the buffers are not built yet, so a test
+// build stands in for them to check the map's own tag, framing and failure
+// paths over the real JSON, SHA-1 and save area. Every member must be set; a
 // null seam goes back to the real modules. Buffers are named by script id.
 // Only a test build can set one.
 struct SecureMapTestSeam {
-    bool (*encode)(int32_t mapId, char** outText);
-    int32_t (*decode)(const char* text, int32_t mapId);
-    void (*sha1)(const void* bytes, size_t length, uint32_t digest[5]);
     const char* (*machineId)();
-    bool (*writeFile)(const char* name, const void* bytes, size_t length);
-    void* (*readFile)(const char* name, size_t* length);
     int32_t (*bufferWriteText)(int32_t buffer, const char* text); // -1: no such buffer
     int32_t (*bufferSize)(int32_t buffer);                       // -1: no such buffer
     int32_t (*bufferRead)(int32_t buffer, void* out, int32_t n);

@@ -1,7 +1,11 @@
 #include "engine/files/ini_file.h"
 
-#include <cstdio>
+#include <cstring>
 #include <limits>
+
+#include "engine/core/console.h"
+#include "engine/core/memory_manager.h"
+#include "engine/files/save_area.h"
 
 namespace {
 
@@ -121,85 +125,181 @@ private:
     int32_t m_line = 0;
 };
 
-} // namespace
+constexpr const char* kSystemSection = "SYSTEM_COMMAND";
 
-bool IniReader::Load(const char* path)
+bool Same(std::string_view a, const char* b)
 {
-    m_sections.clear();
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) return false;
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    if (!ok) return false;
-    Parse(text);
-    return true;
+    return a == std::string_view(b);
 }
 
-void IniReader::Parse(std::string_view text)
+} // namespace
+
+IniFile::IniFile(const char* fileName)
+{
+    if (!fileName) return;
+    m_fileName = fileName;
+    size_t length = 0;
+    void* text = LoadSave_SaveFileExists(fileName) ? LoadSave_ReadSaveFile(fileName, &length)
+                                                   : LoadSave_ReadFile(fileName, &length);
+    if (!text) return;
+    Parse(std::string_view(static_cast<const char*>(text), length));
+    MemoryManager::Free(text);
+}
+
+void IniFile::OpenFromString(const char* text)
+{
+    Parse(text ? std::string_view(text) : std::string_view());
+}
+
+void IniFile::Parse(std::string_view text)
 {
     m_sections.clear();
     Parser parser(text);
     parser.SkipBom();
     parser.SkipSpace();
-    Section section;
+    IniSection section;
     if (!parser.ReadSection(&section.name)) return;
-    m_sections.push_back(std::move(section));
+    m_sections.push_front(std::move(section));
 
     std::string name, value;
     while (!parser.AtEnd()) {
         switch (parser.ReadKey(&name, &value)) {
         case Parser::KeyResult::Key:
-            m_sections.back().keys.push_back({name, value});
+            m_sections.front().keys.push_front({name, value});
             break;
         case Parser::KeyResult::Dropped:
             break;
         case Parser::KeyResult::None:
             if (!parser.AtSection()) return;
-            Section next;
+            IniSection next;
             if (!parser.ReadSection(&next.name)) return;
-            m_sections.push_back(std::move(next));
+            m_sections.push_front(std::move(next));
             break;
         }
     }
 }
 
-const IniReader::Section* IniReader::FindSection(std::string_view name) const
+const IniSection* IniFile::FindSection(std::string_view name) const
 {
-    for (auto it = m_sections.rbegin(); it != m_sections.rend(); ++it) {
-        if (it->name == name) return &*it;
+    for (const IniSection& section : m_sections) {
+        if (section.name == name) return &section;
     }
     return nullptr;
 }
 
-bool IniReader::HasSection(std::string_view section) const
+const IniKey* IniFile::FindKey(const char* section, const char* key) const
 {
-    return FindSection(section) != nullptr;
-}
-
-const std::string* IniReader::FindKey(std::string_view section, std::string_view key) const
-{
-    const Section* found = FindSection(section);
+    if (!section || !key) return nullptr;
+    const IniSection* found = FindSection(section);
     if (!found) return nullptr;
-    for (auto it = found->keys.rbegin(); it != found->keys.rend(); ++it) {
-        if (it->name == key) return &it->value;
+    for (const IniKey& entry : found->keys) {
+        if (Same(entry.name, key)) return &entry;
     }
     return nullptr;
 }
 
-std::string IniReader::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const
+const char* IniFile::ReadString(const char* section, const char* key, const char* fallback) const
 {
-    const std::string* value = FindKey(section, key);
-    return value ? *value : std::string(fallback);
+    const IniKey* found = FindKey(section, key);
+    return found ? found->value.c_str() : fallback;
 }
 
-int32_t IniReader::ReadInt(std::string_view section, std::string_view key, int32_t fallback) const
+int32_t IniFile::ReadInt(const char* section, const char* key, int32_t fallback) const
 {
-    const std::string* value = FindKey(section, key);
-    return value ? Ini_ParseDecimal(value->c_str()) : fallback;
+    const IniKey* found = FindKey(section, key);
+    return found ? Ini_ParseDecimal(found->value.c_str()) : fallback;
+}
+
+bool IniFile::WriteString(const char* section, const char* key, const char* value)
+{
+    if (!section || !key) return false;
+    m_changed = true;
+    if (Same(section, kSystemSection)) {
+        if (Same(key, "INI_FILE_FLUSH") && value && Same(value, "NOW")) GetText();
+        return true;
+    }
+    IniSection* target = const_cast<IniSection*>(FindSection(section));
+    if (!target) {
+        m_sections.push_front(IniSection{section, {}});
+        target = &m_sections.front();
+    }
+    IniKey* entry = const_cast<IniKey*>(FindKey(section, key));
+    if (!entry) {
+        target->keys.push_front(IniKey{key, {}});
+        entry = &target->keys.front();
+    }
+    entry->value = value ? value : "";
+    return true;
+}
+
+bool IniFile::DeleteKey(const char* section, const char* key)
+{
+    IniSection* found = section && key ? const_cast<IniSection*>(FindSection(section)) : nullptr;
+    if (!found) return false;
+    for (auto before = found->keys.before_begin(), it = found->keys.begin(); it != found->keys.end();
+         before = it++) {
+        if (Same(it->name, key)) {
+            found->keys.erase_after(before);
+            m_changed = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IniFile::DeleteSection(const char* section)
+{
+    if (!section) return false;
+    m_changed = true;
+    for (auto before = m_sections.before_begin(), it = m_sections.begin(); it != m_sections.end();
+         before = it++) {
+        if (Same(it->name, section)) {
+            m_sections.erase_after(before);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string IniFile::BuildText() const
+{
+    std::string text;
+    text.reserve(GetTextLength());
+    for (const IniSection& section : m_sections) {
+        text += '[';
+        text += section.name;
+        text += "]\r\n";
+        for (const IniKey& key : section.keys) {
+            text += key.name;
+            text += "=\"";
+            text += key.value;
+            text += "\"\r\n";
+        }
+    }
+    return text;
+}
+
+std::string IniFile::GetText()
+{
+    std::string text = BuildText();
+    if (m_changed && m_fileName) {
+        if (LoadSave_WriteFile(m_fileName->c_str(), text.data(), text.size())) {
+            m_changed = false;
+        } else {
+            g_OutputConsole.Output("Unable to write INI file %s\n", m_fileName->c_str());
+        }
+    }
+    return text;
+}
+
+size_t IniFile::GetTextLength() const
+{
+    size_t length = 0;
+    for (const IniSection& section : m_sections) {
+        length += section.name.size() + 4;
+        for (const IniKey& key : section.keys) length += key.name.size() + key.value.size() + 5;
+    }
+    return length;
 }
 
 int32_t Ini_ParseDecimal(const char* text)

@@ -1,48 +1,80 @@
-// A read-only INI reader for the engine's own "options.ini", parsed whole
-// into sections of name and value pairs by the engine's INI text rules
-// (byte-order mark skipped, "#" and ";" comments, keys before the first
-// section ignored, a key with nothing after its "=" dropped, quoted values).
-// Names compare case-sensitively; among duplicates the last in the text
-// wins. It owns copies of every text. The full script-side INI module can
-// replace it. Main thread only.
+// IniFile: an INI text parsed whole into named sections of name and value
+// pairs, changed in memory and written back whole. The text rules: a UTF-8
+// byte-order mark is skipped, "#" and ";" start comments, keys before the
+// first section are ignored, a key with nothing after its "=" does not
+// exist, a value in quotes keeps ";" and "#". Sections and keys are kept
+// newest first (as parsed, then as added), names compare exactly, and
+// lookups find the newest, so among duplicates the last in the text wins and
+// a file read and written back comes out reversed. A named file loads from
+// the save area first, else from the game folder, and is written to the save
+// area when its text is built after a change. The file owns copies of every
+// text. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <forward_list>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-class IniReader {
+struct IniKey {
+    std::string name;
+    std::string value;
+};
+
+struct IniSection {
+    std::string name;
+    std::forward_list<IniKey> keys; // newest first
+};
+
+class IniFile {
 public:
-    IniReader() = default;
-    explicit IniReader(std::string_view text) { Parse(text); }
+    // An empty file with no name.
+    IniFile() = default;
+    // Keeps the name; loads and parses the file when it is found anywhere,
+    // else stays empty. (The load flag of other readers makes no difference.)
+    explicit IniFile(const char* fileName);
+    IniFile(IniFile&&) = default;
+    IniFile& operator=(IniFile&&) = default;
 
-    // Reads and parses the file at path; a missing or unreadable file gives
-    // an empty reader and false.
-    bool Load(const char* path);
-    // Replaces the contents with the parse of text.
-    void Parse(std::string_view text);
+    // Replaces the contents with the parse of text (null counts as empty).
+    void OpenFromString(const char* text);
 
-    // The key's value, or null when the section or the key is missing.
-    const std::string* FindKey(std::string_view section, std::string_view key) const;
-    bool HasSection(std::string_view section) const;
-    // The value, or fallback when the key is missing.
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
-    // The value read as decimal text, or fallback when the key is missing.
-    int32_t ReadInt(std::string_view section, std::string_view key, int32_t fallback) const;
+    const IniSection* FindSection(std::string_view name) const;
+    // Null when either name is null or missing.
+    const IniKey* FindKey(const char* section, const char* key) const;
+    // The key's value, or fallback.
+    const char* ReadString(const char* section, const char* key, const char* fallback) const;
+    // The value as decimal text (saturating at the int32 range), or fallback.
+    int32_t ReadInt(const char* section, const char* key, int32_t fallback) const;
+
+    // Stores a copy of value (null: "") under the key, creating the section
+    // and the key at the front when missing; false for a null section or key.
+    // The section "SYSTEM_COMMAND" stores nothing: its key "INI_FILE_FLUSH"
+    // with the value "NOW" writes the file at once.
+    bool WriteString(const char* section, const char* key, const char* value);
+    // True when there was something to remove.
+    bool DeleteKey(const char* section, const char* key);
+    bool DeleteSection(const char* section);
+
+    // The whole text: per section "[name]" CR LF, per key name="value" CR LF.
+    // A changed file with a name is written first (the flag then cleared; a
+    // failed write leaves it set and writes a console line).
+    std::string GetText();
+    size_t GetTextLength() const;
+
+    bool IsChanged() const { return m_changed; }
+    // Null for a file made from a text.
+    const char* FileName() const { return m_fileName ? m_fileName->c_str() : nullptr; }
 
 private:
-    struct Key {
-        std::string name;
-        std::string value;
-    };
-    struct Section {
-        std::string name;
-        std::vector<Key> keys;
-    };
-    const Section* FindSection(std::string_view name) const;
+    void Parse(std::string_view text);
+    std::string BuildText() const;
 
-    std::vector<Section> m_sections;
+    std::optional<std::string> m_fileName;
+    std::forward_list<IniSection> m_sections; // newest first
+    bool m_changed = false;
 };
 
 // Decimal text as the option readers take it: leading white space, an

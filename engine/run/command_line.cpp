@@ -3,8 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/argument_checks.h"
+#include "engine/core/code_alloc.h"
 #include "engine/core/console.h"
 #include "engine/core/error.h"
+#include "engine/core/function_table.h"
+#include "engine/core/memory_manager.h"
+#include "engine/core/rvalue.h"
 #include "engine/core/timing.h"
 
 CommandLineSettings g_CommandLine;
@@ -189,4 +194,38 @@ std::string CommandLine_FromArguments(int argc, const char* const* argv)
         text += '"';
     }
     return text;
+}
+
+namespace {
+
+void F_parameter_count(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue_SetReal(result, double(g_CommandLineTokens.size()));
+}
+
+void F_parameter_string(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = QXGI32(args, 0);
+    const bool inside = index >= 0 && size_t(index) < g_CommandLineTokens.size();
+    RValue_SetString(result, inside ? g_CommandLineTokens[size_t(index)].c_str() : "");
+}
+
+void F_environment_get_variable(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    char* value = Env_GetVariableUTF8(QXGS(args, 0));
+    RValue_SetString(result, value ? value : "");
+    MemoryManager::Free(value);
+}
+
+constexpr BuiltinTableRow kRows[] = {
+    {"parameter_count", F_parameter_count, 0},
+    {"parameter_string", F_parameter_string, 1},
+    {"environment_get_variable", F_environment_get_variable, 1},
+};
+
+} // namespace
+
+std::span<const BuiltinTableRow> CommandLine_BuiltinRows()
+{
+    return kRows;
 }

@@ -9,8 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+struct BuiltinTableRow;
 
 constexpr int32_t COMMAND_LINE_TOKEN_SIZE = 4096; // a token keeps at most 4095 bytes
 constexpr int32_t COMMAND_LINE_MAX_TOKENS = 100;  // tokens kept in the token list
@@ -75,3 +78,8 @@ void CommandLine_Parse(const char* text);
 // The command-line text for an argument vector: every argument becomes one
 // token exactly (double quotes inside it are dropped, as on any command line).
 std::string CommandLine_FromArguments(int argc, const char* const* argv);
+
+// The rows in registration order: parameter_count () and parameter_string
+// (i) over the token list (the empty text outside it), and
+// environment_get_variable (name), the empty text for an unset variable.
+std::span<const BuiltinTableRow> CommandLine_BuiltinRows();

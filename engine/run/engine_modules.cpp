@@ -7,12 +7,18 @@
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variables.h"
+#include "engine/core/function_table.h"
 #include "engine/core/math_builtins.h"
 #include "engine/data/code_binding.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
 #include "engine/data/header_variables.h"
 #include "engine/debug/debugger.h"
+#include "engine/ds/csv.h"
+#include "engine/ds/json.h"
+#include "engine/files/file_builtins.h"
+#include "engine/files/ini_builtins.h"
+#include "engine/files/zip_extract.h"
 #include "engine/graphics/application_surface_builtins.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_builtins.h"
@@ -123,6 +129,17 @@ void InstallBuiltinGroups()
 
 } // namespace
 
+void File_RegisterFunctions()
+{
+    File_ResetTables();
+    const std::span<const BuiltinTableRow> groups[] = {
+        File_BuiltinRows(), CommandLine_BuiltinRows(), Ini_BuiltinRows(),
+        // The http_* built-ins register here once the HTTP client is built.
+        Json_BuiltinRows(), Zip_BuiltinRows(), CSV_BuiltinRows(),
+    };
+    for (const std::span<const BuiltinTableRow> rows : groups) Function_AddTable(rows.data(), rows.size());
+}
+
 const char* const kEngineModulesNotBuilt[] = {
     "timeline names",    // the timeline table keeps no names yet
     "engine/extension",  // extension functions
@@ -194,6 +211,7 @@ void EngineModules_Install()
     InstallCameras();
     InstallGraphics();
     InstallBuiltinGroups();
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::File, File_RegisterFunctions);
     EngineModules_AttachBuiltinVariables();
 }
 

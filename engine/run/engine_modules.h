@@ -19,6 +19,12 @@ void EngineModules_InstallEngineHooks();
 // roots), also for tests that run the kernel with the real world above it.
 void EngineModules_InstallKernelHooks();
 
+// The file group of the built-in table, in its registration order: the file
+// built-ins, the command-line and environment built-ins, INI, then (the six
+// http_* built-ins' place, taken when the HTTP client lands) JSON, zip_unzip
+// and load_csv. Empties the open-file tables first.
+void File_RegisterFunctions();
+
 // A fresh built-in variable table (Variable_BuiltIn_Init) with every owner's
 // accessors attached, kernel first, then in layer order.
 void EngineModules_AttachBuiltinVariables();

@@ -5,11 +5,14 @@
 #include <optional>
 
 #include "engine/core/error.h"
+#include "engine/core/memory_manager.h"
 #include "engine/core/timing.h"
 #include "engine/data/chunk_reader.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
+#include "engine/files/file_sandbox.h"
 #include "engine/files/ini_file.h"
+#include "engine/files/save_area.h"
 #include "engine/graphics/draw_state.h"
 #include "engine/graphics/options.h"
 #include "engine/run/command_line.h"
@@ -161,6 +164,7 @@ bool Option_LoadChunk(ChunkReader& chunk)
     if (chunk.Failed()) return false;
 
     g_GameOptions = std::move(options);
+    LoadSave_SetUnrestrictedAccess(g_GameOptions.noSandbox);
     if (drawColour) values.drawColour = *drawColour;
     g_OptionChunkValues = values;
     Draw_SetWindowColour(g_GameOptions.windowColour);
@@ -181,7 +185,7 @@ void Options_RegisterChunkHandlers()
     Chunk_RegisterHandler("OPTN", ChunkPass::Process, OPTN_Load);
 }
 
-void Options_ReadIni(const IniReader& ini)
+void Options_ReadIni(const IniFile& ini)
 {
     CommandLineSettings& commandLine = g_CommandLine;
     constexpr const char* kWindows = "Windows";
@@ -202,14 +206,14 @@ void Options_ReadIni(const IniReader& ini)
                                                  "OrientPortraitFlipped"};
     int32_t (&orientations)[4] = g_OptionChunkValues.orientations;
     for (int i = 0; i < 4; ++i) {
-        const std::string* value = ini.FindKey(kDefault, kOrientationKeys[i]);
-        if (!value) continue;
-        if (*value == "True") {
+        const IniKey* key = ini.FindKey(kDefault, kOrientationKeys[i]);
+        if (!key) continue;
+        if (key->value == "True") {
             orientations[i] = 1;
-        } else if (*value == "False") {
+        } else if (key->value == "False") {
             orientations[i] = 0;
         } else {
-            orientations[i] = Ini_ParseDecimal(value->c_str()) != 0 ? 1 : 0;
+            orientations[i] = Ini_ParseDecimal(key->value.c_str()) != 0 ? 1 : 0;
         }
     }
 
@@ -222,6 +226,14 @@ void Options_ReadIni(const IniReader& ini)
 
 void Options_LoadIniFile(const char* path)
 {
-    IniReader ini;
-    if (ini.Load(path)) Options_ReadIni(ini);
+    // The engine's own file beside the data file, read before the folders of
+    // the file sandbox are known: by its path, without mapping.
+    size_t length = 0;
+    char* text = static_cast<char*>(LoadSave_LoadWholeFile(path, &length));
+    if (!text) return;
+    IniFile ini;
+    ini.OpenFromString(text);
+    MemoryManager::Free(text);
+    Options_ReadIni(ini);
+    LoadSave_ApplyOptions();
 }

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 class ChunkReader;
-class IniReader;
+class IniFile;
 
 // OPTN values that Option_SetDefaults does not reset.
 struct OptionChunkValues {
@@ -44,6 +44,6 @@ void Options_RegisterChunkHandlers();
 
 // "options.ini": the "Windows" section first, then "DEFAULT" (orientation,
 // "Debug", "Trace").
-void Options_ReadIni(const IniReader& ini);
+void Options_ReadIni(const IniFile& ini);
 // Loads path and applies it as Options_ReadIni; a missing file changes nothing.
 void Options_LoadIniFile(const char* path);

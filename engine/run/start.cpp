@@ -34,6 +34,8 @@
 #include "engine/ds/ds_builtins.h"
 #include "engine/extension/extension.h"
 #include "engine/files/highscore.h"
+#include "engine/files/file_builtins.h"
+#include "engine/files/file_sandbox.h"
 #include "engine/files/save_area.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/texture_table.h"
@@ -41,6 +43,7 @@
 #include "engine/input/gamepad.h"
 #include "engine/input/gesture.h"
 #include "engine/input/input_latch.h"
+#include "engine/net/http_requests.h"
 #include "engine/net/network.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_collector.h"
@@ -348,6 +351,8 @@ bool Run_StartUp()
     if (!Game_ScanChunks(GameFile_Data(), GameFile_Size())) return false;
     g_RunState.headerWindowWidth = g_GameHeader.windowWidth;
     g_RunState.headerWindowHeight = g_GameHeader.windowHeight;
+    // The header named the game: its save area is known from here on.
+    LoadSave_SetFolders(GetSavePrePend(), GetGameFileDirectory());
 
     Log("Create Window\n");
     Game_CreateWindow();
@@ -442,6 +447,8 @@ void Run_Shutdown()
     Font_FreeAll();
     Text_Shutdown();
     File_CloseAll();
+    // The game end's file close-down also drops the requests still pending.
+    Http_FreeAll();
     CodeBinding_Free();
     GameData_Free();
     g_Profiler.Shutdown();

@@ -23,6 +23,9 @@
 #include "engine/ds/ds_value.h"
 #include "engine/core/random.h"
 #include "engine/ds/secure_map.h"
+#include "engine/files/digest_builtins.h"
+#include "engine/files/machine_id.h"
+#include "tests/engine/files/file_sandbox_fixture.h"
 
 using namespace value_test;
 
@@ -465,55 +468,16 @@ TEST_F(DsBuiltinsTest, MapBuiltinsLeaveDsMutexWhenAnErrorPasses)
     }
 }
 
-// --- Secure map files over stand-ins for the modules not built yet --------------------
+// --- Secure map files over the real JSON, SHA-1 and save area, with stand-ins for
+// the machine identifier and the buffers, which are not built yet -------------------
 
 namespace {
 
-std::map<std::string, std::string> g_files;
 std::string g_machine = "machine-A";
 std::string g_buffer;
 size_t g_bufferPosition = 0;
 
-void FakeDigest(const void* bytes, size_t length, uint32_t digest[5])
-{
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < length; ++i) h = (h ^ static_cast<const uint8_t*>(bytes)[i]) * 16777619u;
-    for (int32_t i = 0; i < 5; ++i) digest[i] = h = h * 2654435761u + uint32_t(i);
-}
-
 const char* FakeMachineId() { return g_machine.c_str(); }
-
-// JSON stands in as the map's hex text, which the map reader takes back.
-bool FakeEncode(int32_t id, char** text)
-{
-    CDS_Map* map = DS_GetMap(id);
-    *text = map ? map->WriteText(nullptr) : nullptr;
-    return true;
-}
-
-int32_t FakeDecode(const char* text, int32_t)
-{
-    if (std::strcmp(text, "{ }") == 0) return -1;
-    const int32_t id = DS_NewMapIndex();
-    g_DSMaps.slots[id] = new CDS_Map();
-    return g_DSMaps.slots[id]->ReadText(text, false) ? id : -1;
-}
-
-bool FakeWrite(const char* name, const void* bytes, size_t length)
-{
-    g_files[name] = std::string(static_cast<const char*>(bytes), length);
-    return true;
-}
-
-void* FakeRead(const char* name, size_t* length)
-{
-    auto it = g_files.find(name);
-    if (it == g_files.end()) return nullptr;
-    *length = it->second.size();
-    void* block = MemoryManager::Alloc(it->second.size() + 1, __FILE__, __LINE__, true);
-    std::memcpy(block, it->second.data(), it->second.size());
-    return block;
-}
 
 int32_t FakeBufferWrite(int32_t buffer, const char* text)
 {
@@ -534,26 +498,38 @@ int32_t FakeBufferRead(int32_t, void* out, int32_t n)
 
 void InstallFakes()
 {
-    g_files.clear();
     g_machine = "machine-A";
     g_buffer.clear();
     g_bufferPosition = 0;
-    static const SecureMapTestSeam kFakes = {FakeEncode, FakeDecode,      FakeDigest,     FakeMachineId, FakeWrite,
-                                             FakeRead,   FakeBufferWrite, FakeBufferSize, FakeBufferRead};
+    static const SecureMapTestSeam kFakes = {FakeMachineId, FakeBufferWrite, FakeBufferSize, FakeBufferRead};
     SecureMap_TestSetSeam(&kFakes);
+}
+
+// The tag: the words of SHA-1 (id) and SHA-1 (id + ":ds_map_secure"), alternating.
+std::string ExpectedTag(const std::string& id)
+{
+    const std::string second = id + ":ds_map_secure";
+    const std::string a = Digest_SHA1Hex(id.data(), id.size());
+    const std::string b = Digest_SHA1Hex(second.data(), second.size());
+    std::string tag;
+    for (size_t i = 0; i < 5; ++i) tag += a.substr(8 * i, 8) + b.substr(8 * i, 8);
+    return tag;
 }
 
 } // namespace
 
 TEST_F(DsBuiltinsTest, SecureFilesAreBoundToTheMachine)
 {
+    file_test::ScopedSandbox sandbox;
     InstallFakes();
     const RValue map = NewMap();
     Call("ds_map_add", {map, Str("score"), Real(12)});
     EXPECT_EQ(Show(Call("ds_map_secure_save", {map, Str("save.dat")})), "real 0.000000");
-    const std::string file = g_files["save.dat"];
+    const std::string file = file_test::ReadAll(sandbox.save / "save.dat");
     ASSERT_GT(file.size(), DS_SECURE_TAG_LENGTH);
-    EXPECT_EQ(file.find_first_not_of("0123456789abcdef"), DS_SECURE_TAG_LENGTH) << "80 lowercase hex digits";
+    EXPECT_EQ(file.substr(0, DS_SECURE_TAG_LENGTH), ExpectedTag("machine-A"));
+    EXPECT_EQ(file.substr(0, DS_SECURE_TAG_LENGTH).find_first_not_of("0123456789abcdef"), std::string::npos)
+        << "80 lowercase hex digits";
 
     const RValue loaded = Call("ds_map_secure_load", {Str("save.dat")});
     ASSERT_EQ(loaded.kind, VALUE_REAL);
@@ -575,7 +551,7 @@ TEST_F(DsBuiltinsTest, SecureFilesAreBoundToTheMachine)
     };
     for (const Case& c : refused) {
         g_machine = c.machine;
-        g_files["x"] = c.file;
+        file_test::WriteAll(sandbox.save / "x", c.file);
         EXPECT_EQ(Show(Call("ds_map_secure_load", {Str("x")})), "real -1.000000") << c.name;
     }
     EXPECT_EQ(Show(Call("ds_map_secure_load", {Str("missing")})), "real -1.000000");
@@ -584,30 +560,30 @@ TEST_F(DsBuiltinsTest, SecureFilesAreBoundToTheMachine)
     g_machine = "machine-A";
     Call("ds_map_destroy", {map});
     Call("ds_map_secure_save", {map, Str("empty.dat")});
-    EXPECT_EQ(g_files["empty.dat"].substr(DS_SECURE_TAG_LENGTH), "eyB9AA==");
-    EXPECT_EQ(g_files["empty.dat"].substr(0, DS_SECURE_TAG_LENGTH), file.substr(0, DS_SECURE_TAG_LENGTH));
+    const std::string empty = file_test::ReadAll(sandbox.save / "empty.dat");
+    EXPECT_EQ(empty.substr(DS_SECURE_TAG_LENGTH), "eyB9AA==");
+    EXPECT_EQ(empty.substr(0, DS_SECURE_TAG_LENGTH), file.substr(0, DS_SECURE_TAG_LENGTH));
 }
 
 TEST_F(DsBuiltinsTest, SecureBuffersAndMissingServices)
 {
+    file_test::ScopedSandbox sandbox;
     InstallFakes();
     const RValue map = NewMap();
     Call("ds_map_add", {map, Real(1), Str("one")});
     EXPECT_EQ(Show(Call("ds_map_secure_save_buffer", {map, Real(0)})), "real 0.000000");
     g_bufferPosition = 0;
     const RValue loaded = Call("ds_map_secure_load_buffer", {Real(0)});
-    EXPECT_EQ(Show(Call("ds_map_find_value", {loaded, Real(1)})), "'one'");
+    EXPECT_EQ(Show(Call("ds_map_find_value", {loaded, Str("1")})), "'one'") << "JSON keys are texts";
     EXPECT_EQ(Show(Call("ds_map_secure_load_buffer", {Real(4)})), "real -1.000000");
 
-    // The real JSON, digest, file and buffer modules are not built: nothing
-    // is written and nothing loads.
+    // Without stand-ins: the buffers are not built, so the buffer forms
+    // refuse; files work, bound to the identifier this platform reports.
     SecureMap_TestSetSeam(nullptr);
-    g_files.clear();
-    EXPECT_EQ(Show(Call("ds_map_secure_save", {map, Str("f")})), "real 0.000000");
-    EXPECT_TRUE(g_files.empty());
-    EXPECT_EQ(Show(Call("ds_map_secure_load", {Str("f")})), "real -1.000000");
     EXPECT_EQ(Show(Call("ds_map_secure_save_buffer", {map, Real(0)})), "real -1.000000");
     EXPECT_EQ(Show(Call("ds_map_secure_load_buffer", {Real(0)})), "real -1.000000");
-    char tag[DS_SECURE_TAG_LENGTH + 1];
-    EXPECT_FALSE(DS_MakeSecureTag(tag));
+    Call("ds_map_secure_save", {map, Str("f")});
+    EXPECT_EQ(file_test::ReadAll(sandbox.save / "f").substr(0, DS_SECURE_TAG_LENGTH), ExpectedTag(OS_GetMachineGuid()));
+    const RValue again = Call("ds_map_secure_load", {Str("f")});
+    EXPECT_EQ(Show(Call("ds_map_find_value", {again, Str("1")})), "'one'");
 }

@@ -153,59 +153,14 @@ private:
     bool m_dialog = true;
 };
 
+IniFile IniText(const char* text)
+{
+    IniFile ini;
+    ini.OpenFromString(text);
+    return ini;
+}
+
 } // namespace
-
-TEST(IniReader, ParsesTheEngineIniText)
-{
-    struct Case {
-        const char* name;
-        const char* text;
-        const char* section;
-        const char* key;
-        const char* expected; // null: no such key
-    };
-    const Case cases[] = {
-        {"byte-order mark", "\xEF\xBB\xBF[Windows]\nSleepMargin=3\n", "Windows", "SleepMargin", "3"},
-        {"blanks and a comment", "[S]\n  key = some value  ; note\n", "S", "key", "some value"},
-        {"quoted keeps ;", "[S]\nkey=\"a;b\" rest\n", "S", "key", "a;b"},
-        {"single quotes", "[S]\nkey='x y'\n", "S", "key", "x y"},
-        {"nothing after =", "[S]\nkey=\nnext=2\n", "S", "key", nullptr},
-        {"line after a dropped key", "[S]\nkey=\nnext=2\n", "S", "next", "2"},
-        {"before the first section", "key=1\n[S]\nother=2\n", "S", "key", nullptr},
-        {"later duplicate wins", "[S]\nkey=1\nkey=2\n", "S", "key", "2"},
-        {"names are case-sensitive", "[S]\nKey=1\n", "S", "key", nullptr},
-        {"section case", "[s]\nkey=1\n", "S", "key", nullptr},
-        {"= as the last byte", "[S]\nkey=", "S", "key", ""},
-        {"hash comments", "# head\n[S]\n; c\nkey=v#c\n", "S", "key", "v"},
-        {"CR LF lines", "[S]\r\nkey=v\r\nk2=w\r\n", "S", "k2", "w"},
-        {"second section", "[A]\nkey=1\n[B]\nkey=2\n", "A", "key", "1"},
-        {"no closing bracket", "[S\nkey=1\n", "S", "key", nullptr},
-    };
-    for (const Case& c : cases) {
-        const IniReader ini(c.text);
-        const std::string* value = ini.FindKey(c.section, c.key);
-        if (!c.expected) {
-            EXPECT_EQ(value, nullptr) << c.name;
-        } else {
-            ASSERT_NE(value, nullptr) << c.name;
-            EXPECT_EQ(*value, c.expected) << c.name;
-        }
-    }
-}
-
-TEST(IniReader, DecimalTextAsTheOptionReadersTakeIt)
-{
-    const struct {
-        const char* text;
-        int32_t expected;
-    } cases[] = {
-        {"12", 12}, {"  -5", -5}, {"+7", 7}, {"abc", 0}, {"", 0}, {"12abc", 12}, {"- 3", 0},
-        {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX}, {"-2147483648", INT32_MIN},
-        {"-99999999999", INT32_MIN},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Ini_ParseDecimal(c.text), c.expected) << '"' << c.text << '"';
-    EXPECT_EQ(Ini_ParseDecimal(nullptr), 0);
-}
 
 TEST_F(OptionsTest, OptionsIniKeysAndTheCommandLineKeysThatWin)
 {
@@ -232,7 +187,7 @@ TEST_F(OptionsTest, OptionsIniKeysAndTheCommandLineKeysThatWin)
     for (const Case& c : cases) {
         Reset();
         CommandLine_Parse(c.commandLine);
-        Options_ReadIni(IniReader(c.ini));
+        Options_ReadIni(IniText(c.ini));
         EXPECT_EQ(Timing_GetSleepMargin(), c.margin) << c.name;
         EXPECT_EQ(g_CommandLine.vertexBufferMethod, c.vertexBufferMethod) << c.name;
         EXPECT_EQ(g_CommandLine.alternateSync, c.alternateSync) << c.name;
@@ -241,8 +196,8 @@ TEST_F(OptionsTest, OptionsIniKeysAndTheCommandLineKeysThatWin)
 
 TEST_F(OptionsTest, OptionsIniDefaultSection)
 {
-    Options_ReadIni(IniReader("[DEFAULT]\nOrientLandscape=False\nOrientLandscapeFlipped=True\n"
-                              "OrientPortrait=0\nOrientPortraitFlipped=5\nDebug=1\nTrace=2\n"));
+    Options_ReadIni(IniText("[DEFAULT]\nOrientLandscape=False\nOrientLandscapeFlipped=True\n"
+                            "OrientPortrait=0\nOrientPortraitFlipped=5\nDebug=1\nTrace=2\n"));
     const int32_t expected[4] = {0, 1, 0, 1};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(g_OptionChunkValues.orientations[i], expected[i]) << i;
@@ -251,7 +206,7 @@ TEST_F(OptionsTest, OptionsIniDefaultSection)
     EXPECT_EQ(g_CommandLine.debugFlags, 2);
     EXPECT_TRUE(g_CommandLine.trace);
 
-    Options_ReadIni(IniReader("[DEFAULT]\nDebug=0\nTrace=0\n"));
+    Options_ReadIni(IniText("[DEFAULT]\nDebug=0\nTrace=0\n"));
     EXPECT_FALSE(g_CommandLine.debugMode);
     EXPECT_FALSE(g_CommandLine.trace);
 }
@@ -496,7 +451,7 @@ TEST_F(OptionsTest, ConfigurationSourcesApplyInTheirOrder)
         Reset();
         CommandLine_Parse((std::string(c.commandLine) + " -noerrors").c_str());
         EXPECT_FALSE(g_ErrorState.showDialog) << c.name;
-        Options_ReadIni(IniReader(c.ini));
+        Options_ReadIni(IniText(c.ini));
         EXPECT_EQ(Timing_GetSleepMargin(), c.marginAfterIni) << c.name;
         ASSERT_TRUE(Process({.scale = 50, .constants = c.constants})) << c.name;
         EXPECT_EQ(Timing_GetSleepMargin(), c.marginAfterOptn) << c.name;

@@ -1,0 +1,27 @@
+// CSV text for load_csv: lines end at CR, LF or CR LF (a last line without
+// an end counts); fields are separated by commas, a double quote at the
+// start of a field quotes it up to a quote followed by a comma or the line's
+// end, and a doubled quote inside gives one quote. The grid the fields go
+// into comes with the ds grids, which are not built yet: CSV_Load parses the
+// file, reports that once and answers -1. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct BuiltinTableRow;
+
+int32_t CSV_CountLines(std::string_view text);
+std::vector<std::string_view> CSV_SplitLines(std::string_view text);
+int32_t CSV_CountFields(std::string_view line);
+// The fields of one line, quotes removed.
+std::vector<std::string> CSV_SplitFields(std::string_view line);
+// The grid id of the file's fields (the save area's copy first, else the
+// game folder's), or -1.
+int32_t CSV_Load(const char* name);
+
+// The load_csv row.
+std::span<const BuiltinTableRow> CSV_BuiltinRows();
