@@ -244,7 +244,9 @@ void FillList(CDS_List* list, json_object* array)
 json_object* Json_Parse(const char* text)
 {
     if (!text) return nullptr;
-    json_tokener* tokener = json_tokener_new_ex(JSON_MAX_DEPTH);
+    // json-c refuses a text nested as deep as its limit: one more, so that
+    // everything the writer writes reads back.
+    json_tokener* tokener = json_tokener_new_ex(JSON_MAX_DEPTH + 1);
     if (!tokener) return nullptr;
     json_object* object = json_tokener_parse_ex(tokener, text, -1);
     if (json_tokener_get_error(tokener) != json_tokener_success) {

@@ -14,11 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 
 #include "engine/core/console.h"
 #include "engine/core/engine_variables.h"
+#include "engine/core/function_table.h"
 #include "engine/files/file_builtins.h"
 #include "engine/files/file_sandbox.h"
 #include "engine/files/ini_builtins.h"
@@ -26,6 +28,14 @@
 namespace file_test {
 
 namespace fs = std::filesystem;
+
+// Registers the rows unless their first name is in the function table
+// already (a run earlier in the process may have freed the table).
+inline void EnsureRegistered(std::span<const BuiltinTableRow> rows)
+{
+    int32_t index = -1;
+    if (!Function_FindByName(rows[0].name, &index)) Function_AddTable(rows.data(), rows.size());
+}
 
 inline std::string ReadAll(const fs::path& path)
 {
