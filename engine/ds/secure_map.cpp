@@ -32,16 +32,6 @@ const SecureMapTestSeam* Seam()
 
 // ---- The modules the secure map calls ------------------------------------------
 
-bool EncodeMap(int32_t mapId, char** json)
-{
-    return Json_EncodeMapToString(mapId, json);
-}
-
-int32_t DecodeMap(const char* json)
-{
-    return Json_DecodeToMap(json, -1);
-}
-
 // The five digest words of a text; false when no digest could be made.
 bool Digest(const std::string& text, uint32_t words[5])
 {
@@ -58,16 +48,6 @@ const char* MachineId()
 {
     if (const SecureMapTestSeam* seam = Seam()) return seam->machineId();
     return OS_GetMachineGuid();
-}
-
-bool WriteFile(const char* name, const std::string& bytes)
-{
-    return LoadSave_WriteFile(name, bytes.data(), bytes.size());
-}
-
-void* ReadFile(const char* name, size_t* length)
-{
-    return LoadSave_ReadSaveFile(name, length);
 }
 
 int32_t BufferWriteText(int32_t id, const char* text)
@@ -146,7 +126,7 @@ bool BuildSecureImage(int32_t mapId, std::string* image)
 {
     char tag[DS_SECURE_TAG_LENGTH + 1];
     char* json = nullptr;
-    if (!EncodeMap(mapId, &json) || !DS_MakeSecureTag(tag)) {
+    if (!Json_EncodeMapToString(mapId, &json) || !DS_MakeSecureTag(tag)) {
         MemoryManager::Free(json);
         return false;
     }
@@ -162,7 +142,7 @@ int32_t LoadSecureImage(const char* bytes, size_t length)
 {
     if (length < DS_SECURE_TAG_LENGTH || !DS_CheckSecureTag(bytes)) return -1;
     const std::string decoded = Base64Decode(bytes + DS_SECURE_TAG_LENGTH, length - DS_SECURE_TAG_LENGTH);
-    return DecodeMap(decoded.c_str());
+    return Json_DecodeToMap(decoded.c_str(), -1);
 }
 
 } // namespace
@@ -194,7 +174,7 @@ void F_ds_map_secure_save(RValue* result, CInstance*, CInstance*, int32_t, RValu
     const char* name = QXGS(args, 1);
     std::string image;
     if (!BuildSecureImage(mapId, &image)) return;
-    WriteFile(name, image);
+    LoadSave_WriteFile(name, image.data(), image.size());
 }
 
 void F_ds_map_secure_save_buffer(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -212,7 +192,7 @@ void F_ds_map_secure_load(RValue* result, CInstance*, CInstance*, int32_t, RValu
     RValue_SetReal(result, -1.0);
     const char* name = QXGS(args, 0);
     size_t length = 0;
-    void* bytes = ReadFile(name, &length);
+    void* bytes = LoadSave_ReadSaveFile(name, &length);
     if (!bytes) return;
     const int32_t id = LoadSecureImage(static_cast<const char*>(bytes), length);
     MemoryManager::Free(bytes);
