@@ -206,6 +206,20 @@ void SetNested(RValue* out, int32_t id, uint32_t mark)
     out->kind = VALUE_REAL | mark;
 }
 
+// A member or element as a ds value: objects and arrays become new nested
+// maps and lists, a JSON null a null pointer in a map and undefined in a list.
+void DecodeItem(json_object* item, bool inMap, RValue* out)
+{
+    switch (json_object_get_type(item)) {
+    case json_type_null:
+        if (inMap) SetNullPointer(out);
+        break;
+    case json_type_object: SetNested(out, Json_ObjectToNewMap(item), DS_MARK_MAP); break;
+    case json_type_array: SetNested(out, Json_ArrayToNewList(item), DS_MARK_LIST); break;
+    default: Json_ToValue(item, out); break;
+    }
+}
+
 void FillMap(CDS_Map* map, json_object* object)
 {
     json_object_object_foreach(object, key, member)
@@ -213,12 +227,7 @@ void FillMap(CDS_Map* map, json_object* object)
         RValue name;
         RValue_NewString(&name, key);
         RValue value;
-        switch (json_object_get_type(member)) {
-        case json_type_null: SetNullPointer(&value); break;
-        case json_type_object: SetNested(&value, Json_ObjectToNewMap(member), DS_MARK_MAP); break;
-        case json_type_array: SetNested(&value, Json_ArrayToNewList(member), DS_MARK_LIST); break;
-        default: Json_ToValue(member, &value); break;
-        }
+        DecodeItem(member, true, &value);
         map->Add(name, value);
     }
 }
@@ -227,14 +236,8 @@ void FillList(CDS_List* list, json_object* array)
 {
     const size_t count = json_object_array_length(array);
     for (size_t i = 0; i < count; ++i) {
-        json_object* element = json_object_array_get_idx(array, i);
         RValue value;
-        switch (json_object_get_type(element)) {
-        case json_type_null: break; // undefined
-        case json_type_object: SetNested(&value, Json_ObjectToNewMap(element), DS_MARK_MAP); break;
-        case json_type_array: SetNested(&value, Json_ArrayToNewList(element), DS_MARK_LIST); break;
-        default: Json_ToValue(element, &value); break;
-        }
+        DecodeItem(json_object_array_get_idx(array, i), false, &value);
         list->Add(value);
     }
 }

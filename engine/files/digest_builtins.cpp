@@ -73,9 +73,7 @@ template <class Digest>
 bool AddFile(Digest* digest, const char* name)
 {
     if (LoadSave_SaveFileExists(name)) {
-        std::string path;
-        LoadSave_MapSavePath(name, &path);
-        std::FILE* file = LoadSave_OpenFile(path.c_str(), "rb");
+        std::FILE* file = LoadSave_OpenFile(LoadSave_SavePath(name).c_str(), "rb");
         if (!file) return false;
         char chunk[kFileChunk];
         size_t got;

@@ -55,7 +55,7 @@ void F_file_bin_open(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     LoadSave_FClose(slot.handle);
     slot = BinaryFileSlot{};
     std::string path;
-    if (!File_FindExisting(name, &path)) LoadSave_MapSavePath(name, &path);
+    if (!File_FindExisting(name, &path)) path = LoadSave_SavePath(name);
     const char* modeText = mode == BIN_READ ? "rb" : mode == BIN_WRITE ? "wb" : "rw";
     if (mode != BIN_READ) LoadSave_CreateFolders(path.c_str());
     LoadSaveFile* handle = LoadSave_FOpen(path.c_str(), modeText);

@@ -196,6 +196,20 @@ int32_t LoadSave_MapSavePath(const char* name, std::string* out)
     return 0;
 }
 
+std::string LoadSave_ReadPath(const char* name)
+{
+    std::string path;
+    LoadSave_MapReadPath(name, &path);
+    return path;
+}
+
+std::string LoadSave_SavePath(const char* name)
+{
+    std::string path;
+    LoadSave_MapSavePath(name, &path);
+    return path;
+}
+
 #if defined(ENGINE_TESTING_HOOKS)
 void LoadSave_TestReset()
 {

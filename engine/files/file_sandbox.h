@@ -39,6 +39,10 @@ int32_t LoadSave_MapReadPath(const char* name, std::string* out);
 // place in the save area; a path inside the save area stays.
 int32_t LoadSave_MapSavePath(const char* name, std::string* out);
 
+// The mapped paths alone ("" when refused or null).
+std::string LoadSave_ReadPath(const char* name);
+std::string LoadSave_SavePath(const char* name);
+
 #if defined(ENGINE_TESTING_HOOKS)
 // Folders, option and allow lists back to nothing.
 void LoadSave_TestReset();

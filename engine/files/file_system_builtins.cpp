@@ -28,20 +28,6 @@ struct FileSearch {
 };
 FileSearch g_search;
 
-std::string SaveMapped(const char* name)
-{
-    std::string path;
-    LoadSave_MapSavePath(name, &path);
-    return path;
-}
-
-std::string ReadMapped(const char* name)
-{
-    std::string path;
-    LoadSave_MapReadPath(name, &path);
-    return path;
-}
-
 void SetBool(RValue* result, bool value)
 {
     RValue_SetReal(result, value ? 1.0 : 0.0);
@@ -118,8 +104,8 @@ void F_file_rename(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     const char* to = QXGS(args, 1);
     SetBool(result, false);
     if (!LoadSave_SaveFileExists(from)) return;
-    const std::string source = SaveMapped(from);
-    const std::string target = SaveMapped(to);
+    const std::string source = LoadSave_SavePath(from);
+    const std::string target = LoadSave_SavePath(to);
     SetBool(result, !source.empty() && !target.empty() && Platform_Rename(source.c_str(), target.c_str()));
 }
 
@@ -136,7 +122,7 @@ void F_file_copy(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
         return;
     }
     // Written whole and atomically, like every save.
-    const std::string target = SaveMapped(to);
+    const std::string target = LoadSave_SavePath(to);
     const bool written = !target.empty() && LoadSave_WriteFile(target.c_str(), bytes, length);
     MemoryManager::Free(bytes);
     if (!written) {
@@ -149,21 +135,21 @@ void F_file_copy(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 void F_directory_exists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const char* name = QXGS(args, 0);
-    const std::string saved = SaveMapped(name);
+    const std::string saved = LoadSave_SavePath(name);
     if (!saved.empty() && Directory_Exists(saved.c_str())) return SetBool(result, true);
-    const std::string read = ReadMapped(name);
+    const std::string read = LoadSave_ReadPath(name);
     SetBool(result, !read.empty() && Directory_Exists(read.c_str()));
 }
 
 void F_directory_create(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const std::string path = SaveMapped(QXGS(args, 0));
+    const std::string path = LoadSave_SavePath(QXGS(args, 0));
     SetBool(result, !path.empty() && Directory_Create(path.c_str()));
 }
 
 void F_directory_destroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const std::string path = SaveMapped(QXGS(args, 0));
+    const std::string path = LoadSave_SavePath(QXGS(args, 0));
     if (path.empty()) return;
     // The save area itself holds every save: never removed from a script.
     const std::string root = Platform_ResolvePath(Path_Normalize(LoadSave_GetSaveArea()));
@@ -179,8 +165,8 @@ void F_file_find_first(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
     File_ResetSearch();
     const char* mask = QXGS(args, 0);
     const int32_t attr = QXGI32(args, 1);
-    SearchIn(SaveMapped(mask), attr);
-    SearchIn(ReadMapped(mask), attr);
+    SearchIn(LoadSave_SavePath(mask), attr);
+    SearchIn(LoadSave_ReadPath(mask), attr);
     g_search.active = !g_search.names.empty();
     RValue_SetString(result, g_search.active ? g_search.names[0].c_str() : "");
 }

@@ -64,13 +64,6 @@ void FailedToOpen(const char* name)
     g_OutputConsole.Output("ERROR!!! :: Failed to open file: %s\n", name);
 }
 
-std::string SaveMapped(const char* name)
-{
-    std::string path;
-    LoadSave_MapSavePath(name, &path);
-    return path;
-}
-
 } // namespace
 
 void F_file_text_open_from_string(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -109,7 +102,7 @@ void F_file_text_open_write(RValue* result, CInstance*, CInstance*, int32_t, RVa
     const int32_t id = TakeSlot();
     if (id < 0) return;
     // A refused name still opens in memory: nothing is ever written for it.
-    const std::string path = SaveMapped(QXGS(args, 0));
+    const std::string path = LoadSave_SavePath(QXGS(args, 0));
     LoadSave_CreateFolders(path.c_str());
     Occupy(result, id, path, LoadSave_FOpen(path.c_str(), "w"), TEXT_FILE_WRITE);
 }
@@ -120,7 +113,7 @@ void F_file_text_open_append(RValue* result, CInstance*, CInstance*, int32_t, RV
     const int32_t id = TakeSlot();
     if (id < 0) return;
     const char* name = QXGS(args, 0);
-    const std::string path = SaveMapped(name);
+    const std::string path = LoadSave_SavePath(name);
     // A file only in the game folder is copied into the save area first.
     if (!path.empty() && !LoadSave_SaveFileExists(name) && LoadSave_ReadFileExists(name)) {
         LoadSaveFile* source = LoadSave_FOpen(name, "rb");

@@ -13,44 +13,30 @@ namespace {
 
 constexpr size_t kReadBufferSize = 32768;
 
-std::string ReadMapped(const char* name)
-{
-    std::string path;
-    LoadSave_MapReadPath(name, &path);
-    return path;
-}
-
-std::string SaveMapped(const char* name)
-{
-    std::string path;
-    LoadSave_MapSavePath(name, &path);
-    return path;
-}
-
 } // namespace
 
 bool LoadSave_ReadFileExists(const char* name)
 {
-    const std::string path = ReadMapped(name);
+    const std::string path = LoadSave_ReadPath(name);
     return !path.empty() && LoadSave_CanRead(path.c_str());
 }
 
 bool LoadSave_SaveFileExists(const char* name)
 {
-    const std::string path = SaveMapped(name);
+    const std::string path = LoadSave_SavePath(name);
     return !path.empty() && LoadSave_CanRead(path.c_str());
 }
 
 void* LoadSave_ReadFile(const char* name, size_t* length)
 {
-    const std::string path = ReadMapped(name);
+    const std::string path = LoadSave_ReadPath(name);
     if (length) *length = 0;
     return path.empty() ? nullptr : LoadSave_LoadWholeFile(path.c_str(), length);
 }
 
 void* LoadSave_ReadSaveFile(const char* name, size_t* length)
 {
-    const std::string path = SaveMapped(name);
+    const std::string path = LoadSave_SavePath(name);
     if (length) *length = 0;
     return path.empty() ? nullptr : LoadSave_LoadWholeFile(path.c_str(), length);
 }
@@ -84,7 +70,7 @@ void* LoadSave_LoadWholeFile(const char* path, size_t* length)
 
 bool LoadSave_WriteFile(const char* name, const void* bytes, size_t length)
 {
-    const std::string path = SaveMapped(name);
+    const std::string path = LoadSave_SavePath(name);
     if (path.empty()) return false;
     LoadSave_CreateFolders(path.c_str());
     return Platform_WriteFileAtomic(path.c_str(), bytes, length);
@@ -92,7 +78,7 @@ bool LoadSave_WriteFile(const char* name, const void* bytes, size_t length)
 
 bool LoadSave_DeleteFile(const char* name)
 {
-    const std::string path = SaveMapped(name);
+    const std::string path = LoadSave_SavePath(name);
     return !path.empty() && Platform_RemoveFile(path.c_str());
 }
 

@@ -71,9 +71,8 @@ void F_zip_unzip(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     RValue_SetReal(result, 0.0);
     const char* zipName = QXGS(args, 0);
     std::string archive;
-    if (!File_FindExisting(zipName, &archive)) LoadSave_MapSavePath(zipName, &archive);
-    std::string folder;
-    LoadSave_MapSavePath(QXGS(args, 1), &folder);
+    if (!File_FindExisting(zipName, &archive)) archive = LoadSave_SavePath(zipName);
+    const std::string folder = LoadSave_SavePath(QXGS(args, 1));
     if (folder.empty()) return;
     RValue_SetReal(result, Command_Unzip(archive.c_str(), folder.c_str()));
 }
@@ -110,8 +109,7 @@ int32_t Command_Unzip(const char* archivePath, const char* folder)
         const size_t length = std::string_view(name).size();
         if (name[length - 1] == '/') {
             // A folder entry: the folder, nothing to write.
-            std::string mapped;
-            LoadSave_MapSavePath(path.c_str(), &mapped);
+            const std::string mapped = LoadSave_SavePath(path.c_str());
             if (mapped.empty() || !Directory_Create(mapped.c_str())) {
                 g_ErrorConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
             }

@@ -21,6 +21,7 @@
 using namespace value_test;
 using builtin_call::Call;
 using builtin_call::Raised;
+using file_test::Text;
 
 namespace {
 
@@ -40,11 +41,6 @@ protected:
         ValueTest::TearDown();
     }
 
-    static std::string Text(const RValue& value)
-    {
-        return value.Kind() == VALUE_STRING && value.pRefString && value.pRefString->text ? value.pRefString->text
-                                                                                           : "<not a text>";
-    }
     // A new map holding key -> value.
     static RValue MapWith(const char* key, const RValue& value)
     {

@@ -12,6 +12,7 @@
 
 namespace {
 
+using file_test::Text;
 using object_cleanup::Str;
 
 std::string Md5Pieces(const std::string& bytes, size_t piece)
@@ -45,11 +46,6 @@ std::string Sha1Pieces(const std::string& bytes, size_t piece)
     return hex;
 }
 
-std::string Text(const RValue& value)
-{
-    return value.Kind() == VALUE_STRING && value.pRefString && value.pRefString->text ? value.pRefString->text
-                                                                                       : "<not a text>";
-}
 
 // The digest built-ins are registered by the platform-service group; the
 // tests call them directly.
@@ -83,8 +79,12 @@ TEST(Digest, MatchesTheStandardVectorsInPiecesOfAnySize)
     const size_t pieces[] = {1, 63, 64, 65, 1000000};
     for (const Case& c : cases) {
         for (size_t piece : pieces) {
-            if (c.md5) EXPECT_EQ(Md5Pieces(c.bytes, piece), c.md5) << c.name << " in pieces of " << piece;
-            if (c.sha1) EXPECT_EQ(Sha1Pieces(c.bytes, piece), c.sha1) << c.name << " in pieces of " << piece;
+            if (c.md5) {
+                EXPECT_EQ(Md5Pieces(c.bytes, piece), c.md5) << c.name << " in pieces of " << piece;
+            }
+            if (c.sha1) {
+                EXPECT_EQ(Sha1Pieces(c.bytes, piece), c.sha1) << c.name << " in pieces of " << piece;
+            }
         }
     }
 }

@@ -18,16 +18,12 @@ namespace {
 using builtin_call::Call;
 using builtin_call::Raised;
 using file_test::ReadAll;
+using file_test::Text;
 using file_test::WriteAll;
 using object_cleanup::Real;
 using object_cleanup::Str;
 namespace fs = std::filesystem;
 
-std::string Text(const RValue& value)
-{
-    return value.Kind() == VALUE_STRING && value.pRefString && value.pRefString->text ? value.pRefString->text
-                                                                                       : "<not a text>";
-}
 
 double Number(const RValue& value)
 {

@@ -21,6 +21,7 @@
 #include "engine/core/console.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/function_table.h"
+#include "engine/core/rvalue.h"
 #include "engine/files/file_builtins.h"
 #include "engine/files/file_sandbox.h"
 #include "engine/files/ini_builtins.h"
@@ -35,6 +36,13 @@ inline void EnsureRegistered(std::span<const BuiltinTableRow> rows)
 {
     int32_t index = -1;
     if (!Function_FindByName(rows[0].name, &index)) Function_AddTable(rows.data(), rows.size());
+}
+
+// The text of a string value, else "<not a text>".
+inline std::string Text(const RValue& value)
+{
+    return value.Kind() == VALUE_STRING && value.pRefString && value.pRefString->text ? value.pRefString->text
+                                                                                       : "<not a text>";
 }
 
 inline std::string ReadAll(const fs::path& path)

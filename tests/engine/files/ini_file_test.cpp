@@ -13,6 +13,7 @@ namespace {
 using builtin_call::Call;
 using builtin_call::Raised;
 using file_test::ReadAll;
+using file_test::Text;
 using file_test::WriteAll;
 using object_cleanup::Real;
 using object_cleanup::Str;
@@ -25,11 +26,6 @@ IniFile IniText(const char* text)
     return ini;
 }
 
-std::string Text(const RValue& value)
-{
-    return value.Kind() == VALUE_STRING && value.pRefString && value.pRefString->text ? value.pRefString->text
-                                                                                       : "<not a text>";
-}
 
 class IniBuiltinsTest : public file_test::SandboxTest {
 protected:
