@@ -177,6 +177,8 @@ void Options_ResetForPass()
 {
     Option_SetDefaults();
     g_ErrorState.showDialog = g_GameOptions.showErrorDialog;
+    // A game without OPTN keeps the sandbox, whatever the last game chose.
+    LoadSave_SetUnrestrictedAccess(g_GameOptions.noSandbox);
 }
 
 void Options_RegisterChunkHandlers()

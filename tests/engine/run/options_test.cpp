@@ -21,6 +21,7 @@
 #include "engine/run/command_line.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
+#include "engine/files/file_sandbox.h"
 #include "engine/files/ini_file.h"
 #include "engine/run/start.h"
 #include "engine/scene/draw_pipeline.h"
@@ -252,6 +253,17 @@ TEST_F(OptionsTest, CurrentLayoutFlagBitsSetTheirOptions)
         ASSERT_TRUE(LoadWithCount(CurrentLayout(~(uint64_t{1} << b.bit)), 0)) << b.name;
         EXPECT_FALSE(b.read()) << b.name << " (set by another bit)";
     }
+
+    // Bit 28 lifts the file sandbox: a path outside it maps to itself.
+    std::string mapped;
+    ASSERT_TRUE(LoadWithCount(CurrentLayout(uint64_t{1} << 28), 0));
+    LoadSave_MapSavePath("/etc/options_test", &mapped);
+    EXPECT_EQ(mapped, "/etc/options_test");
+    Options_ResetForPass();
+    testing::internal::CaptureStdout();
+    LoadSave_MapSavePath("/etc/options_test", &mapped);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mapped, "") << "the next game's defaults bring the sandbox back";
 
     ASSERT_TRUE(LoadWithCount(CurrentLayout(0), 0));
     EXPECT_EQ(g_GameOptions.scale, 50);
