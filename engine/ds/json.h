@@ -1,15 +1,11 @@
-// JSON and the engine's values, over json-c: ds maps (with nested maps and
-// lists) to JSON text and back (json_encode, json_decode, the secure maps),
-// and any value to JSON text and back with arrays and structs
-// (json_stringify, json_parse). The text is json-c's spaced form; doubles
-// carry their own "%.32g" text (with ".0" when it shows no point or
-// exponent), infinities and NaN become the strings "infinity", "-infinity"
-// and "nan", and int64 values a double cannot hold become the string
-// "@i64@<hex>$i64$", which the reader turns back into an int64. A structure
-// met again inside its own conversion, or nested 1,000 levels deep, is
-// written as null, so no conversion recurses without end. Trees handed out
-// are the caller's (json_object_put). The conversions hold "DsMutex" while
-// they read or make maps and lists. Main thread.
+// JSON and the engine's values over json-c: ds maps (nested maps and lists
+// included) to JSON text and back, and any value with arrays and structs.
+// Doubles carry their own "%.32g" text, infinities and NaN become strings,
+// int64 values a double cannot hold the string "@i64@<hex>$i64$", which the
+// reader turns back. A structure met again inside its own conversion, or
+// nested 1,000 deep, is written as null. Trees handed out are the caller's
+// (json_object_put). Conversions hold "DsMutex" over maps and lists; main
+// thread.
 #pragma once
 
 #include <cstdint>

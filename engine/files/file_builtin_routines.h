@@ -1,5 +1,6 @@
 // The routines behind the file built-ins (file_builtins.h has the rows that
-// register them): text files, binary files, and files, folders and names.
+// register them): text files, binary files, and files, folders and names;
+// and the file search's reset. Main thread only.
 #pragma once
 
 #include <cstdint>

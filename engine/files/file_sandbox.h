@@ -1,12 +1,11 @@
-// The file sandbox: every name a script or an engine module hands to the
-// file layer goes through the read mapping or the save mapping first. Writes
-// land in the per-user save area; reads come from the game's folder; any
-// other path is refused (an empty result) unless a file dialog or the game
-// allowed it, or the game's options lift the restriction. Names are cleaned
-// lexically, folders match whole components, and after symlinks are resolved
-// a mapped path must still lie under its folder. The folders are set once by
-// start-up; the allow lists only grow. Main thread, except that the read
-// mapping may run on the audio-group loader thread once start-up is done.
+// The file sandbox: every name handed to the file layer goes through the
+// read or the save mapping. Writes land in the per-user save area, reads come
+// from the game's folder; any other path is refused (an empty result) unless
+// a file dialog or the game allowed it, or the options lift the restriction.
+// Names are cleaned lexically, folders match whole components, and with
+// symlinks resolved a mapped path must still lie under its folder. Start-up
+// sets the folders; the allow lists only grow. Main thread; the read mapping
+// also on the audio-group loader thread.
 #pragma once
 
 #include <cstdint>

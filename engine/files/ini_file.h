@@ -1,14 +1,11 @@
 // IniFile: an INI text parsed whole into named sections of name and value
-// pairs, changed in memory and written back whole. The text rules: a UTF-8
-// byte-order mark is skipped, "#" and ";" start comments, keys before the
-// first section are ignored, a key with nothing after its "=" does not
-// exist, a value in quotes keeps ";" and "#". Sections and keys are kept
-// newest first (as parsed, then as added), names compare exactly, and
-// lookups find the newest, so among duplicates the last in the text wins and
-// a file read and written back comes out reversed. A named file loads from
-// the save area first, else from the game folder, and is written to the save
-// area when its text is built after a change. The file owns copies of every
-// text. Main thread only.
+// pairs (byte-order mark skipped, "#" and ";" comments, keys before the first
+// section ignored, a key with nothing after its "=" dropped, quoted values),
+// changed in memory and written back whole. Sections and keys are kept newest
+// first and found from the front, so the last duplicate in the text wins and
+// a file written back comes out reversed. A named file loads from the save
+// area first, else the game folder, and is saved when its text is built after
+// a change. It owns copies of every text. Main thread only.
 #pragma once
 
 #include <cstddef>
