@@ -2,6 +2,8 @@
 
 #include <json-c/json.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -65,9 +67,15 @@ json_object* NewDouble(double value)
 {
     if (std::isnan(value)) return json_object_new_string("nan");
     if (std::isinf(value)) return json_object_new_string(value > 0 ? "infinity" : "-infinity");
-    std::string text = CLocale_Format("%.32g", value);
-    if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    return json_object_new_double_s(value, text.c_str());
+    // As printf's "%.32g" in the C locale, without the locale switch.
+    char text[64];
+    char* end = std::to_chars(text, text + sizeof text - 3, value, std::chars_format::general, 32).ptr;
+    if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    *end = '\0';
+    return json_object_new_double_s(value, text);
 }
 
 json_object* NewInt64(int64_t value)
