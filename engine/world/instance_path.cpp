@@ -73,7 +73,8 @@ void CInstance::SetPathAnchorY(float value)
 
 void CInstance::StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction)
 {
-    SetPathIndex(path);
+    // A negative index or a path without length leaves the instance on none.
+    SetPathIndex(path < 0 ? -1 : path);
     if (path < 0) return;
     const CPath* p = Path_Get(path);
     if (!p || !(p->GetLength() > 0.0f)) {

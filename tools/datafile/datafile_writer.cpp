@@ -200,23 +200,31 @@ void WriteEventTable(Builder& b, const std::vector<DataFileEvent>& events)
     }
 }
 
-void WriteObjects(Builder& b, const std::vector<DataFileObject>& objects)
+// A list whose empty slots are written as offset 0.
+template <typename Item, typename Write>
+void WriteSlots(Builder& b, const std::vector<Item>& items, Write write)
 {
-    const uint8_t v = b.ctx.formatVersion;
-    b.I32(static_cast<int32_t>(objects.size()));
+    b.U32(static_cast<uint32_t>(items.size()));
     std::vector<size_t> records;
-    for (const DataFileObject& o : objects) {
-        if (o.emptySlot) {
+    for (const Item& item : items) {
+        if (item.emptySlot) {
             b.U32(0);
             records.push_back(SIZE_MAX);
         } else {
             records.push_back(b.Placeholder());
         }
     }
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const DataFileObject& o = objects[i];
-        if (o.emptySlot) continue;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].emptySlot) continue;
         b.PointHere(records[i]);
+        write(items[i]);
+    }
+}
+
+void WriteObjects(Builder& b, const std::vector<DataFileObject>& objects)
+{
+    const uint8_t v = b.ctx.formatVersion;
+    WriteSlots(b, objects, [&](const DataFileObject& o) {
         b.String(o.name);
         b.I32(o.sprite);
         b.Bool(o.visible);
@@ -246,7 +254,7 @@ void WriteObjects(Builder& b, const std::vector<DataFileObject>& objects)
             }
         }
         WriteEventTable(b, o.events);
-    }
+    });
 }
 
 // A list of count fixed-size records: u32 count, the offsets, then each
@@ -402,22 +410,34 @@ void WriteRoom(Builder& b, const DataFileRoom& r)
 
 void WriteRooms(Builder& b, const std::vector<DataFileRoom>& rooms)
 {
-    b.U32(static_cast<uint32_t>(rooms.size()));
-    std::vector<size_t> records;
     for (size_t i = 0; i < rooms.size(); ++i) {
-        if (rooms[i].emptySlot) {
-            b.U32(0);
-            records.push_back(SIZE_MAX);
-        } else {
-            records.push_back(b.Placeholder());
-            b.ctx.roomsWritten.push_back(static_cast<int32_t>(i));
+        if (!rooms[i].emptySlot) b.ctx.roomsWritten.push_back(static_cast<int32_t>(i));
+    }
+    WriteSlots(b, rooms, [&](const DataFileRoom& room) { WriteRoom(b, room); });
+}
+
+void WriteScripts(Builder& b, const std::vector<DataFileScript>& scripts)
+{
+    WriteSlots(b, scripts, [&](const DataFileScript& s) {
+        b.String("dkl_Script_" + s.name);
+        b.U32(static_cast<uint32_t>(s.codeIndex) | (s.constructor ? 0x80000000u : 0u));
+    });
+}
+
+void WritePaths(Builder& b, const std::vector<DataFilePath>& paths)
+{
+    WriteSlots(b, paths, [&](const DataFilePath& p) {
+        b.String(p.name);
+        b.I32(p.kind);
+        b.Bool(p.closed);
+        b.I32(p.precision);
+        b.I32(static_cast<int32_t>(p.points.size()));
+        for (const DataFilePathPoint& point : p.points) {
+            b.F32(point.x);
+            b.F32(point.y);
+            b.F32(point.speed);
         }
-    }
-    for (size_t i = 0; i < rooms.size(); ++i) {
-        if (rooms[i].emptySlot) continue;
-        b.PointHere(records[i]);
-        WriteRoom(b, rooms[i]);
-    }
+    });
 }
 
 void WriteCode(Builder& b, const std::vector<std::string>& names)
@@ -536,6 +556,16 @@ DataFileWriter& DataFileWriter::Objt(const std::vector<DataFileObject>& objects)
 DataFileWriter& DataFileWriter::Room(const std::vector<DataFileRoom>& rooms)
 {
     return Add("ROOM", ChunkKind::Plain, [rooms](Builder& b) { WriteRooms(b, rooms); });
+}
+
+DataFileWriter& DataFileWriter::Scpt(const std::vector<DataFileScript>& scripts)
+{
+    return Add("SCPT", ChunkKind::Plain, [scripts](Builder& b) { WriteScripts(b, scripts); });
+}
+
+DataFileWriter& DataFileWriter::Path(const std::vector<DataFilePath>& paths)
+{
+    return Add("PATH", ChunkKind::Plain, [paths](Builder& b) { WritePaths(b, paths); });
 }
 
 DataFileWriter& DataFileWriter::Code(std::span<const CompiledFunctionEntry> rows)

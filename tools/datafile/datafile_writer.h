@@ -208,6 +208,30 @@ struct DataFileRoom {
     bool emptySlot = false;
 };
 
+// A script record: stored as "dkl_Script_" + name with its code index; a
+// constructor script has the index's sign bit set.
+struct DataFileScript {
+    std::string name{};
+    int32_t codeIndex = 0;
+    bool constructor = false;
+    bool emptySlot = false;
+};
+
+struct DataFilePathPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float speed = 100.0f;
+};
+
+struct DataFilePath {
+    std::string name{};
+    int32_t kind = 0; // 1 smooth
+    bool closed = true;
+    int32_t precision = 4; // written as given
+    std::vector<DataFilePathPoint> points{};
+    bool emptySlot = false;
+};
+
 struct DataFileVariable {
     std::string name{};
     int32_t kind = -1; // instance kind (-1 self, -5 global, -7 local)
@@ -242,6 +266,8 @@ public:
     DataFileWriter& Optn(const DataFileOptions& options);
     DataFileWriter& Objt(const std::vector<DataFileObject>& objects);
     DataFileWriter& Room(const std::vector<DataFileRoom>& rooms);
+    DataFileWriter& Scpt(const std::vector<DataFileScript>& scripts);
+    DataFileWriter& Path(const std::vector<DataFilePath>& paths);
     // Code entry n is named after rows[n].
     DataFileWriter& Code(std::span<const CompiledFunctionEntry> rows);
     DataFileWriter& Code(const CompiledCodeInfo& info);

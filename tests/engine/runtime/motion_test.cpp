@@ -80,8 +80,7 @@ public:
         m_sequence.framesTrack = true;
         m_sequenced.sequence = &m_sequence;
         Sprite_Set(kSequenceSprite, &m_sequenced);
-        m_line.points = {{0, 0, 100}, {100, 0, 100}};
-        Path_Set(kLinePath, &m_line);
+        Path_TestPut(kLinePath, {{0, 0, 100}, {100, 0, 100}});
 
         CObjectDef* def = BoxDef(0);
         AddEvent(def, EVENT_OTHER, EVENT_OTHER_ANIMATION_END, kAnimationEndRow);
@@ -95,7 +94,7 @@ public:
         m_room.physicsWorld = nullptr;
         Sprite_Set(kFourFrames, nullptr);
         Sprite_Set(kSequenceSprite, nullptr);
-        Path_Set(kLinePath, nullptr);
+        Path_TestPut(kLinePath, {});
         Game_Version2Flag = m_version2;
         g_GameClock = m_clock;
         g_SequenceTestDouble = m_sequenceDouble;
@@ -134,7 +133,6 @@ public:
     CSprite m_four;
     CSprite m_sequenced;
     CSpriteSequence m_sequence;
-    CPath m_line;
 
 private:
     bool m_version2 = false;

@@ -22,31 +22,27 @@ protected:
     {
         InstanceTest::SetUp();
         AddObject(0, CObjectDef{});
-        m_line.points = {{0, 0, 100}, {100, 0, 100}};
-        m_slowLine.points = {{0, 0, 50}, {100, 0, 50}};
-        m_down.points = {{0, 0, 100}, {0, 100, 100}};
-        m_point.points = {{5, 5, 100}, {5, 5, 100}};
-        Path_Set(kLine, &m_line);
-        Path_Set(kSlowLine, &m_slowLine);
-        Path_Set(kDown, &m_down);
-        Path_Set(kPoint, &m_point);
+        m_line = Path_TestPut(kLine, {{0, 0, 100}, {100, 0, 100}});
+        Path_TestPut(kSlowLine, {{0, 0, 50}, {100, 0, 50}});
+        Path_TestPut(kDown, {{0, 0, 100}, {0, 100, 100}});
+        Path_TestPut(kPoint, {{5, 5, 100}, {5, 5, 100}});
     }
     void TearDown() override
     {
-        for (int32_t index : {kLine, kSlowLine, kDown, kPoint}) Path_Set(index, nullptr);
+        for (int32_t index : {kLine, kSlowLine, kDown, kPoint}) Path_TestPut(index, {});
         InstanceTest::TearDown();
     }
 
-    CPath m_line;
-    CPath m_slowLine;
-    CPath m_down;
-    CPath m_point;
+    CPath* m_line = nullptr;
 };
 
-TEST_F(PathTest, StandInPathInterpolatesItsSegments)
+TEST_F(PathTest, OpenStraightPathInterpolatesItsSegments)
 {
     CPath path;
-    path.points = {{0, 0, 100}, {30, 40, 50}, {30, 60, 150}};
+    path.SetClosed(false);
+    for (const PathPoint& p : {PathPoint{0, 0, 100}, PathPoint{30, 40, 50}, PathPoint{30, 60, 150}}) {
+        path.AddPoint(p.x, p.y, p.speed);
+    }
     EXPECT_FLOAT_EQ(path.GetLength(), 70);
     float x, y, speed;
     path.GetPosition(0.5f, &x, &y, &speed); // 35 along: inside the first 50
@@ -57,7 +53,7 @@ TEST_F(PathTest, StandInPathInterpolatesItsSegments)
     EXPECT_FLOAT_EQ(path.GetX(2), 30) << "clamped";
     EXPECT_FLOAT_EQ(path.GetY(-1), 0) << "clamped";
     EXPECT_EQ(Path_Get(-1), nullptr);
-    EXPECT_EQ(Path_Get(kLine), &m_line);
+    EXPECT_EQ(Path_Get(kLine), m_line);
 }
 
 TEST_F(PathTest, SettersMakeTheBlockAndClampPositions)
@@ -270,9 +266,9 @@ TEST_F(PathTest, StepDoesNothingWithoutAPath)
 
     CInstance* i = New(5, 5, 0);
     i->StartPath(kLine, 25, 1, 0, true, 0);
-    Path_Set(kLine, nullptr);
+    Path_TestPut(kLine, {});
     EXPECT_FALSE(Motion_FollowPath(i));
-    Path_Set(kLine, &m_point);
+    Path_TestPut(kLine, {{5, 5, 100}, {5, 5, 100}});
     EXPECT_FALSE(Motion_FollowPath(i));
     EXPECT_EQ(i->pathTimeline->pathPosition, 0);
     EXPECT_EQ(i->x, 5);
