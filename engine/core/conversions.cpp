@@ -21,7 +21,7 @@
 #include "engine/object/struct_text.h"
 
 ToNumberRoutine g_ToNumberRoutine = JS_ToNumber;
-ObjectToTextRoutine g_ObjectToTextRoutine = Struct_ToText;
+ObjectToTextRoutine g_ObjectToTextRoutine = Object_ToText;
 
 namespace {
 

@@ -96,7 +96,7 @@ int32_t Conversion_ToNumberPlain(RValue* out, const RValue& value, bool int64Wan
 
 // Seam: the text of a non-null object (its "toString", run by the script
 // object runtime). result is released and receives the text; anything but a
-// string with text appends nothing. The default is Struct_ToText.
+// string with text appends nothing. The default is Object_ToText.
 using ObjectToTextRoutine = void (*)(RValue* result, QXObjectBase* object);
 extern ObjectToTextRoutine g_ObjectToTextRoutine;
 

@@ -15,6 +15,7 @@
 #include "engine/core/console.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
+#include "engine/core/error_dialog.h"
 #include "engine/core/event_context.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/stack_trace.h"
@@ -288,13 +289,9 @@ void Error_ShowDialog(const char* text)
     if (g_EngineHooks.kernel.debuggerConnected()) {
         g_EngineHooks.kernel.debuggerSendError(dialogText.c_str());
     } else if (g_ErrorState.display) {
-        Platform_ShowMessage(dialogText.c_str(), "");
+        // The report offers only to end the game.
+        ErrorDialog_Show(dialogText.c_str(), false);
     }
-}
-
-void Error_MemoryFailure(const char* message, int code)
-{
-    Error_Raise("%s", message ? message : "");
 }
 
 void Error_StackOverflow(const char* codeName)

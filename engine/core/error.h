@@ -62,15 +62,13 @@ void Error_Raise(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Does nothing once aborting.
 void Error_Output(const char* text);
 // Sends the dialog text to a connected debugger, else to the modal error
-// dialog when a display has one; otherwise shows nothing.
+// dialog (ErrorDialog_Show, Abort only) when a display has one; otherwise
+// shows nothing.
 void Error_ShowDialog(const char* text);
 // The dialog form of text: a rule of 43 '_' on its own line, then the text
 // with CR LF line ends (a CR or LF followed by one more CR or LF is one
 // break) and tabs as 7 spaces; cut to twice text's length + 255 bytes.
 std::string Error_BuildDialogText(const char* text);
-
-// The memory manager's failure callback: raises message as a runtime error.
-void Error_MemoryFailure(const char* message, int code);
 
 // Stack-overflow guard for the interpreter's code entry (no system exception
 // filter catches a stack overflow on this platform). Prints the notice; when

@@ -152,7 +152,7 @@ void MemoryManager::ReportFailure(size_t size)
         callback = State().failureCallback;
     }
     // The callback runs without the lock held: it may throw.
-    if (callback) callback(message, 1);
+    if (callback) callback(message, 1, size);
     g_OutputConsole.Output("%s", message);
     std::fflush(nullptr);
     std::_Exit(1);

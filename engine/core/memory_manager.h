@@ -15,8 +15,9 @@ class CBucketBase;
 
 class MemoryManager {
 public:
-    // Called with the failure text and 1; installed by the error module.
-    using FailureCallback = void (*)(const char* message, int code);
+    // Called with the failure text, 1 and the size of the failed request;
+    // start-up installs the out-of-memory stop (Memory_OutOfMemory).
+    using FailureCallback = void (*)(const char* message, int code, size_t size);
 
     // Size 0 gives null and nothing else. Any other failure is fatal: the
     // callback gets "Memory allocation failed: ..." and, if it returns, the

@@ -259,9 +259,17 @@ bool Script_Execute(int32_t index, QXObjectBase* self, QXObjectBase* other, int3
     if (!args || argc < 0) argc = 0;
     ArgumentListScope current(args, argc);
     if (script->compiled) {
-        std::vector<RValue*> pointers(static_cast<size_t>(argc));
-        for (int32_t i = 0; i < argc; ++i) pointers[size_t(i)] = &args[i];
-        script->compiled->function(self, other, result, argc, pointers.data());
+        // Per-call pointer lists of the usual lengths stay on the stack.
+        constexpr int32_t kStackPointers = 16;
+        RValue* onStack[kStackPointers];
+        std::vector<RValue*> onHeap;
+        RValue** pointers = onStack;
+        if (argc > kStackPointers) {
+            onHeap.resize(static_cast<size_t>(argc));
+            pointers = onHeap.data();
+        }
+        for (int32_t i = 0; i < argc; ++i) pointers[i] = &args[i];
+        script->compiled->function(self, other, result, argc, pointers);
         return true;
     }
     const bool succeeded = Code_RunForResult(self, other, script->code, result, 0);

@@ -1,8 +1,11 @@
 #include "engine/object/struct_text.h"
 
 #include "engine/core/string_builder.h"
+#include "engine/core/variable_access.h"
 #include "engine/core/variable_names.h"
+#include "engine/object/js_calls.h"
 #include "engine/object/object_base.h"
+#include "engine/object/script_ref.h"
 
 namespace {
 
@@ -54,4 +57,21 @@ void Struct_DefaultToString(RValue* result, CInstance* self, CInstance*, int32_t
     if (self) AppendEntries(&text, reinterpret_cast<QXObjectBase*>(self));
     text.Append(" }");
     RValue_SetString(result, text.text);
+}
+
+void Object_ToText(RValue* result, QXObjectBase* object)
+{
+    if (object->kind == OBJECT_KIND_METHOD) {
+        Method_ToString(result, object);
+        return;
+    }
+    // No object has a "toString" before the name has an id.
+    const int32_t id = Variable_FindInstanceName("toString");
+    RValue method;
+    if (id >= 0 && Variable_GetValue(object, id, ARRAY_INDEX_NONE, &method, false, false) && JS_IsCallable(method)) {
+        RValue_Release(result);
+        JS_CallFunctionValue(object, result, method, 0, nullptr);
+        return;
+    }
+    Struct_ToText(result, object);
 }

@@ -17,3 +17,10 @@ struct RValue;
 void Struct_ToText(RValue* result, QXObjectBase* object);
 // Built-in routine: result becomes "{ " + self's entries + " }".
 void Struct_DefaultToString(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
+
+// The text form of any object: a method's text (Method_ToString); else the
+// result of the object's "toString" (own or inherited) when that is a
+// method, called with the object as self and no arguments; else the struct
+// text. result is released first; a "toString" that answers anything but a
+// string leaves it as it answered.
+void Object_ToText(RValue* result, QXObjectBase* object);

@@ -18,6 +18,7 @@
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/error.h"
+#include "engine/core/error_dialog.h"
 #include "engine/core/function_table.h"
 #include "engine/core/global_scope.h"
 #include "engine/core/memory_manager.h"
@@ -38,6 +39,7 @@
 #include "engine/files/file_sandbox.h"
 #include "engine/files/save_area.h"
 #include "engine/graphics/font.h"
+#include "engine/graphics/options.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/input/gamepad.h"
@@ -112,6 +114,22 @@ bool PrepareAudio()
     return true;
 }
 
+// The option constants of OPTN, in chunk order.
+bool PrepareConstants()
+{
+    return Code_Constant_Prepare(g_GameOptions.constantNames);
+}
+
+// The engine's constants, once this run's header is known.
+void InitConstants()
+{
+    ConstantTableOptions options;
+    options.major2 = g_GameHeader.majorVersion >= 2;
+    options.externalCalls = !g_CommandLine.steam && (g_GameHeader.infoFlags & HEADER_INFO_STORE_PLATFORM) == 0;
+    options.caption = g_GameHeader.displayName ? g_GameHeader.displayName : "";
+    Code_Constant_Init(options);
+}
+
 struct PrepareStepRow {
     const char* log;     // null: logs nothing
     const char* failure; // null: cannot fail
@@ -120,7 +138,7 @@ struct PrepareStepRow {
 constexpr PrepareStepRow kPrepareSteps[] = {
     {nullptr, nullptr, Run_ResetFrameState},
     {"Extension_Prepare() \n", "Failed to prepare extension packages.", Extension_Prepare},
-    {"Code_Constant_Prepare() \n", "Failed to define the constants.", Constants_Prepare},
+    {"Code_Constant_Prepare() \n", "Failed to define the constants.", PrepareConstants},
     {"Script_Prepare() \n", "Failed to compile the scripts.", PrepareScripts},
     {"TimeLine_Prepare() \n", "Failed to compile the actions in the time lines.", TimeLine_Prepare},
     {"Object_Prepare() \n", "Failed to compile the actions in the objects.", Object_Prepare},
@@ -302,12 +320,12 @@ int Start_Run(int argc, char** argv)
 
 bool Run_EarlyInit()
 {
-    MemoryManager::SetFailureCallback(Error_MemoryFailure);
+    MemoryManager::SetFailureCallback(Memory_FailureCallback);
     Timing_Init();
     Platform_TempDirectory();
     // The draw state and the run lists start at their defaults; the camera
-    // built-ins are registered with the modules below.
-    Constants_Init();
+    // built-ins are registered with the modules below. The constant table
+    // waits for the header.
     Particle_Init();
     Run_InitState();
     EngineModules_Install();
@@ -349,6 +367,7 @@ bool Run_StartUp()
 
     Log("Get Resolution\n");
     if (!Game_ScanChunks(GameFile_Data(), GameFile_Size())) return false;
+    InitConstants();
     g_RunState.headerWindowWidth = g_GameHeader.windowWidth;
     g_RunState.headerWindowHeight = g_GameHeader.windowHeight;
     // The header named the game: its save area is known from here on.
@@ -428,7 +447,7 @@ void Run_Shutdown()
     Store_Shutdown();
     SequenceManager_Free();
     Highscore_Save();
-    Constants_Free();
+    Code_Constant_Free();
     FreeFunctionTable();
     Code_Shutdown();
     MotionGrid_FreeAll();

@@ -14,7 +14,9 @@
 #include "engine/core/array.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
+#include "engine/core/error_dialog.h"
 #include "engine/core/event_context.h"
+#include "engine/core/memory_manager.h"
 #include "engine/core/stack_trace.h"
 #include "engine/object/object_base.h"
 
@@ -214,6 +216,14 @@ std::vector<std::string> g_debuggerReports;
 int g_inputResets = 0;
 void RecordDebuggerReport(const char* text) { g_debuggerReports.push_back(text); }
 
+std::vector<std::string> g_boxTexts;
+ErrorBoxButton RecordBoxAndAbort(const char* text, bool offerIgnore)
+{
+    EXPECT_FALSE(offerIgnore) << "the report offers only to end the game";
+    g_boxTexts.emplace_back(text);
+    return ErrorBoxButton::Abort;
+}
+
 TEST_F(ErrorTest, OutputShowsTheDialogOnlyWithADisplayAndWithoutNoErrors)
 {
     struct Case {
@@ -243,16 +253,17 @@ TEST_F(ErrorTest, OutputShowsTheDialogOnlyWithADisplayAndWithoutNoErrors)
         g_RoomPending = 3;
         g_QuitRequested = false;
 
-        // Without a real display (tests run offscreen) the message box writes
-        // its text to standard error instead of opening.
+        // The box is injected: it records what it shows and answers Abort.
+        g_boxTexts.clear();
+        const ErrorDialogPlatform box{RecordBoxAndAbort, [](const char*) { return true; }};
+        ErrorDialog_TestSetPlatform(&box);
         testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
         Error_Output("line one\nline two");
-        const std::string dialogs = testing::internal::GetCapturedStderr();
+        ErrorDialog_TestSetPlatform(nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!!! :: line one\nline two\n");
 
         const std::string dialogText = Error_BuildDialogText("line one\nline two");
-        EXPECT_EQ(dialogs, c.dialogs ? dialogText + "\n" : "");
+        EXPECT_EQ(g_boxTexts, std::vector<std::string>(size_t(c.dialogs), dialogText));
         EXPECT_EQ(g_debuggerReports, std::vector<std::string>(size_t(c.debuggerReports), dialogText));
         EXPECT_EQ(g_inputResets, 1);
         ASSERT_NE(g_ErrorState.lastError, nullptr);
@@ -590,6 +601,37 @@ TEST(ErrorChildTest, NoHandlerSetFallsBackToTheReport)
     HandleUncaught([] { throw QXDKLException(RValue(3)); });
 }
 
+// A display is claimed and the box is injected: Copy puts the dialog text
+// on the clipboard and shows the box again; Abort ends the game.
+TEST(ErrorChildTest, InjectedAbortEndsTheGame)
+{
+    CHILD_ONLY();
+    g_ErrorState.display = true;
+    static int shown = 0;
+    static const ErrorDialogPlatform box{
+        [](const char* text, bool) {
+            std::printf("box %d: %s\n", ++shown, std::strstr(text, "boom") ? "boom" : "?");
+            return shown == 1 ? ErrorBoxButton::Copy : ErrorBoxButton::Abort;
+        },
+        [](const char* text) {
+            std::printf("clipboard: %s\n", std::strstr(text, "______") ? "dialog text" : "?");
+            return true;
+        }};
+    ErrorDialog_TestSetPlatform(&box);
+    HandleUncaught([] { Error_Raise("boom"); });
+}
+
+// The memory manager's failure point is armed; under the sanitizers an
+// impossible request would abort inside the sanitizer instead.
+TEST(ErrorChildTest, AllocationFailureStopsTheProcess)
+{
+    CHILD_ONLY();
+    g_ErrorState.headless = true;
+    MemoryManager::SetFailureCallback(Memory_FailureCallback);
+    MemoryManager::TestHook_FailHeapAllocs(1);
+    MemoryManager::Alloc(2000, __FILE__, __LINE__, false);
+}
+
 TEST(UncaughtErrorTest, ReportsAndExits)
 {
     const std::string stepReport = kRule + "\n" +
@@ -613,6 +655,9 @@ TEST(UncaughtErrorTest, ReportsAndExits)
         {"ThrownRealValue", 1, "ERROR!!! :: 7\n\n"},
         {"GameHandlerChoosesExitCode", 5, "handler saw QXDKLException\n"},
         {"NoHandlerSetFallsBackToTheReport", 1, "ERROR!!! :: 3\n\n"},
+        {"InjectedAbortEndsTheGame", 1,
+         "box 1: boom\nclipboard: dialog text\nbox 2: boom\nERROR!!! :: " + kRule +
+             "\nERROR in\naction number 1\nof Create Event\nfor object <undefined>:\n\n\nboom\n" + kRule + "\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.test);
@@ -620,6 +665,13 @@ TEST(UncaughtErrorTest, ReportsAndExits)
         EXPECT_EQ(child.exitCode, c.exitCode);
         EXPECT_EQ(child.output, c.output);
     }
+}
+
+TEST(UncaughtErrorTest, AllocationFailureExitsWith255AndItsLine)
+{
+    const ChildResult child = RunChild("ErrorChildTest.AllocationFailureStopsTheProcess");
+    EXPECT_EQ(child.exitCode, 255);
+    EXPECT_NE(child.output.find("Out of Memory allocating 2000 bytes\n"), std::string::npos) << child.output;
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST_F(MemoryManagerTest, AllocZeroGivesNullWithoutReport)
 {
     static int reports;
     reports = 0;
-    auto previous = MemoryManager::SetFailureCallback([](const char*, int) { ++reports; });
+    auto previous = MemoryManager::SetFailureCallback([](const char*, int, size_t) { ++reports; });
     EXPECT_EQ(MemoryManager::Alloc(0, __FILE__, __LINE__, false), nullptr);
     EXPECT_EQ(MemoryManager::Alloc(0, __FILE__, __LINE__, true), nullptr);
     EXPECT_EQ(MemoryManager::AllocAligned(0, 128, __FILE__, __LINE__, true), nullptr);
@@ -287,7 +287,7 @@ TEST_F(MemoryManagerTest, AllocationFailureIsFatal)
             {
                 dup2(2, 1);
                 MemoryManager::SetFailureCallback(
-                    [](const char* message, int code) { std::fprintf(stderr, "callback(%d): %s", code, message); });
+                    [](const char* message, int code, size_t) { std::fprintf(stderr, "callback(%d): %s", code, message); });
                 c.request();
             },
             testing::ExitedWithCode(1), "Total memory used = [0-9]+.*\ncallback\\(1\\): " + text + "\n" + text);
@@ -305,7 +305,7 @@ TEST_F(MemoryManagerTest, AllocationFailureIsFatal)
 // The error routine may throw; the manager's lock must not stay held.
 TEST_F(MemoryManagerTest, ThrowingFailureCallbackReleasesTheLock)
 {
-    auto previous = MemoryManager::SetFailureCallback([](const char* message, int) { throw std::runtime_error(message); });
+    auto previous = MemoryManager::SetFailureCallback([](const char* message, int, size_t) { throw std::runtime_error(message); });
     MemoryManager::TestHook_FailHeapAllocs(1);
     testing::internal::CaptureStdout();
     EXPECT_THROW(MemoryManager::Alloc(2000, __FILE__, __LINE__, false), std::runtime_error);
