@@ -233,3 +233,10 @@ bool Arg_CountIsNamed(int32_t argc, int32_t expected, const char* name)
     Error_Raise("%s() - wrong number of arguments", name);
     return false;
 }
+
+bool Arg_AtLeast(int32_t argc, int32_t needed)
+{
+    if (argc >= needed) return true;
+    Error_Raise("%s() - wrong number of arguments", g_CurrentBuiltinName ? g_CurrentBuiltinName : "");
+    return false;
+}

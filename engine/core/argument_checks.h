@@ -33,6 +33,10 @@ private:
 // arguments" (Arg_CountIsNamed) and answers false (when silenced).
 bool Arg_CountIs(int32_t argc, int32_t expected, const char* message);
 bool Arg_CountIsNamed(int32_t argc, int32_t expected, const char* name);
+// Built-ins that read their first needed arguments: true when argc covers
+// them; otherwise raises "<running built-in>() - wrong number of arguments"
+// and answers false (when silenced), so nothing past the block is read.
+bool Arg_AtLeast(int32_t argc, int32_t needed);
 
 // Bool: real > 0.5, bool not 0, int32 and int64 > 0, object not null,
 // undefined false. Fallback false.

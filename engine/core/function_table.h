@@ -25,6 +25,11 @@ constexpr int32_t FUNCTION_ID_EXTENSION_BASE = 500000;
 // an instance); a built-in that needs an instance checks the object kind.
 using BuiltinRoutine = void (*)(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 
+// Declares or defines the built-in routine F_name (modules export the
+// routines that a group's registration table lists).
+#define ENGINE_BUILTIN(name) \
+    void F_##name(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+
 struct BuiltinFunction {
     char name[BUILTIN_NAME_SIZE]; // zero-terminated
     BuiltinRoutine routine;

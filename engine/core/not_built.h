@@ -5,9 +5,16 @@
 // process, so a per-frame call does not flood the log. Main thread only.
 #pragma once
 
+#include "engine/core/function_table.h"
+
 // "<routine>: <module> is not built yet" on the error console, the first
 // time routine is reported. Both texts are static.
 void NotBuilt_Report(const char* module, const char* routine);
+
+// Defines the built-in routine F_name (ENGINE_BUILTIN) of a module not built
+// yet: it reports once and leaves the caller's result as it was given.
+#define NOT_BUILT_BUILTIN(module, name) \
+    ENGINE_BUILTIN(name) { NotBuilt_Report(module, #name); }
 
 #if defined(ENGINE_TESTING_HOOKS)
 // How many distinct routines have reported; forgets them all.

@@ -9,10 +9,9 @@
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
 #include "engine/core/script.h"
+#include "engine/object/js_errors.h"
 #include "engine/object/object_base.h"
 #include "engine/object/script_ref.h"
-
-bool g_ScriptReferenceValues = false;
 
 namespace {
 
@@ -111,7 +110,7 @@ void F_script_execute_ext(RValue* result, CInstance* self, CInstance* other, int
     }
 
     const RValue& callee = args[0];
-    if (g_ScriptReferenceValues && callee.Kind() == VALUE_OBJECT && callee.pObj &&
+    if (JS_GetSemanticsOption() && callee.Kind() == VALUE_OBJECT && callee.pObj &&
         callee.pObj->kind == OBJECT_KIND_METHOD) {
         std::vector<RValue*> pointers(static_cast<size_t>(length));
         for (int32_t i = 0; i < length; ++i) pointers[size_t(i)] = &window[i];

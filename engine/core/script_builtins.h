@@ -10,24 +10,17 @@
 
 #include <cstdint>
 
-class CInstance;
-struct RValue;
-
-// Header information bit 15: method values are passed as object references
-// (script_execute_ext calls a method value directly). Set from the header.
-extern bool g_ScriptReferenceValues;
-
-#define SCRIPT_BUILTIN(name) void F_##name(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+#include "engine/core/function_table.h"
 
 // (id, arguments...): no argument at all raises without reading one.
-SCRIPT_BUILTIN(script_execute);
+ENGINE_BUILTIN(script_execute);
 // (id or method, [array, [offset, [count]]]): the window of the array's
 // elements from offset ("array base offset %d is out of range 0..%d"
 // outside 0..length), at most count long (a negative count: empty).
-SCRIPT_BUILTIN(script_execute_ext);
+ENGINE_BUILTIN(script_execute_ext);
 // (n): 1.0 when a script has index n or n - 100000, else 0.0.
-SCRIPT_BUILTIN(script_exists);
+ENGINE_BUILTIN(script_exists);
 // (method or id): a method's name (undefined when it has none); a script's
 // name without its prefix ("<undefined>" when missing) from 100000 on; a
 // built-in's name below its table's count; else "<unknown>".
-SCRIPT_BUILTIN(script_get_name);
+ENGINE_BUILTIN(script_get_name);

@@ -89,6 +89,15 @@ const std::vector<ChunkHandler>* HandlersFor(uint32_t tag, ChunkPass pass)
     return nullptr;
 }
 
+// Tags of the second pass that no module reads here: the header (read by
+// the pass itself) and the chunks the tag table leaves unread.
+bool HasNoReaderByDesign(uint32_t tag)
+{
+    constexpr uint32_t kUnread[] = {Tag("GEN8"), Tag("GEN7"), Tag("GENL"), Tag("NINE"), Tag("STRG"), Tag("VARI"),
+                                    Tag("DAFL"), Tag("HELP"), Tag("RASP"), Tag("PSPS"), Tag("STAT")};
+    return std::find(std::begin(kUnread), std::end(kUnread), tag) != std::end(kUnread);
+}
+
 void RunHandlers(uint32_t tag, ChunkPass pass, ChunkReader& chunk)
 {
     const std::vector<ChunkHandler>* handlers = HandlersFor(tag, pass);
@@ -343,6 +352,7 @@ bool Game_ProcessChunks(uint8_t* block, size_t size)
     std::vector<ChunkSpan> chunks;
     if (ListChunks(block, size, &chunks, true) != ChunkList::Ok) return false;
     bool allKnown = true;
+    std::vector<uint32_t> reportedUnread; // each tag once per load
     for (const ChunkSpan& span : chunks) {
         const TagText tag(span.tag);
         g_OutputConsole.Output("Process Chunk: %s   %d\n", tag.text, static_cast<int>(span.length));
@@ -362,6 +372,11 @@ bool Game_ProcessChunks(uint8_t* block, size_t size)
             Header_Load(header);
         } else if (span.tag == Tag("NINE")) {
             g_ErrorConsole.Output("Nine-slice resource type not handled yet\n");
+        } else if (!HasNoReaderByDesign(span.tag) && !HandlersFor(span.tag, ChunkPass::Process) &&
+                   std::find(reportedUnread.begin(), reportedUnread.end(), span.tag) == reportedUnread.end()) {
+            // A chunk whose module is not built yet: its data is not used.
+            reportedUnread.push_back(span.tag);
+            g_ErrorConsole.Output("Chunk %s has no reader yet, skipped\n", tag.text);
         }
         RunHandlers(span.tag, ChunkPass::Process, chunk);
         MemoryManager::ClearContext();

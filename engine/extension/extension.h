@@ -5,6 +5,10 @@
 // that it is not built. Main thread only.
 #pragma once
 
+#include <cstdint>
+
+struct RValue;
+
 // The prepare step; false stops the start-up ("Failed to prepare extension
 // packages.").
 bool Extension_Prepare();
@@ -13,3 +17,12 @@ bool Extension_InitAll();
 // Every package's final function at game end; false skips the end's last
 // resets.
 bool Extension_FinalAll();
+
+// External library functions (external_define, external_call,
+// external_free). Define answers the function's id, -1 when refused;
+// stringArguments has bit i set for a text argument i. Call replaces
+// result (released first) with the function's result.
+int32_t DLL_Define(const char* library, const char* name, int32_t callType, int32_t argumentCount,
+                   uint32_t stringArguments, bool stringResult);
+void DLL_Call(int32_t id, int32_t argc, RValue* args, RValue* result);
+void DLL_Free(const char* library);

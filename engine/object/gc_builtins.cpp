@@ -1,6 +1,5 @@
-// The built-ins that switch and read the collector. gc_collect only asks for
-// a collection: the collection itself runs at the end of the frame, where no
-// C++ local of a compiled function holds an unrooted object.
+#include "engine/object/gc_builtins.h"
+
 #include "engine/core/argument_checks.h"
 #include "engine/core/array.h"
 #include "engine/core/compiled_code.h"
@@ -10,36 +9,34 @@
 #include "engine/object/gc_collector.h"
 #include "engine/object/object_base.h"
 
-namespace {
-
-void F_GcCollect(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+void F_gc_collect(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     GC_RequestCollection();
 }
 
-void F_GcEnable(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_gc_enable(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     GC_SetAutomatic(argc > 0 && QXGB(args, 0));
 }
 
-void F_GcIsEnabled(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+void F_gc_is_enabled(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     RValue_SetReal(result, GC_IsAutomatic() ? 1.0 : 0.0);
 }
 
-void F_GcTargetFrameTime(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_gc_target_frame_time(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     GC_SetTargetFrameTime(argc > 0 ? RValue_ToInt64(args[0]) : 0);
 }
 
-void F_GcGetTargetFrameTime(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+void F_gc_get_target_frame_time(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     RValue_Release(result);
     result->v64 = GC_GetTargetFrameTime();
     result->kind = VALUE_INT64;
 }
 
-void F_GcGetStats(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+void F_gc_get_stats(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     const GCStats stats = GC_GetStats();
     Struct_Create(result);
@@ -59,16 +56,4 @@ void F_GcGetStats(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     counts.pArray = array;
     counts.kind = VALUE_ARRAY;
     object->AddValue("num_objects_in_generation", counts, 0);
-}
-
-} // namespace
-
-void GC_InitBuiltins()
-{
-    Function_Add("gc_collect", F_GcCollect, 0, false);
-    Function_Add("gc_enable", F_GcEnable, 1, false);
-    Function_Add("gc_is_enabled", F_GcIsEnabled, 0, false);
-    Function_Add("gc_get_stats", F_GcGetStats, 0, false);
-    Function_Add("gc_target_frame_time", F_GcTargetFrameTime, 1, false);
-    Function_Add("gc_get_target_frame_time", F_GcGetTargetFrameTime, 1, false);
 }

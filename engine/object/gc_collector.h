@@ -92,9 +92,6 @@ struct GCStats {
 };
 GCStats GC_GetStats();
 
-// Registers gc_collect, gc_enable, gc_is_enabled, gc_get_stats,
-// gc_target_frame_time and gc_get_target_frame_time.
-void GC_InitBuiltins();
 
 #if defined(ENGINE_TESTING_HOOKS)
 // White-box figures: batches handed to the thread and the planned depth.

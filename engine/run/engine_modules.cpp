@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/assets/background.h"
+#include "engine/assets/path.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
@@ -13,6 +14,7 @@
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
 #include "engine/data/header_variables.h"
+#include "engine/data/script_chunk.h"
 #include "engine/debug/debugger.h"
 #include "engine/ds/csv.h"
 #include "engine/ds/json.h"
@@ -31,6 +33,7 @@
 #include "engine/object/js_errors.h"
 #include "engine/object/js_prototypes.h"
 #include "engine/object/runtime_hooks.h"
+#include "engine/run/builtin_groups.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/game_window.h"
@@ -41,7 +44,6 @@
 #include "engine/scene/camera_follow.h"
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/scene/scene_variables.h"
-#include "engine/world/collision_queries.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/engine_room_variables.h"
 #include "engine/world/event_dispatch.h"
@@ -81,7 +83,6 @@ void StartCollectorThread()
 
 void InstallCollector()
 {
-    InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, GC_InitBuiltins);
     // Global_CreateForLoad (registered here) makes the root container and
     // the global object; the thread starts after it.
     Code_RegisterChunkHandlers();
@@ -110,17 +111,23 @@ void InstallGraphics()
     TextureChunks_Register();
     Sprite_Install();
     Background_Register();
+    Path_Install();
+    Script_RegisterChunkHandlers();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, AppSurface_RegisterFunctions);
 }
 
-// The value built-ins (type tests, arrays, random, numbers, texts, vectors,
-// weak references), the runtime hooks of compiled code, the collision
-// query built-ins, and the layer, element, tilemap and tile built-ins.
+// The game group (instances, motion, collision, rooms), the value built-ins
+// (type tests, arrays, random, numbers, texts, vectors, weak references),
+// the script built-ins of the resource group, the miscellaneous group and
+// the runtime hooks of compiled code after it, and the layer, element,
+// tilemap and tile built-ins.
 void InstallBuiltinGroups()
 {
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Game, Function_Game_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Math, Function_Math_Init);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Resource, InitResourceFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, Function_Misc_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, JS_InitRuntimeFunctions);
-    InitDKLFunctions_AddGroup(DKLFunctionGroup::Game, Collision_InitFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Layer_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerElement_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerDraw_RegisterFunctions);

@@ -57,6 +57,7 @@
 #include "engine/run/game_options.h"
 #include "engine/run/game_window.h"
 #include "engine/run/graphics_startup.h"
+#include "engine/runtime/room_change.h"
 #include "engine/runtime/room_switch.h"
 #include "engine/runtime/step.h"
 #include "engine/runtime/step_phases.h"
@@ -303,6 +304,7 @@ int Start_Run(int argc, char** argv)
     MemoryManager::EnablePools();
     g_RunState = RunState{};
     g_CommandLine = CommandLineSettings{};
+    Command_SetExitCode(0);
     Win_SetMainThread();
     g_RunState.commandLine = CommandLine_FromArguments(argc, argv);
     g_RunState.firstCommandLine = g_RunState.commandLine;
@@ -315,6 +317,8 @@ int Start_Run(int argc, char** argv)
     } catch (const QXDKLException& exception) {
         Exception_HandleUnhandled(exception);
     }
+    // A failed run's code wins over the one game_end gave.
+    if (g_RunState.exitCode == 0) g_RunState.exitCode = Command_GetExitCode();
     return g_RunState.exitCode;
 }
 

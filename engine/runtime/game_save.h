@@ -5,7 +5,15 @@
 // once that it is not built. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 // The step's first work: a save or load queued by the last step.
 void GameSave_ProcessPending();
 // The requested game loaded (Run_LoadGameRequest).
 void GameSave_LoadRequested();
+
+// The cores of game_save, game_load and their buffer forms.
+void Game_SaveToFile(const char* fileName);
+void Game_LoadFromFile(const char* fileName);
+void Game_SaveToBuffer(int32_t buffer);
+void Game_LoadFromBuffer(int32_t buffer);

@@ -16,6 +16,7 @@ constexpr int32_t kDebugMessageGameFlow = 2;
 
 bool g_GameEnding = false;
 bool g_GameEndCodeRan = false; // the list runs once per process
+int32_t g_ExitCode = 0;
 
 // Clears the flag on every exit, a passing script exception included.
 struct GameEndingScope {
@@ -101,6 +102,16 @@ void Command_GameRestart()
 bool Command_IsGameEnding()
 {
     return g_GameEnding;
+}
+
+void Command_SetExitCode(int32_t code)
+{
+    g_ExitCode = code;
+}
+
+int32_t Command_GetExitCode()
+{
+    return g_ExitCode;
 }
 
 #ifdef ENGINE_TESTING_HOOKS

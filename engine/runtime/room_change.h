@@ -31,6 +31,10 @@ void Command_GameEnd();
 void Command_GameRestart();
 // Set while the game-end code runs (the game_end built-in then does nothing).
 bool Command_IsGameEnding();
+// The exit code game_end gave the process; 0 until one is given. Start-up
+// clears it once per process.
+void Command_SetExitCode(int32_t code);
+int32_t Command_GetExitCode();
 
 #ifdef ENGINE_TESTING_HOOKS
 // The game-end code may run again.

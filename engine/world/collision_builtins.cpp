@@ -1,10 +1,5 @@
-// The collision query built-ins: argument reading, list forms and results
-// over the cores of collision_queries.h. Coordinates are read as single
-// floats, targets and list ids as int32, flags as bools. A single result is
-// the instance id as a real or noone (-4); a list form appends the found ids
-// to an existing ds_list (nearest first when ordered) and answers how many.
-// A call with fewer arguments than the built-in reads raises instead of
-// reading past the argument block.
+#include "engine/world/collision_builtins.h"
+
 #include <cstdint>
 
 #include "engine/core/argument_checks.h"
@@ -22,13 +17,6 @@ namespace {
 void SetInstance(RValue* result, const CInstance* instance)
 {
     RValue_SetReal(result, instance ? double(instance->id) : double(COLLISION_TARGET_NOONE));
-}
-
-bool HasArguments(int32_t argc, int32_t needed)
-{
-    if (argc >= needed) return true;
-    Error_Raise("%s() - wrong number of arguments", g_CurrentBuiltinName ? g_CurrentBuiltinName : "");
-    return false;
 }
 
 QXObjectBase* AsObject(CInstance* self)
@@ -52,46 +40,25 @@ void ListForm(RValue* result, const RValue* args, int32_t listArg, bool ordered,
     RValue_SetReal(result, double(hits.size()));
 }
 
-// ---- collision_* ----------------------------------------------------------------
-
-void F_collision_point(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
-{
-    SetInstance(result, nullptr);
-    if (!HasArguments(argc, 5)) return;
-    SetInstance(result, Command_CollisionPoint(AsObject(self), QXGF(args, 0), QXGF(args, 1), QXGI32(args, 2),
-                                               QXGB(args, 3), QXGB(args, 4), nullptr));
-}
-
-void F_collision_point_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
-{
-    RValue_SetReal(result, 0.0);
-    if (!HasArguments(argc, 7)) return;
-    const float x = QXGF(args, 0);
-    const float y = QXGF(args, 1);
-    ListForm(result, args, 5, QXGB(args, 6), x, y, [&](CollisionHits* hits) {
-        Command_CollisionPoint(AsObject(self), x, y, QXGI32(args, 2), QXGB(args, 3), QXGB(args, 4), hits);
-    });
-}
-
 // The shape queries over two corners: collision_rectangle, _ellipse, _line.
 using BoxQuery = CInstance* (*)(QXObjectBase*, float, float, float, float, int32_t, bool, bool, CollisionHits*);
 
 // (x1, y1, x2, y2, obj, prec, notme).
 template <BoxQuery Query>
-void F_collision_box(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
+void CollisionBox(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     SetInstance(result, nullptr);
-    if (!HasArguments(argc, 7)) return;
+    if (!Arg_AtLeast(argc, 7)) return;
     SetInstance(result, Query(AsObject(self), QXGF(args, 0), QXGF(args, 1), QXGF(args, 2), QXGF(args, 3),
                               QXGI32(args, 4), QXGB(args, 5), QXGB(args, 6), nullptr));
 }
 
 // (x1, y1, x2, y2, obj, prec, notme, list, ordered), ordered from the box's centre.
 template <BoxQuery Query>
-void F_collision_box_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
+void CollisionBoxList(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArguments(argc, 9)) return;
+    if (!Arg_AtLeast(argc, 9)) return;
     const float x1 = QXGF(args, 0);
     const float y1 = QXGF(args, 1);
     const float x2 = QXGF(args, 2);
@@ -102,10 +69,58 @@ void F_collision_box_list(RValue* result, CInstance* self, CInstance*, int32_t a
              });
 }
 
+} // namespace
+
+// ---- collision_* ----------------------------------------------------------------
+
+void F_collision_point(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
+{
+    SetInstance(result, nullptr);
+    if (!Arg_AtLeast(argc, 5)) return;
+    SetInstance(result, Command_CollisionPoint(AsObject(self), QXGF(args, 0), QXGF(args, 1), QXGI32(args, 2),
+                                               QXGB(args, 3), QXGB(args, 4), nullptr));
+}
+
+void F_collision_point_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
+{
+    RValue_SetReal(result, 0.0);
+    if (!Arg_AtLeast(argc, 7)) return;
+    const float x = QXGF(args, 0);
+    const float y = QXGF(args, 1);
+    ListForm(result, args, 5, QXGB(args, 6), x, y, [&](CollisionHits* hits) {
+        Command_CollisionPoint(AsObject(self), x, y, QXGI32(args, 2), QXGB(args, 3), QXGB(args, 4), hits);
+    });
+}
+
+void F_collision_rectangle(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    CollisionBox<Command_CollisionRectangle>(result, self, other, argc, args);
+}
+
+void F_collision_rectangle_list(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    CollisionBoxList<Command_CollisionRectangle>(result, self, other, argc, args);
+}
+
+void F_collision_ellipse(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    CollisionBox<Command_CollisionEllipse>(result, self, other, argc, args);
+}
+
+void F_collision_ellipse_list(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    CollisionBoxList<Command_CollisionEllipse>(result, self, other, argc, args);
+}
+
+void F_collision_line(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    CollisionBox<Command_CollisionLine>(result, self, other, argc, args);
+}
+
 void F_collision_circle(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     SetInstance(result, nullptr);
-    if (!HasArguments(argc, 6)) return;
+    if (!Arg_AtLeast(argc, 6)) return;
     const float x = QXGF(args, 0);
     const float y = QXGF(args, 1);
     const float r = QXGF(args, 2);
@@ -116,7 +131,7 @@ void F_collision_circle(RValue* result, CInstance* self, CInstance*, int32_t arg
 void F_collision_circle_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArguments(argc, 8)) return;
+    if (!Arg_AtLeast(argc, 8)) return;
     const float x = QXGF(args, 0);
     const float y = QXGF(args, 1);
     const float r = QXGF(args, 2);
@@ -130,7 +145,7 @@ void F_collision_circle_list(RValue* result, CInstance* self, CInstance*, int32_
 void F_collision_line_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArguments(argc, 9)) return;
+    if (!Arg_AtLeast(argc, 9)) return;
     const float x1 = QXGF(args, 0);
     const float y1 = QXGF(args, 1);
     ListForm(result, args, 7, QXGB(args, 8), x1, y1, [&](CollisionHits* hits) {
@@ -144,14 +159,14 @@ void F_collision_line_list(RValue* result, CInstance* self, CInstance*, int32_t 
 void F_instance_position(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     SetInstance(result, nullptr);
-    if (!HasArguments(argc, 3)) return;
+    if (!Arg_AtLeast(argc, 3)) return;
     SetInstance(result, Command_InstancePosition(QXGF(args, 0), QXGF(args, 1), QXGI32(args, 2), nullptr));
 }
 
 void F_instance_position_list(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArguments(argc, 5)) return;
+    if (!Arg_AtLeast(argc, 5)) return;
     const float x = QXGF(args, 0);
     const float y = QXGF(args, 1);
     ListForm(result, args, 3, QXGB(args, 4), x, y,
@@ -161,14 +176,14 @@ void F_instance_position_list(RValue* result, CInstance*, CInstance*, int32_t ar
 void F_instance_place(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     SetInstance(result, nullptr);
-    if (!HasArguments(argc, 3)) return;
+    if (!Arg_AtLeast(argc, 3)) return;
     SetInstance(result, Command_InstancePlace(AsObject(self), QXGF(args, 0), QXGF(args, 1), QXGI32(args, 2), nullptr));
 }
 
 void F_instance_place_list(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArguments(argc, 5)) return;
+    if (!Arg_AtLeast(argc, 5)) return;
     const float x = QXGF(args, 0);
     const float y = QXGF(args, 1);
     ListForm(result, args, 3, QXGB(args, 4), x, y,
@@ -180,7 +195,7 @@ void F_instance_place_list(RValue* result, CInstance* self, CInstance*, int32_t 
 void F_place_meeting(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArguments(argc, 3)) return;
+    if (!Arg_AtLeast(argc, 3)) return;
     int32_t target = QXGI32(args, 2);
     QXObjectBase* me = AsObject(self);
     QXObjectBase* them = AsObject(other);
@@ -197,7 +212,7 @@ void F_place_meeting(RValue* result, CInstance* self, CInstance* other, int32_t 
 void F_place_empty(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArguments(argc, 2)) return;
+    if (!Arg_AtLeast(argc, 2)) return;
     const int32_t target = argc == 3 ? QXGI32(args, 2) : COLLISION_TARGET_ALL;
     RValue_SetReal(result, Command_PlaceEmpty(AsObject(self), QXGF(args, 0), QXGF(args, 1), target) ? 1.0 : 0.0);
 }
@@ -205,14 +220,14 @@ void F_place_empty(RValue* result, CInstance* self, CInstance*, int32_t argc, RV
 void F_place_free(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArguments(argc, 2)) return;
+    if (!Arg_AtLeast(argc, 2)) return;
     RValue_SetReal(result, Command_PlaceFree(AsObject(self), QXGF(args, 0), QXGF(args, 1)) ? 1.0 : 0.0);
 }
 
 void F_place_snapped(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArguments(argc, 2)) return;
+    if (!Arg_AtLeast(argc, 2)) return;
     QXObjectBase* me = AsObject(self);
     if (!me || me->kind != OBJECT_KIND_INSTANCE) {
         Error_Raise("%s", kCollisionNotAnInstance);
@@ -224,54 +239,26 @@ void F_place_snapped(RValue* result, CInstance* self, CInstance*, int32_t argc, 
 void F_position_empty(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 1.0);
-    if (!HasArguments(argc, 2)) return;
+    if (!Arg_AtLeast(argc, 2)) return;
     RValue_SetReal(result, Command_PositionMeeting(QXGF(args, 0), QXGF(args, 1), COLLISION_TARGET_ALL) ? 0.0 : 1.0);
 }
 
 void F_position_meeting(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     RValue_SetBool(result, false);
-    if (!HasArguments(argc, 3)) return;
+    if (!Arg_AtLeast(argc, 3)) return;
     RValue_SetBool(result, Collision_PositionMeeting(AsObject(self), AsObject(other), QXGF(args, 0), QXGF(args, 1),
                                               QXGI32(args, 2)));
 }
 
 void F_position_destroy(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!HasArguments(argc, 2)) return;
+    if (!Arg_AtLeast(argc, 2)) return;
     Command_PositionDestroy(QXGF(args, 0), QXGF(args, 1));
 }
 
 void F_position_change(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (!HasArguments(argc, 4)) return;
+    if (!Arg_AtLeast(argc, 4)) return;
     Command_PositionChange(QXGF(args, 0), QXGF(args, 1), QXGI32(args, 2), QXGB(args, 3));
-}
-
-} // namespace
-
-void Collision_InitFunctions()
-{
-    Function_Add("collision_point", F_collision_point, 5, true);
-    Function_Add("collision_point_list", F_collision_point_list, 7, true);
-    Function_Add("collision_rectangle", F_collision_box<Command_CollisionRectangle>, 7, true);
-    Function_Add("collision_rectangle_list", F_collision_box_list<Command_CollisionRectangle>, 9, true);
-    Function_Add("collision_circle", F_collision_circle, 6, true);
-    Function_Add("collision_circle_list", F_collision_circle_list, 8, true);
-    Function_Add("collision_ellipse", F_collision_box<Command_CollisionEllipse>, 7, true);
-    Function_Add("collision_ellipse_list", F_collision_box_list<Command_CollisionEllipse>, 9, true);
-    Function_Add("collision_line", F_collision_box<Command_CollisionLine>, 7, true);
-    Function_Add("collision_line_list", F_collision_line_list, 9, true);
-    Function_Add("instance_position", F_instance_position, 3, true);
-    Function_Add("instance_position_list", F_instance_position_list, 5, true);
-    Function_Add("instance_place", F_instance_place, 3, true);
-    Function_Add("instance_place_list", F_instance_place_list, 5, true);
-    Function_Add("place_meeting", F_place_meeting, 3, true);
-    Function_Add("place_empty", F_place_empty, -1, true);
-    Function_Add("place_free", F_place_free, 2, true);
-    Function_Add("place_snapped", F_place_snapped, 2, true);
-    Function_Add("position_empty", F_position_empty, 2, true);
-    Function_Add("position_meeting", F_position_meeting, 3, true);
-    Function_Add("position_destroy", F_position_destroy, 2, true);
-    Function_Add("position_change", F_position_change, 4, true);
 }

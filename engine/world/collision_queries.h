@@ -65,5 +65,3 @@ void Command_PositionChange(float x, float y, int32_t object, bool runEvents);
 // equal distances in no fixed order, a NaN distance last.
 void Collision_SortByDistance(CollisionHits* hits, double x, double y);
 
-// Registers every collision query built-in (the game group).
-void Collision_InitFunctions();

@@ -10,6 +10,7 @@
 #include "engine/core/conversions.h"
 #include "engine/core/function_table.h"
 #include "engine/core/variable_names.h"
+#include "engine/object/gc_builtins.h"
 #include "engine/object/gc_generation.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/run/engine_modules.h"
@@ -21,6 +22,20 @@
 #include "gc_test_support.h"
 
 namespace {
+
+// The collector's rows of the miscellaneous group, for look-ups by name.
+void RegisterCollectorBuiltins()
+{
+    static const BuiltinTableRow rows[] = {
+        {"gc_collect", F_gc_collect, 0},
+        {"gc_enable", F_gc_enable, 1},
+        {"gc_is_enabled", F_gc_is_enabled, 0},
+        {"gc_get_stats", F_gc_get_stats, 0},
+        {"gc_target_frame_time", F_gc_target_frame_time, 1},
+        {"gc_get_target_frame_time", F_gc_get_target_frame_time, 1},
+    };
+    Function_AddTable(rows);
+}
 
 bool InSet(int32_t generation, QXObjectBase* object)
 {
@@ -200,7 +215,7 @@ TEST_F(GcCollectorCases, DisposeRunsOnceThenTheStructIsFreed)
 // step collects generations 0 to 3 in one go, whatever the budget.
 TEST_F(GcCollectorCases, GcCollectAsksTheNextStepForAFullCollection)
 {
-    GC_InitBuiltins();
+    RegisterCollectorBuiltins();
     int32_t index = -1;
     ASSERT_TRUE(Function_FindByName("gc_collect", &index));
     RootedChain(3000);
@@ -404,7 +419,7 @@ TEST_F(GcCollectorCases, StatsAndTheirBuiltIns)
     EXPECT_EQ(start.objectsCollected, 0);
     EXPECT_EQ(start.traversalTime, 0);
 
-    GC_InitBuiltins();
+    RegisterCollectorBuiltins();
     const auto call = [](const char* name, RValue* result, int argc, RValue* arg) {
         int32_t index = -1;
         ASSERT_TRUE(Function_FindByName(name, &index)) << name;

@@ -327,29 +327,4 @@ TEST_F(CollisionQueryTest, PositionDestroyMarksOnlyInstancesContainingThePoint)
               double(COLLISION_TARGET_NOONE));
 }
 
-TEST_F(CollisionQueryTest, RegistersEveryBuiltinWithItsArgumentCount)
-{
-    const int32_t before = g_FunctionTable.count;
-    Collision_InitFunctions();
-    struct Entry {
-        const char* name;
-        int32_t argc;
-    };
-    const Entry expected[] = {
-        {"collision_point", 5},        {"collision_point_list", 7},   {"collision_rectangle", 7},
-        {"collision_rectangle_list", 9}, {"collision_circle", 6},     {"collision_circle_list", 8},
-        {"collision_ellipse", 7},      {"collision_ellipse_list", 9}, {"collision_line", 7},
-        {"collision_line_list", 9},    {"instance_position", 3},      {"instance_position_list", 5},
-        {"instance_place", 3},         {"instance_place_list", 5},    {"place_meeting", 3},
-        {"place_empty", -1},           {"place_free", 2},             {"place_snapped", 2},
-        {"position_empty", 2},         {"position_meeting", 3},       {"position_destroy", 2},
-        {"position_change", 4},
-    };
-    ASSERT_EQ(g_FunctionTable.count - before, int32_t(std::size(expected)));
-    for (int32_t i = 0; i < int32_t(std::size(expected)); ++i) {
-        EXPECT_STREQ(g_FunctionTable.entries[before + i].name, expected[i].name);
-        EXPECT_EQ(g_FunctionTable.entries[before + i].argumentCount, expected[i].argc) << expected[i].name;
-    }
-}
-
 } // namespace

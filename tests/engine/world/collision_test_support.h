@@ -15,6 +15,7 @@
 #include "engine/runtime/collision_events.h"
 #include "engine/runtime/room_switch.h"
 #include "engine/world/collision_queries.h"
+#include "engine/run/builtin_groups.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/world_test_support.h"
 #include "tests/engine/world/builtin_runner.h"
@@ -116,12 +117,12 @@ public:
     CSprite m_precise;
 
 private:
-    // The entry under name; the collision group is registered on first use.
+    // The entry under name; the game group is registered on first use.
     static const BuiltinFunction* Find(const char* name)
     {
         const BuiltinFunction* entry = world_test::FindBuiltin(name);
         if (!entry) {
-            Collision_InitFunctions();
+            Function_Game_Init();
             entry = world_test::FindBuiltin(name);
         }
         return entry;
