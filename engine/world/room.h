@@ -142,6 +142,8 @@ struct CRoom : RoomSettings {
     void Clear(std::span<CInstance* const> carried);
 
     void ScrollBackgrounds();
+    // The layer step (layer_animation.cpp): offsets by speeds, element frames.
+    void UpdateLayerAnimations();
     // By depth, highest first; stable.
     void SortTiles();
     // Appends a tile with the next tile id; answers its position.
