@@ -194,14 +194,35 @@ TEST_F(GameFileTest, UnknownTagIsLoggedAndFailsThePassButTheWalkGoesOn)
     EXPECT_TRUE(g_GameHeader.read);
 }
 
-TEST_F(GameFileTest, KnownTagsWithoutReadersAreSkippedQuietly)
+// A chunk the tag table gives a reader, with none registered (its module is
+// not built yet), is reported once per load; NINE keeps its own line and
+// the chunks the table leaves unread say nothing.
+TEST_F(GameFileTest, KnownTagsWithoutReadersAreReportedOnceAndSkipped)
 {
     DataFileWriter w;
-    w.Gen8({}).Raw("SPRT", {0, 0, 0, 0}).Raw("NINE", {0, 0, 0, 0}).Raw("STAT", {1});
-    std::string log;
-    EXPECT_TRUE(Process(w.Finish(), &log)) << log;
-    EXPECT_EQ(log.find("unknown Chunk"), std::string::npos);
-    EXPECT_NE(log.find("Nine-slice resource type not handled yet\n"), std::string::npos);
+    w.Gen8({})
+        .Raw("SPRT", {0, 0, 0, 0})
+        .Raw("FONT", {0, 0, 0, 0})
+        .Raw("FONT", {0, 0, 0, 0})
+        .Raw("NINE", {0, 0, 0, 0})
+        .Raw("STAT", {1})
+        .Raw("ROOM", {0, 0, 0, 0});
+    Chunk_RegisterHandler("ROOM", ChunkPass::Process, RecordTag);
+    std::vector<uint8_t> file = w.Finish();
+    const auto count = [](const std::string& log, const std::string& line) {
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    };
+    for (int load = 0; load < 2; ++load) {
+        std::string log;
+        EXPECT_TRUE(Process(file, &log)) << log;
+        EXPECT_EQ(log.find("unknown Chunk"), std::string::npos);
+        EXPECT_EQ(count(log, "Chunk SPRT has no reader yet, skipped\n"), 1u) << log;
+        EXPECT_EQ(count(log, "Chunk FONT has no reader yet, skipped\n"), 1u) << log;
+        EXPECT_EQ(count(log, "Nine-slice resource type not handled yet\n"), 1u) << log;
+        EXPECT_EQ(count(log, "has no reader yet"), 2u) << log;
+    }
 }
 
 TEST_F(GameFileTest, StagesRunAroundTheChunkWalk)

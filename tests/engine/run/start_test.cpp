@@ -271,3 +271,30 @@ TEST_F(StartTest, FailingStepsStopTheRun)
     EXPECT_EQ(RunGame({"-game", game}, &out), 0);
     EXPECT_EQ(out.find("IO Init"), std::string::npos);
 }
+
+// Valid option constants join the table; an invalid one stops the start-up
+// after its message box (standard error without a display).
+TEST_F(StartTest, OptionConstantsJoinTheTableOrStopTheStartUp)
+{
+    const auto write = [this](int32_t major, std::vector<std::pair<std::string, std::string>> constants) {
+        const std::string path = (folder / "constants.win").string();
+        DataFileWriter w;
+        w.Gen8({.gameName = "startTest", .majorVersion = major})
+            .Optn({.constants = std::move(constants)})
+            .Code(RowNames())
+            .Vari({.globalCount = 1, .instanceCount = 1})
+            .Func({.names = {"start_test_twice"}})
+            .Strg()
+            .Glob({})
+            .Dken({});
+        EXPECT_TRUE(w.WriteFile(path));
+        return path;
+    };
+    std::string out, err;
+    ASSERT_EQ(RunGame({"-game", write(1, {{"lives_start", "3"}}), "-headless"}, &out, &err), 0) << out << err;
+    EXPECT_EQ(err, "");
+
+    EXPECT_EQ(RunGame({"-game", write(2, {{"ok_name", ""}, {"a b", "1"}}), "-headless"}, &out, &err), 1);
+    EXPECT_EQ(err, "Constant name a b  is not valid.\nFailed to define the constants.\n");
+    EXPECT_EQ(out.find("Script_Prepare() "), std::string::npos);
+}
