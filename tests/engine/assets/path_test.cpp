@@ -156,6 +156,7 @@ protected:
     {
         Path_FreeAll();
         Chunk_TestResetRegistrations();
+        GameData_Free(); // forgets the header the pass read
     }
 
     bool Load(std::vector<uint8_t> file)

@@ -32,7 +32,10 @@ protected:
     {
         CompiledCode_SetInfo(nullptr);
         Chunk_TestResetRegistrations();
+        GameData_Free(); // forgets the header the pass read
+        testing::internal::CaptureStdout();
         Script_Init();
+        testing::internal::GetCapturedStdout();
     }
 
     // The second pass over a file with these scripts; the log in *log.

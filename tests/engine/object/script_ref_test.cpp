@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/conversions.h"
 #include "engine/core/error.h"
 #include "gc_test_support.h"
 
@@ -188,3 +189,56 @@ TEST_F(ScriptRefTest, AMethodKeepsWhatItHoldsAlive)
     GC_Collect(0);
     for (CWeakRef* weak : watched) EXPECT_FALSE(Alive(weak));
 }
+
+namespace {
+
+void CustomText(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue_SetString(result, "custom text");
+}
+
+void NumberText(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue_SetReal(result, 4);
+}
+
+std::string TextForm(QXObjectBase* object)
+{
+    RValue value;
+    value.pObj = object;
+    value.kind = VALUE_OBJECT;
+    TextWriterScope text(16);
+    RValue_ToString(&text.writer, value);
+    return text.writer.start;
+}
+
+// An object prints through the "toString" of its chain; without one it
+// prints as a struct, and a method as a method.
+TEST_F(ScriptRefTest, ObjectsPrintThroughTheirToString)
+{
+    QXObjectBase* own = NewStruct();
+    Object_AddNativeMethod(own, "toString", CustomText, TOSTRING_ATTRIBUTES);
+    EXPECT_EQ(TextForm(own), "custom text");
+
+    QXObjectBase* child = NewStruct();
+    child->prototype = own;
+    EXPECT_EQ(TextForm(child), "custom text") << "inherited from the prototype";
+
+    QXObjectBase* numeric = NewStruct();
+    Object_AddNativeMethod(numeric, "toString", NumberText, TOSTRING_ATTRIBUTES);
+    EXPECT_EQ(TextForm(numeric), "") << "a toString that answers no text appends nothing";
+
+    QXObjectBase* plain = NewStruct();
+    plain->AddReal("a", 1, 0);
+    EXPECT_EQ(TextForm(plain), "{ a : 1 }");
+    plain->AddReal("toString", 3, 0); // not callable: the struct text, in map order
+    const std::string both = TextForm(plain);
+    EXPECT_TRUE(both == "{ toString : 3, a : 1 }" || both == "{ a : 1, toString : 3 }") << both;
+
+    RValue method;
+    Method_CreateUnbound(&method);
+    static_cast<CScriptRef*>(method.pObj)->scriptName = "scr_go";
+    EXPECT_EQ(TextForm(method.pObj), "function scr_go");
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "engine/run/builtin_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/function_table.h"
+#include "engine/core/memory_manager.h"
+#include "engine/core/not_built.h"
+#include "engine/core/rvalue.h"
+#include "engine/data/gen8.h"
+#include "engine/run/command_line.h"
+#include "engine/world/motion_grid.h"
+
+namespace {
+
+// "name count" pairs, whitespace separated.
+std::vector<std::pair<std::string, int32_t>> Rows(const std::string& list)
+{
+    std::vector<std::pair<std::string, int32_t>> rows;
+    std::istringstream in(list);
+    std::string name;
+    int32_t count;
+    while (in >> name >> count) rows.emplace_back(name, count);
+    return rows;
+}
+
+const char* const kGameRows =
+    "move_random 2 place_free 2 place_empty 2 place_meeting 3 place_snapped 2 move_snap 2 move_towards_point 3 "
+    "move_contact_solid 2 move_contact_all 2 move_outside_solid 2 move_outside_all 2 move_bounce_solid 1 "
+    "move_bounce_all 1 move_wrap 3 motion_set 2 motion_add 2 distance_to_point 2 distance_to_object 1 path_start 4 "
+    "path_end 0 mp_linear_step 4 mp_linear_path 5 mp_linear_step_object 4 mp_linear_path_object 5 "
+    "mp_potential_settings 4 mp_potential_step 4 mp_potential_path 6 mp_potential_step_object 4 "
+    "mp_potential_path_object 6 mp_grid_create 6 mp_grid_destroy 1 mp_grid_clear_all 1 mp_grid_clear_cell 3 "
+    "mp_grid_clear_rectangle 5 mp_grid_add_cell 3 mp_grid_get_cell 3 mp_grid_add_rectangle 5 "
+    "mp_grid_add_instances 3 mp_grid_path 7 mp_grid_draw 1 mp_grid_to_ds_grid 1 collision_point 5 "
+    "collision_point_list 7 collision_rectangle 7 collision_rectangle_list 9 collision_circle 6 "
+    "collision_circle_list 8 collision_ellipse 7 collision_ellipse_list 9 collision_line 7 collision_line_list 9 "
+    "instance_find 2 instance_exists 1 instance_number 1 instance_position 3 instance_position_list 5 "
+    "instance_nearest 3 instance_furthest 3 instance_place 3 instance_place_list 5 instance_create_depth 4 "
+    "instance_create_layer 4 instance_copy 1 instance_change 2 instance_destroy -1 position_empty 2 "
+    "position_meeting 3 position_destroy 2 position_change 4 instance_id_get 1 instance_deactivate_all 1 "
+    "instance_deactivate_object 1 instance_deactivate_region 6 instance_activate_all 0 instance_activate_object 1 "
+    "instance_activate_region 5 room_goto 1 room_goto_previous 0 room_goto_next 0 room_previous 1 room_next 1 "
+    "room_restart 0 game_end -1 game_restart 0 game_load 1 game_save 1 game_save_buffer 1 game_load_buffer 1 "
+    "transition_define 2 transition_exists 1 sleep 1 scheduler_resolution_set 1 scheduler_resolution_get 0 "
+    "point_in_rectangle 6 point_in_triangle 8 point_in_circle 5 rectangle_in_rectangle 8 "
+    "rectangle_in_triangle 10 rectangle_in_circle 7";
+
+const char* const kDateRows =
+    "date_current_datetime 0 date_create_datetime 6 date_valid_datetime 6 date_inc_year 2 date_inc_month 2 "
+    "date_inc_week 2 date_inc_day 2 date_inc_hour 2 date_inc_minute 2 date_inc_second 2 date_get_year 1 "
+    "date_get_month 1 date_get_day 1 date_get_hour 1 date_get_minute 1 date_get_second 1 date_get_weekday 1 "
+    "date_get_day_of_year 1 date_get_week 1 date_get_hour_of_year 1 date_get_minute_of_year 1 "
+    "date_get_second_of_year 1 date_year_span 2 date_month_span 2 date_week_span 2 date_day_span 2 "
+    "date_hour_span 2 date_minute_span 2 date_second_span 2 date_compare_datetime 2 date_compare_date 2 "
+    "date_compare_time 2 date_date_of 1 date_time_of 1 date_datetime_string 1 date_date_string 1 "
+    "date_time_string 1 date_days_in_month 1 date_days_in_year 1 date_leap_year 1 date_is_today 1 "
+    "date_set_timezone 1 date_get_timezone 0 ";
+
+std::string MiscRows(bool external, bool layers)
+{
+    std::string rows = "event_inherited 0 event_perform 2 event_user 1 event_perform_object 3 ";
+    if (external) rows += "external_define -1 external_call -1 external_free 1 ";
+    rows += "window_handle 0 window_device 0 show_debug_message 1 show_debug_overlay 1 debug_event 1 "
+            "debug_get_callstack 0 ";
+    if (layers) rows += "gif_add_surface 3 gif_save 2 gif_save_buffer 1 gif_open -1 ";
+    rows += "alarm_set 2 alarm_get 1 variable_global_exists 1 variable_global_get 1 variable_global_set 2 "
+            "variable_instance_exists 2 variable_struct_exists 2 variable_instance_get 2 variable_struct_get 2 "
+            "variable_instance_set 3 variable_struct_set 3 variable_struct_set_pre 3 variable_struct_set_post 3 "
+            "variable_instance_get_names 1 variable_struct_get_names 1 variable_instance_names_count 1 "
+            "variable_struct_names_count 1 variable_struct_remove 2 ";
+    if (layers) {
+        rows += "gc_collect 0 gc_enable 1 gc_is_enabled 0 gc_get_stats 0 gc_target_frame_time 1 "
+                "gc_get_target_frame_time 1 ";
+    }
+    rows += "clipboard_has_text 0 clipboard_set_text 1 clipboard_get_text 0 ";
+    rows += kDateRows;
+    rows += "game_set_speed 2 game_get_speed 2 extension_get_string 2";
+    return rows;
+}
+
+class BuiltinGroupsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = g_FunctionTable;
+        g_FunctionTable = BuiltinFunctionTable{};
+        m_header = g_GameHeader;
+        m_steam = g_CommandLine.steam;
+    }
+    void TearDown() override
+    {
+        MemoryManager::Free(g_FunctionTable.entries);
+        g_FunctionTable = m_saved;
+        g_GameHeader = m_header;
+        g_CommandLine.steam = m_steam;
+    }
+
+    // The table's rows from position from on.
+    static std::vector<std::pair<std::string, int32_t>> Registered(int32_t from = 0)
+    {
+        std::vector<std::pair<std::string, int32_t>> rows;
+        for (int32_t i = from; i < g_FunctionTable.count; ++i) {
+            rows.emplace_back(g_FunctionTable.entries[i].name, g_FunctionTable.entries[i].argumentCount);
+        }
+        return rows;
+    }
+
+    BuiltinFunctionTable m_saved;
+    GameHeader m_header;
+    bool m_steam = false;
+};
+
+TEST_F(BuiltinGroupsTest, GameGroupRegistersItsRowsInOrder)
+{
+    Function_Game_Init();
+    EXPECT_EQ(g_FunctionTable.count, 99);
+    EXPECT_EQ(Registered(), Rows(kGameRows));
+}
+
+TEST_F(BuiltinGroupsTest, MiscGroupFollowsTheHeaderAndTheStoreSwitch)
+{
+    struct Case {
+        const char* name;
+        int32_t major;
+        uint32_t infoFlags;
+        bool steam;
+        bool external, layers;
+    };
+    const Case cases[] = {
+        {"major 1", 1, 0, false, true, false},
+        {"major 2", 2, 0, false, true, true},
+        {"-steam", 2, 0, true, false, true},
+        {"header store bit", 1, HEADER_INFO_STORE_PLATFORM, false, false, false},
+    };
+    for (const Case& c : cases) {
+        g_FunctionTable.count = 0;
+        g_GameHeader.majorVersion = c.major;
+        g_GameHeader.infoFlags = c.infoFlags;
+        g_CommandLine.steam = c.steam;
+        Function_Misc_Init();
+        EXPECT_EQ(Registered(), Rows(MiscRows(c.external, c.layers))) << c.name;
+    }
+}
+
+TEST_F(BuiltinGroupsTest, ResourceGroupStartsWithTheScriptRows)
+{
+    InitResourceFunctions();
+    EXPECT_EQ(Registered(), Rows("script_exists 1 script_get_name 1 script_execute -1 script_execute_ext -1"));
+}
+
+TEST_F(BuiltinGroupsTest, ARowOfAModuleNotBuiltYetReportsOnce)
+{
+    NotBuilt_TestReset();
+    RValue result;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) F_mp_grid_create(&result, nullptr, nullptr, 0, nullptr);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "mp_grid_create: motion planning is not built yet\n");
+    EXPECT_EQ(NotBuilt_ReportedCount(), 1);
+    EXPECT_EQ(result.Kind(), uint32_t(VALUE_UNDEFINED));
+    NotBuilt_TestReset();
+}
+
+} // namespace
