@@ -383,7 +383,8 @@ void CPath::Draw(float x, float y, bool absolute) const
     const int32_t piece = GR_Batch_MaxVerts();
     for (int32_t first = 0;; first += piece - 1) {
         const int32_t n = std::min(piece, count - first);
-        auto* out = static_cast<VertexPositionColour*>(GR_Batch_AllocVerts(PR_LINESTRIP, nullptr, VF_POSITION_COLOUR, n));
+        void* room = GR_Batch_AllocVerts(PR_LINESTRIP, nullptr, VF_POSITION_COLOUR, n);
+        auto* out = static_cast<VertexPositionColour*>(room);
         if (!out) return;
         for (int32_t i = 0; i < n; ++i) {
             float px, py, speed;

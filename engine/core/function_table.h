@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CInstance;
+class QXObjectBase;
 struct RValue;
 
 constexpr int32_t BUILTIN_NAME_SIZE = 64;
@@ -29,6 +30,13 @@ using BuiltinRoutine = void (*)(RValue* result, CInstance* self, CInstance* othe
 // routines that a group's registration table lists).
 #define ENGINE_BUILTIN(name) \
     void F_##name(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+
+// A routine's self or other as the collected object it is (a struct as well
+// as an instance).
+inline QXObjectBase* Builtin_AsObject(CInstance* instance)
+{
+    return reinterpret_cast<QXObjectBase*>(instance);
+}
 
 struct BuiltinFunction {
     char name[BUILTIN_NAME_SIZE]; // zero-terminated

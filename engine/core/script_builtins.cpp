@@ -19,11 +19,6 @@ constexpr const char* kNoScript = "Trying to execute non-existing script.";
 // Windows up to this long are copied on the stack.
 constexpr int32_t kStackArguments = 16;
 
-QXObjectBase* AsObject(CInstance* instance)
-{
-    return reinterpret_cast<QXObjectBase*>(instance);
-}
-
 bool IsBuiltinId(int32_t id)
 {
     return id >= 0 && id < FUNCTION_ID_SCRIPT_BASE && id < g_FunctionTable.count;
@@ -40,7 +35,7 @@ bool RunScript(int32_t slot, CInstance* self, CInstance* other, int32_t argc, RV
     if (!script) return false;
     RValue temporary;
     if (!copy && script->compiled) {
-        Script_Execute(slot, AsObject(self), AsObject(other), argc, &temporary, args);
+        Script_Execute(slot, Builtin_AsObject(self), Builtin_AsObject(other), argc, &temporary, args);
         *result = temporary;
         return true;
     }
@@ -52,7 +47,7 @@ bool RunScript(int32_t slot, CInstance* self, CInstance* other, int32_t argc, RV
         copies = onHeap.data();
     }
     for (int32_t i = 0; i < argc; ++i) copies[i] = args[i];
-    Script_Execute(slot, AsObject(self), AsObject(other), argc, &temporary, copies);
+    Script_Execute(slot, Builtin_AsObject(self), Builtin_AsObject(other), argc, &temporary, copies);
     *result = temporary;
     return true;
 }
@@ -114,7 +109,7 @@ void F_script_execute_ext(RValue* result, CInstance* self, CInstance* other, int
         callee.pObj->kind == OBJECT_KIND_METHOD) {
         std::vector<RValue*> pointers(static_cast<size_t>(length));
         for (int32_t i = 0; i < length; ++i) pointers[size_t(i)] = &window[i];
-        Method_Call(AsObject(self), AsObject(other), result, length, callee, pointers.data());
+        Method_Call(Builtin_AsObject(self), Builtin_AsObject(other), result, length, callee, pointers.data());
         return;
     }
     // The window is the array's own elements: a script gets copies.

@@ -1,7 +1,9 @@
 // Extension packages: the native and script extensions a game ships, made
 // ready after the second chunk pass, initialised when the game starts and
-// finalised when it ends. Extensions are not built yet: no package is ever
-// loaded, so every call succeeds with nothing to do after reporting once
+// finalised when it ends, and the external library functions scripts
+// define and call. Extensions are not built yet: no package is ever loaded,
+// so every package call succeeds with nothing to do and no external
+// function can be defined (DLL_Define answers -1), each after reporting once
 // that it is not built. Main thread only.
 #pragma once
 

@@ -14,14 +14,14 @@
 
 namespace {
 
+QXObjectBase* AsObject(CInstance* self)
+{
+    return Builtin_AsObject(self);
+}
+
 void SetInstance(RValue* result, const CInstance* instance)
 {
     RValue_SetReal(result, instance ? double(instance->id) : double(COLLISION_TARGET_NOONE));
-}
-
-QXObjectBase* AsObject(CInstance* self)
-{
-    return reinterpret_cast<QXObjectBase*>(self);
 }
 
 // Runs query into a temporary list, then appends the ids to the ds_list of

@@ -13,20 +13,10 @@ namespace {
 
 constexpr int32_t kUserEventBase = 10;
 
-QXObjectBase* AsObject(CInstance* instance)
-{
-    return reinterpret_cast<QXObjectBase*>(instance);
-}
-
-CInstance* AsInstance(QXObjectBase* object)
-{
-    return object && object->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
-}
-
 void InheritedOf(QXObjectBase* self, QXObjectBase* other, int32_t objectIndex)
 {
     const CObjectDef* def = Object_GetDef(objectIndex);
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = Instance_FromObject(self);
     if (!def || !instance) return;
     PerformEventChecked(instance, other, def->parentIndex, event_type, event_number);
 }
@@ -35,7 +25,7 @@ void InheritedOf(QXObjectBase* self, QXObjectBase* other, int32_t objectIndex)
 
 void Direct_event_perform(QXObjectBase* self, QXObjectBase* other, int32_t type, int32_t number)
 {
-    PerformEvent(AsInstance(self), other, type, number);
+    PerformEvent(Instance_FromObject(self), other, type, number);
 }
 
 void Direct_event_inherited(QXObjectBase* self, QXObjectBase* other)
@@ -48,34 +38,35 @@ void F_event_inherited(RValue*, CInstance* self, CInstance* other, int32_t, RVal
 {
     const CObjectDef* def = Object_GetDef(event_object);
     if (!def || !Object_Exists(def->parentIndex)) return;
-    InheritedOf(AsObject(self), AsObject(other), event_object);
+    InheritedOf(Builtin_AsObject(self), Builtin_AsObject(other), event_object);
 }
 
 void F_event_perform(RValue*, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     if (!Arg_AtLeast(argc, 2)) return;
     const int32_t type = QXGI32(args, 0);
-    Direct_event_perform(AsObject(self), AsObject(other), type, QXGI32(args, 1));
+    Direct_event_perform(Builtin_AsObject(self), Builtin_AsObject(other), type, QXGI32(args, 1));
 }
 
 void F_event_user(RValue*, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     if (!Arg_AtLeast(argc, 1)) return;
-    Direct_event_perform(AsObject(self), AsObject(other), EVENT_OTHER, QXGI32(args, 0) + kUserEventBase);
+    const int32_t n = QXGI32(args, 0);
+    Direct_event_perform(Builtin_AsObject(self), Builtin_AsObject(other), EVENT_OTHER, n + kUserEventBase);
 }
 
 void F_event_perform_object(RValue*, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    CInstance* instance = AsInstance(AsObject(self));
+    CInstance* instance = Instance_FromObject(Builtin_AsObject(self));
     if (!Arg_AtLeast(argc, 3) || !instance) return;
     const int32_t object = QXGI32(args, 0);
     const int32_t type = QXGI32(args, 1);
-    PerformEventChecked(instance, AsObject(other), object, type, QXGI32(args, 2));
+    PerformEventChecked(instance, Builtin_AsObject(other), object, type, QXGI32(args, 2));
 }
 
 void F_alarm_set(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    CInstance* instance = AsInstance(AsObject(self));
+    CInstance* instance = Instance_FromObject(Builtin_AsObject(self));
     if (!Arg_AtLeast(argc, 2) || !instance) return;
     const int32_t index = QXGI32(args, 0);
     instance->SetAlarm(index, QXGI32(args, 1));
@@ -84,7 +75,7 @@ void F_alarm_set(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* arg
 void F_alarm_get(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, -1.0);
-    CInstance* instance = AsInstance(AsObject(self));
+    CInstance* instance = Instance_FromObject(Builtin_AsObject(self));
     if (!Arg_AtLeast(argc, 1) || !instance) return;
     RValue_SetReal(result, instance->GetAlarm(QXGI32(args, 0)));
 }

@@ -248,6 +248,11 @@ CHash<CInstance>& Instance_GetIdMap();
 extern int32_t g_InstanceLiveCount;
 // Null for a negative id or an id with no instance.
 CInstance* Instance_FindById(int32_t id);
+// object when it is an instance; null for any other object and for null.
+inline CInstance* Instance_FromObject(QXObjectBase* object)
+{
+    return object && object->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
+}
 // Shutdown: deletes every instance of the id map and empties it.
 void Instance_FreeAll();
 

@@ -26,16 +26,6 @@ constexpr int32_t kNoone = -4;
 constexpr int32_t kFirstInstanceId = 100000;
 constexpr float kNoDistance = 1000000.0f;
 
-QXObjectBase* AsObject(CInstance* instance)
-{
-    return reinterpret_cast<QXObjectBase*>(instance);
-}
-
-CInstance* AsInstance(QXObjectBase* object)
-{
-    return object && object->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
-}
-
 bool IsLive(const CInstance* instance)
 {
     return instance && !(instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED));
@@ -245,8 +235,8 @@ bool Direct_instance_exists(QXObjectBase* self, QXObjectBase* other, int32_t tar
 
 int32_t Direct_instance_number(QXObjectBase* self, QXObjectBase* other, int32_t target)
 {
-    if (target == kSelf) return IsLive(AsInstance(self)) ? 1 : 0;
-    if (target == kOther) return IsLive(AsInstance(other)) ? 1 : 0;
+    if (target == kSelf) return IsLive(Instance_FromObject(self)) ? 1 : 0;
+    if (target == kOther) return IsLive(Instance_FromObject(other)) ? 1 : 0;
     return Command_InstanceNumber(target);
 }
 
@@ -265,7 +255,7 @@ void Direct_instance_destroy(QXObjectBase* self, QXObjectBase* other, int32_t ar
 void Direct_instance_activate_object(QXObjectBase* self, QXObjectBase* other, int32_t target)
 {
     if (target == kSelf || target == kOther) {
-        CInstance* instance = AsInstance(target == kSelf ? self : other);
+        CInstance* instance = Instance_FromObject(target == kSelf ? self : other);
         if (instance && !(instance->instanceFlags & INSTFLAG_DESTROYED)) Activate(instance);
         return;
     }
@@ -287,7 +277,8 @@ void F_instance_exists(RValue* result, CInstance* self, CInstance* other, int32_
 {
     RValue_SetReal(result, 0.0);
     if (!Arg_AtLeast(argc, 1)) return;
-    RValue_SetReal(result, Direct_instance_exists(AsObject(self), AsObject(other), QXGI32(args, 0)) ? 1.0 : 0.0);
+    const bool exists = Direct_instance_exists(Builtin_AsObject(self), Builtin_AsObject(other), QXGI32(args, 0));
+    RValue_SetReal(result, exists ? 1.0 : 0.0);
 }
 
 void F_instance_find(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
@@ -298,7 +289,7 @@ void F_instance_find(RValue* result, CInstance* self, CInstance* other, int32_t 
     const int32_t n = QXGI32(args, 1);
     int32_t counted = 0;
     InstanceIterator it;
-    for (it.Init(target, AsObject(self), AsObject(other), false); it.Current(); it.Next()) {
+    for (it.Init(target, Builtin_AsObject(self), Builtin_AsObject(other), false); it.Current(); it.Next()) {
         CInstance* instance = it.CurrentInstance();
         if (!IsLive(instance)) continue;
         if (counted++ == n) {
@@ -312,7 +303,7 @@ void F_instance_number(RValue* result, CInstance* self, CInstance* other, int32_
 {
     RValue_SetReal(result, 0.0);
     if (!Arg_AtLeast(argc, 1)) return;
-    RValue_SetReal(result, Direct_instance_number(AsObject(self), AsObject(other), QXGI32(args, 0)));
+    RValue_SetReal(result, Direct_instance_number(Builtin_AsObject(self), Builtin_AsObject(other), QXGI32(args, 0)));
 }
 
 void F_instance_nearest(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -370,7 +361,7 @@ void F_instance_create_layer(RValue* result, CInstance*, CInstance*, int32_t arg
 void F_instance_copy(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, -1.0);
-    CInstance* source = AsInstance(AsObject(self));
+    CInstance* source = Instance_FromObject(Builtin_AsObject(self));
     if (!g_RunRoom || !source) return;
     const bool perf = argc >= 1 && QXGB(args, 0);
     const int32_t id = Room_GetLastInstanceID() + 1;
@@ -395,7 +386,7 @@ void F_instance_change(RValue* result, CInstance* self, CInstance*, int32_t argc
 {
     if (!Arg_AtLeast(argc, 2)) return;
     const int32_t object = QXGI32(args, 0);
-    Direct_instance_change(AsObject(self), object, QXGB(args, 1));
+    Direct_instance_change(Builtin_AsObject(self), object, QXGB(args, 1));
 }
 
 void F_instance_destroy(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
@@ -403,7 +394,7 @@ void F_instance_destroy(RValue* result, CInstance* self, CInstance* other, int32
     const int32_t target = argc >= 1 ? QXGI32(args, 0) : kSelf;
     // perf is read only when both arguments are given.
     const bool perf = argc >= 2 ? QXGB(args, 1) : true;
-    DestroyTarget(AsObject(self), AsObject(other), target, perf);
+    DestroyTarget(Builtin_AsObject(self), Builtin_AsObject(other), target, perf);
 }
 
 // ---- Activation ---------------------------------------------------------------------------
@@ -413,7 +404,7 @@ void F_instance_deactivate_all(RValue*, CInstance* self, CInstance*, int32_t arg
     if (!Arg_AtLeast(argc, 1)) return;
     const bool notme = QXGB(args, 0);
     for (CInstance* instance : LiveSnapshot()) Deactivate(instance);
-    CInstance* me = AsInstance(AsObject(self));
+    CInstance* me = Instance_FromObject(Builtin_AsObject(self));
     if (notme && me && !(me->instanceFlags & INSTFLAG_DESTROYED)) Activate(me);
 }
 
@@ -421,7 +412,8 @@ void F_instance_deactivate_object(RValue*, CInstance* self, CInstance* other, in
 {
     if (!Arg_AtLeast(argc, 1)) return;
     std::vector<CInstance*> found;
-    ForEachLive(QXGI32(args, 0), AsObject(self), AsObject(other), [&found](CInstance* i) { found.push_back(i); });
+    ForEachLive(QXGI32(args, 0), Builtin_AsObject(self), Builtin_AsObject(other),
+                [&found](CInstance* i) { found.push_back(i); });
     for (CInstance* instance : found) instance->SetDeactivated(true);
     for (CInstance* instance : found) Queue(instance);
 }
@@ -432,7 +424,7 @@ void F_instance_deactivate_region(RValue*, CInstance* self, CInstance*, int32_t 
     const Region region = ReadRegion(args);
     const bool inside = QXGB(args, 4);
     const bool notme = QXGB(args, 5);
-    CInstance* me = AsInstance(AsObject(self));
+    CInstance* me = Instance_FromObject(Builtin_AsObject(self));
     bool meDeactivated = false;
     for (CInstance* instance : LiveSnapshot()) {
         RefreshBox(instance);
@@ -451,7 +443,7 @@ void F_instance_activate_all(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 void F_instance_activate_object(RValue*, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     if (!Arg_AtLeast(argc, 1)) return;
-    Direct_instance_activate_object(AsObject(self), AsObject(other), QXGI32(args, 0));
+    Direct_instance_activate_object(Builtin_AsObject(self), Builtin_AsObject(other), QXGI32(args, 0));
 }
 
 void F_instance_activate_region(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -476,7 +468,7 @@ void F_instance_activate_region(RValue*, CInstance*, CInstance*, int32_t argc, R
 void F_distance_to_point(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    CInstance* me = AsInstance(AsObject(self));
+    CInstance* me = Instance_FromObject(Builtin_AsObject(self));
     if (!Arg_AtLeast(argc, 2) || !me) return;
     const double x = QXGR(args, 0);
     const double y = QXGR(args, 1);
@@ -490,17 +482,19 @@ void F_distance_to_point(RValue* result, CInstance* self, CInstance*, int32_t ar
 void F_distance_to_object(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     RValue_SetReal(result, kNoDistance);
-    CInstance* me = AsInstance(AsObject(self));
+    CInstance* me = Instance_FromObject(Builtin_AsObject(self));
     if (!Arg_AtLeast(argc, 1) || !me) return;
     float best = kNoDistance;
-    ForEachLive(QXGI32(args, 0), AsObject(self), AsObject(other), [me, &best](CInstance* them) {
+    ForEachLive(QXGI32(args, 0), Builtin_AsObject(self), Builtin_AsObject(other), [me, &best](CInstance* them) {
         if (them == me) return;
         RefreshBox(me);
         RefreshBox(them);
         const BoundingBox& a = me->bbox;
         const BoundingBox& b = them->bbox;
-        const float dx = b.right < a.left ? float(b.right - a.left) : (a.right < b.left ? float(b.left - a.right) : 0.0f);
-        const float dy = b.bottom < a.top ? float(b.bottom - a.top) : (a.bottom < b.top ? float(b.top - a.bottom) : 0.0f);
+        const float dx =
+            b.right < a.left ? float(b.right - a.left) : (a.right < b.left ? float(b.left - a.right) : 0.0f);
+        const float dy =
+            b.bottom < a.top ? float(b.bottom - a.top) : (a.bottom < b.top ? float(b.top - a.bottom) : 0.0f);
         best = std::min(best, std::sqrt(dx * dx + dy * dy));
     });
     RValue_SetReal(result, best);

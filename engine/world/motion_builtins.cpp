@@ -19,20 +19,10 @@ constexpr int32_t kDefaultSteps = 1000;
 constexpr int32_t kRandomAttempts = 100;
 constexpr int32_t kBounceAngles = 35;
 
-QXObjectBase* AsObject(CInstance* instance)
-{
-    return reinterpret_cast<QXObjectBase*>(instance);
-}
-
-CInstance* AsInstance(QXObjectBase* object)
-{
-    return object && object->kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
-}
-
 // The instance self is, or null after raising the commands' error.
 CInstance* InstanceOrRaise(QXObjectBase* self)
 {
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = Instance_FromObject(self);
     if (!instance) Error_Raise("%s", kCollisionNotAnInstance);
     return instance;
 }
@@ -101,7 +91,7 @@ void RefreshBox(CInstance* instance)
 
 void Command_MoveTowardsPoint(QXObjectBase* self, float x, float y, float speed)
 {
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = Instance_FromObject(self);
     if (!instance) return;
     instance->SetHSpeed(x - instance->x);
     instance->SetVSpeed(y - instance->y);
@@ -165,7 +155,7 @@ void Command_MoveBounce(QXObjectBase* self, bool advanced, bool all)
 
 void F_motion_set(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    CInstance* instance = AsInstance(AsObject(self));
+    CInstance* instance = Instance_FromObject(Builtin_AsObject(self));
     if (!Arg_AtLeast(argc, 2) || !instance) return;
     const float direction = QXGF(args, 0);
     const float speed = QXGF(args, 1);
@@ -175,7 +165,7 @@ void F_motion_set(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* ar
 
 void F_motion_add(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    CInstance* instance = AsInstance(AsObject(self));
+    CInstance* instance = Instance_FromObject(Builtin_AsObject(self));
     if (!Arg_AtLeast(argc, 2) || !instance) return;
     const float direction = QXGF(args, 0);
     Motion_AddVector(instance, direction, QXGF(args, 1));
@@ -186,19 +176,19 @@ void F_move_towards_point(RValue*, CInstance* self, CInstance*, int32_t argc, RV
     if (!Arg_AtLeast(argc, 3)) return;
     const float x = QXGF(args, 0);
     const float y = QXGF(args, 1);
-    Command_MoveTowardsPoint(AsObject(self), x, y, QXGF(args, 2));
+    Command_MoveTowardsPoint(Builtin_AsObject(self), x, y, QXGF(args, 2));
 }
 
 void F_move_snap(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (!Arg_AtLeast(argc, 2)) return;
     const float hsnap = QXGF(args, 0);
-    Command_MoveSnap(AsObject(self), hsnap, QXGF(args, 1));
+    Command_MoveSnap(Builtin_AsObject(self), hsnap, QXGF(args, 1));
 }
 
 void F_move_wrap(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    CInstance* instance = AsInstance(AsObject(self));
+    CInstance* instance = Instance_FromObject(Builtin_AsObject(self));
     if (!Arg_AtLeast(argc, 3) || !instance || !g_RunRoom) return;
     const bool hor = QXGB(args, 0);
     const bool vert = QXGB(args, 1);
@@ -220,7 +210,7 @@ void F_move_wrap(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* arg
 
 void F_move_random(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    CInstance* instance = AsInstance(AsObject(self));
+    CInstance* instance = Instance_FromObject(Builtin_AsObject(self));
     if (!Arg_AtLeast(argc, 2) || !instance || !g_RunRoom) return;
     const int32_t hsnap = QXGI32(args, 0);
     const int32_t vsnap = QXGI32(args, 1);
@@ -252,7 +242,7 @@ void MoveContact(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* arg
 {
     if (!Arg_AtLeast(argc, 2)) return;
     const float direction = QXGF(args, 0);
-    Command_MoveContact(AsObject(self), direction, QXGF(args, 1), All);
+    Command_MoveContact(Builtin_AsObject(self), direction, QXGF(args, 1), All);
 }
 
 template <bool All>
@@ -260,26 +250,49 @@ void MoveOutside(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* arg
 {
     if (!Arg_AtLeast(argc, 2)) return;
     const float direction = QXGF(args, 0);
-    Command_MoveOutside(AsObject(self), direction, QXGF(args, 1), All);
+    Command_MoveOutside(Builtin_AsObject(self), direction, QXGF(args, 1), All);
 }
 
 template <bool All>
 void MoveBounce(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     if (!Arg_AtLeast(argc, 1)) return;
-    Command_MoveBounce(AsObject(self), QXGB(args, 0), All);
+    Command_MoveBounce(Builtin_AsObject(self), QXGB(args, 0), All);
 }
 
-void F_move_contact_solid(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { MoveContact<false>(r, s, o, c, a); }
-void F_move_contact_all(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { MoveContact<true>(r, s, o, c, a); }
-void F_move_outside_solid(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { MoveOutside<false>(r, s, o, c, a); }
-void F_move_outside_all(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { MoveOutside<true>(r, s, o, c, a); }
-void F_move_bounce_solid(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { MoveBounce<false>(r, s, o, c, a); }
-void F_move_bounce_all(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { MoveBounce<true>(r, s, o, c, a); }
+void F_move_contact_solid(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    MoveContact<false>(r, s, o, c, a);
+}
+
+void F_move_contact_all(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    MoveContact<true>(r, s, o, c, a);
+}
+
+void F_move_outside_solid(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    MoveOutside<false>(r, s, o, c, a);
+}
+
+void F_move_outside_all(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    MoveOutside<true>(r, s, o, c, a);
+}
+
+void F_move_bounce_solid(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    MoveBounce<false>(r, s, o, c, a);
+}
+
+void F_move_bounce_all(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    MoveBounce<true>(r, s, o, c, a);
+}
 
 void F_path_start(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    CInstance* instance = AsInstance(AsObject(self));
+    CInstance* instance = Instance_FromObject(Builtin_AsObject(self));
     if (!Arg_AtLeast(argc, 4) || !instance) return;
     const int32_t path = QXGI32(args, 0);
     const float speed = QXGF(args, 1);
@@ -290,6 +303,6 @@ void F_path_start(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* ar
 
 void F_path_end(RValue*, CInstance* self, CInstance*, int32_t, RValue*)
 {
-    CInstance* instance = AsInstance(AsObject(self));
+    CInstance* instance = Instance_FromObject(Builtin_AsObject(self));
     if (instance) instance->StartPath(-1, 0.0f, 1.0f, 0.0f, true, 0);
 }

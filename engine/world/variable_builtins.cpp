@@ -16,11 +16,6 @@
 
 namespace {
 
-QXObjectBase* AsObject(CInstance* instance)
-{
-    return reinterpret_cast<QXObjectBase*>(instance);
-}
-
 // A name's variable id: a built-in slot first, else the name table's id
 // (added when adding is allowed); -1 when it names nothing.
 struct VariableName {
@@ -57,7 +52,7 @@ void SetUndefined(RValue* result)
 QXObjectBase* TargetObject(const RValue& target, CInstance* self, CInstance* other)
 {
     if (target.Kind() == VALUE_OBJECT) return target.pObj;
-    return Target_FirstObject(QXGI32(&target, 0), AsObject(self), AsObject(other));
+    return Target_FirstObject(QXGI32(&target, 0), Builtin_AsObject(self), Builtin_AsObject(other));
 }
 
 bool ThroughAccessors(QXObjectBase* object, const VariableName& name)
@@ -123,7 +118,7 @@ void Exists(RValue* result, CInstance* self, CInstance* other, int32_t argc, RVa
         return;
     }
     InstanceIterator it;
-    for (it.Init(QXGI32(args, 0), AsObject(self), AsObject(other), false); it.Current(); it.Next()) {
+    for (it.Init(QXGI32(args, 0), Builtin_AsObject(self), Builtin_AsObject(other), false); it.Current(); it.Next()) {
         const CInstance* instance = it.CurrentInstance();
         if (instance && (instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED))) continue;
         if (ObjectHas(it.Current(), name)) {
@@ -198,8 +193,9 @@ void F_variable_global_get(RValue* result, CInstance*, CInstance*, int32_t argc,
     const VariableName name = Lookup(QXGS(args, 0), false);
     if (name.id < 0 || name.perInstance) return;
     RValue value;
-    const bool read = name.builtin ? Variable_GetValue(Global_GetObject(), name.id, ARRAY_INDEX_NONE, &value, false, false)
-                                   : Variable_Global_Get(name.id, ARRAY_INDEX_NONE, &value, false, false);
+    const bool read = name.builtin
+                          ? Variable_GetValue(Global_GetObject(), name.id, ARRAY_INDEX_NONE, &value, false, false)
+                          : Variable_Global_Get(name.id, ARRAY_INDEX_NONE, &value, false, false);
     if (read && IsSet(value)) *result = value;
 }
 
@@ -215,16 +211,55 @@ void F_variable_global_set(RValue*, CInstance*, CInstance*, int32_t argc, RValue
     }
 }
 
-void F_variable_instance_exists(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { Exists(r, s, o, c, a); }
-void F_variable_struct_exists(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { Exists(r, s, o, c, a); }
-void F_variable_instance_get(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { Get(r, s, o, c, a); }
-void F_variable_struct_get(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { Get(r, s, o, c, a); }
-void F_variable_instance_set(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { Set(r, s, o, c, a, nullptr); }
-void F_variable_struct_set(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { Set(r, s, o, c, a, nullptr); }
-void F_variable_instance_get_names(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { GetNames(r, s, o, c, a); }
-void F_variable_struct_get_names(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { GetNames(r, s, o, c, a); }
-void F_variable_instance_names_count(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { NamesCount(r, s, o, c, a); }
-void F_variable_struct_names_count(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a) { NamesCount(r, s, o, c, a); }
+void F_variable_instance_exists(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    Exists(r, s, o, c, a);
+}
+
+void F_variable_struct_exists(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    Exists(r, s, o, c, a);
+}
+
+void F_variable_instance_get(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    Get(r, s, o, c, a);
+}
+
+void F_variable_struct_get(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    Get(r, s, o, c, a);
+}
+
+void F_variable_instance_set(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    Set(r, s, o, c, a, nullptr);
+}
+
+void F_variable_struct_set(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    Set(r, s, o, c, a, nullptr);
+}
+
+void F_variable_instance_get_names(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    GetNames(r, s, o, c, a);
+}
+
+void F_variable_struct_get_names(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    GetNames(r, s, o, c, a);
+}
+
+void F_variable_instance_names_count(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    NamesCount(r, s, o, c, a);
+}
+
+void F_variable_struct_names_count(RValue* r, CInstance* s, CInstance* o, int32_t c, RValue* a)
+{
+    NamesCount(r, s, o, c, a);
+}
 
 void F_variable_struct_set_pre(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {

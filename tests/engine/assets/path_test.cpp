@@ -97,15 +97,16 @@ TEST(CPathTest, PositionsInterpolateByFractionOfTheLength)
     EXPECT_EQ(y, 0);
     EXPECT_EQ(speed, 100);
 
-    CPath path = Make(0, false, 4, {{0, 0, 100}, {30, 40, 50}, {30, 60, 150}});
-    path.GetPosition(0.5f, &x, &y, &speed); // 35 along: inside the first 50
-    EXPECT_FLOAT_EQ(x, 21);
-    EXPECT_FLOAT_EQ(y, 28);
-    EXPECT_FLOAT_EQ(speed, 65);
-    EXPECT_FLOAT_EQ(path.GetY(1), 60);
-    EXPECT_FLOAT_EQ(path.GetX(2), 30) << "clamped";
-    EXPECT_FLOAT_EQ(path.GetY(-1), 0) << "clamped";
-    EXPECT_FLOAT_EQ(path.GetSpeed(0.75f), 50 + 100 * (52.5f - 50) / 20);
+    // The open three-point case is in the instance path tests; here the
+    // closing segment of a closed path is part of the length.
+    CPath closed = Make(0, true, 4, {{0, 0, 100}, {30, 40, 50}, {0, 40, 150}});
+    const float length = 50 + 30 + 40;
+    EXPECT_FLOAT_EQ(closed.GetLength(), length);
+    closed.GetPosition(100 / length, &x, &y, &speed); // half-way along the closing segment
+    EXPECT_FLOAT_EQ(x, 0);
+    EXPECT_FLOAT_EQ(y, 20);
+    EXPECT_FLOAT_EQ(speed, 125);
+    EXPECT_FLOAT_EQ(closed.GetX(1), 0) << "the first point again";
 }
 
 TEST(CPathTest, EditsAndTransforms)
