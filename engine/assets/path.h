@@ -1,12 +1,10 @@
 // Paths: a CPath is an ordered list of control points {x, y, speed factor in
-// percent}; a straight path joins them by segments, a smooth one by
-// quadratic curves between the midpoints of neighbours, subdivided to its
-// precision (0..8). Every change of the points, kind, closed flag or
-// precision recomputes the samples and their cumulative lengths, so a
-// position by fraction of the length is a search over the samples. The path
-// table owns its paths and their names; a deleted slot stays empty and new
-// paths are always appended, so an index never names another path later.
-// The PATH chunk fills the table at load. Main thread only.
+// percent}, joined straight or by quadratic curves between neighbours'
+// midpoints subdivided to its precision (0..8). Every change recomputes the
+// samples and their cumulative lengths, so a position by fraction of the
+// length is a search over the samples. The path table owns its paths and
+// names; a deleted slot stays empty and new paths are always appended, so an
+// index never names another path later. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,10 @@
 // The built-in constant table (Code_Constant): the engine's named constants,
-// the game's option constants and the constants extensions declare, as two
-// parallel arrays of names (memory-manager copies) and values, appended in
-// registration order and freed only as a whole. The same name may appear
-// twice: every look-up searches from the last entry, so a later entry wins.
-// The engine's entries are built once the run's header is known (its major
-// version and the store-platform switch gate some families). Look-ups by
-// name serve set-up and asset_get_index, never per-step code. Main thread
-// only.
+// the game's option constants and the extensions' constants, as parallel
+// arrays of names (memory-manager copies) and values, appended in order and
+// freed only as a whole. A name may appear twice: look-ups search from the
+// last entry, so a later entry wins. The engine's entries are built once the
+// run's header is known (its major version and the store switch gate some
+// families). Look-ups serve set-up and asset_get_index. Main thread only.
 #pragma once
 
 #include <cstdint>

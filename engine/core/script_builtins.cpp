@@ -9,6 +9,7 @@
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
 #include "engine/core/script.h"
+#include "engine/object/js_calls.h"
 #include "engine/object/js_errors.h"
 #include "engine/object/object_base.h"
 #include "engine/object/script_ref.h"
@@ -104,12 +105,10 @@ void F_script_execute_ext(RValue* result, CInstance* self, CInstance* other, int
         length = count < 0 ? 0 : (count < length ? count : length);
     }
 
+    // With reference values a method is called directly on the window.
     const RValue& callee = args[0];
-    if (JS_GetSemanticsOption() && callee.Kind() == VALUE_OBJECT && callee.pObj &&
-        callee.pObj->kind == OBJECT_KIND_METHOD) {
-        std::vector<RValue*> pointers(static_cast<size_t>(length));
-        for (int32_t i = 0; i < length; ++i) pointers[size_t(i)] = &window[i];
-        Method_Call(Builtin_AsObject(self), Builtin_AsObject(other), result, length, callee, pointers.data());
+    if (JS_GetSemanticsOption() && callee.Kind() == VALUE_OBJECT && JS_IsCallable(callee)) {
+        JS_CallFunctionValue(Builtin_AsObject(self), result, callee, length, window);
         return;
     }
     // The window is the array's own elements: a script gets copies.
@@ -128,7 +127,7 @@ void F_script_get_name(RValue* result, CInstance*, CInstance*, int32_t argc, RVa
         return;
     }
     const RValue& value = args[0];
-    if (value.Kind() == VALUE_OBJECT && value.pObj && value.pObj->kind == OBJECT_KIND_METHOD) {
+    if (JS_IsCallable(value)) {
         const char* name = static_cast<const CScriptRef*>(value.pObj)->scriptName;
         if (name) RValue_SetString(result, name);
         return;

@@ -1,13 +1,11 @@
-// The instance built-ins of the game group: queries over a target (find,
-// exists, number, nearest, furthest, instance_id_get), create, copy,
-// change and destroy, activation and deactivation by target and by region,
-// and the distances from self. A live instance is neither destroyed nor
-// deactivated. Activation and deactivation change the flag at once and put
-// the instance on the step's activation queue; the room moves it between
-// its lists after the phase, so until then the snapshots below also look
-// at the other list. In script-object mode (header bit 15) the create and
-// find built-ins answer the instance itself, else its id. The Direct_ forms
-// are what compiled code calls instead of the table. Main thread only.
+// The instance built-ins of the game group: queries over a target, create,
+// copy, change and destroy, activation by target and by region, distances.
+// A live instance is neither destroyed nor deactivated. (De)activation sets
+// the flag at once and queues the instance on the step's activation queue;
+// the room moves it between its lists after the phase, so the snapshots look
+// at both lists meanwhile. In script-object mode (header bit 15) create and
+// find answer the instance itself, else its id. The Direct_ forms are what
+// compiled code calls instead of the table. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,10 @@
-// Layer animations: once per step, before the Begin Step events, every layer
-// of the running room moves by its speeds and its animated elements
-// advance: background and sprite elements by their image speed (per step,
-// or per second at the game speed), wrapped once into their sprite's frame
-// count; tilemaps by their tile set's frame time. The walk of a layer's
-// elements stops at an instance element whose instance is deactivated
-// (those follow all the others). Games whose header major version is below
-// 2 have no layers to animate. A sprite whose frames come from a sequence
-// is left to the sequence player, which is not built yet (reported once).
-// Main thread only.
+// Layer animations: once per step, before Begin Step, every layer of the
+// running room moves by its speeds and its elements advance: backgrounds and
+// sprites by image speed (per step, or per second at the game speed),
+// wrapped once into their frame count; tilemaps by their tile set's frame
+// time. A layer's walk stops at the element of a deactivated instance. Only
+// games with layers (header major 2) animate; sequence-driven sprites are the
+// sequence player's (not built yet, reported once). Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,11 @@
-// The variable reflection built-ins of the miscellaneous group: variables
-// of the global object by name, and of instances and structs by target and
-// name. A name is looked up among the built-in variables first, then in
-// the variable name table (a read of a name that is in neither finds
-// nothing; a write adds it). A target is an object value (struct, instance
-// or method: used as it is) or a number naming instances; the get and set
-// forms use the first instance of it. Per-instance built-ins and every
-// variable of the global object go through the variable access (their
-// getters and setters); any other id reads or writes the object's own
-// property, a read falling back to the direct prototype. Main thread only.
+// The variable reflection built-ins: global variables by name, instance and
+// struct variables by target and name. Names are looked up among the built-in
+// variables first, then in the name table (a read of an unknown name finds
+// nothing; a write adds it). A target is an object value, used as it is, or
+// a number naming instances (the get and set forms take the first one).
+// Per-instance built-ins and the global object go through the variable
+// access; any other id is the object's own property, a read falling back to
+// the direct prototype. Main thread only.
 #pragma once
 
 #include "engine/core/function_table.h"
