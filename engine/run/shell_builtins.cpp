@@ -4,10 +4,12 @@
 
 #include "engine/core/argument_checks.h"
 #include "engine/core/error.h"
+#include "engine/core/memory_manager.h"
 #include "engine/core/rvalue.h"
 #include "engine/core/timing.h"
 #include "engine/extension/extension.h"
 #include "engine/files/ini_file.h"
+#include "engine/files/save_area.h"
 #include "engine/run/start.h"
 
 namespace {
@@ -87,11 +89,16 @@ void F_extension_get_string(RValue* result, CInstance*, CInstance*, int32_t argc
     }
     const std::string extension = QXGS(args, 0);
     const std::string option = QXGS(args, 1);
-    IniReader ini;
+    // The engine's own file beside the data file, by its path.
     const std::string path = GetGameFileDirectory() + "options.ini";
-    if (!ini.Load(path.c_str()) || !ini.HasSection(extension)) {
+    size_t length = 0;
+    char* text = static_cast<char*>(LoadSave_LoadWholeFile(path.c_str(), &length));
+    IniFile ini;
+    ini.OpenFromString(text);
+    MemoryManager::Free(text);
+    if (!text || !ini.FindSection(extension)) {
         Error_Raise("extension_get_string() - Extension not found, extension name not listed with options");
         return;
     }
-    RValue_SetString(result, ini.ReadString(extension, option, "<none>").c_str());
+    RValue_SetString(result, ini.ReadString(extension.c_str(), option.c_str(), "<none>"));
 }
