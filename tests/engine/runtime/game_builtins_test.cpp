@@ -66,6 +66,9 @@ TEST_F(GameBuiltinsTest, GameEndKeepsItsExitCode)
     Call(F_game_end, {});
     EXPECT_EQ(Command_GetExitCode(), 3) << "without an argument the code stays";
     EXPECT_EQ(g_RoomPending, ROOM_PENDING_END);
+    RValue code = Real(9.7);
+    Direct_game_end(1, &code);
+    EXPECT_EQ(Command_GetExitCode(), 9) << "the direct form reads the code as an int32";
     Command_SetExitCode(0);
     Command_TestResetGameEnd();
 }

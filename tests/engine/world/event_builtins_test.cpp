@@ -64,6 +64,10 @@ TEST_F(EventBuiltinsTest, UserEventsAndInheritedEvents)
     EXPECT_EQ(world_test::LoggedRows(), std::vector<int32_t>{2}) << "the parent's Create";
 
     world_test::Log().clear();
+    Direct_event_inherited(b, b);
+    EXPECT_EQ(world_test::LoggedRows(), std::vector<int32_t>{2}) << "the direct form of compiled code";
+
+    world_test::Log().clear();
     event_object = 2;
     Call(F_event_inherited, {}, c);
     EXPECT_TRUE(world_test::Log().empty()) << "no parent: nothing";
