@@ -49,6 +49,7 @@
 #include "engine/net/network.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_collector.h"
+#include "engine/object/builtin_class.h"
 #include "engine/object/js_prototypes.h"
 #include "engine/particles/particle_system.h"
 #include "engine/run/command_line.h"
@@ -478,8 +479,10 @@ void Run_Shutdown()
     Game_ShutdownGraphics();
     Win_DestroyWindow();
     Buffer_FreeAll();
-    // The collection below frees the built-in prototypes with everything else.
+    // The collection below frees the built-in objects and the shared
+    // prototypes with everything else: the next game makes its own.
     JS_ForgetPrototypes();
+    SharedObjects_Forget();
     GC_Finish();
     GC_CollectAll();
     GC_Shutdown();
