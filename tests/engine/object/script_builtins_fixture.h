@@ -75,11 +75,14 @@ protected:
         if (result.Kind() == VALUE_OBJECT && result.pObj) GC_RegisterRoot(result.pObj);
         return result;
     }
-    static RValue Array(std::vector<RValue> elements)
+    // An Array of the elements (an unset one is a hole).
+    static RValue Array(const std::vector<RValue>& elements)
     {
         RValue array;
-        F_JS_ArrayConstructor(&array, nullptr, nullptr, int32_t(elements.size()), elements.data());
+        JS_CreateArray(&array, int32_t(elements.size()));
         GC_RegisterRoot(array.pObj);
+        QXObjectBase* store = Array_GetStore(array.pObj);
+        for (size_t i = 0; i < elements.size(); ++i) JS_ArrayStoreElement(store, int64_t(i), elements[i]);
         return array;
     }
     // Each element's text; "<hole>" for a hole.
