@@ -1,6 +1,5 @@
 #include "engine/object/array_iteration.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "engine/object/js_calls.h"
 #include "engine/object/js_conversions.h"
 #include "engine/object/js_errors.h"
+#include "engine/object/merge_sort.h"
 #include "engine/object/object_base.h"
 
 namespace {
@@ -195,30 +195,20 @@ private:
     std::vector<bool> m_last;
 };
 
-// Stable bottom-up merge sort of the order (indices into the snapshot);
-// 0, or the abort code that stopped it.
+// Stable merge sort of the order (indices into the snapshot); 0, or the
+// abort code that stopped it.
 int32_t MergeSort(std::vector<uint32_t>* order, QXObjectBase* snapshot, Comparator* comparator)
 {
-    const size_t n = order->size();
-    std::vector<uint32_t> scratch(n);
-    for (size_t width = 1; width < n; width *= 2) {
-        for (size_t low = 0; low < n; low += 2 * width) {
-            const size_t middle = std::min(low + width, n);
-            const size_t high = std::min(low + 2 * width, n);
-            size_t i = low;
-            size_t j = middle;
-            size_t out = low;
-            while (i < middle && j < high) {
-                const int32_t c = comparator->Compare(snapshot, (*order)[i], (*order)[j]);
-                if (c < -1) return c;
-                scratch[out++] = c <= 0 ? (*order)[i++] : (*order)[j++];
-            }
-            while (i < middle) scratch[out++] = (*order)[i++];
-            while (j < high) scratch[out++] = (*order)[j++];
-        }
-        order->swap(scratch);
-    }
-    return 0;
+    int32_t abort = 0;
+    MergeSortOrder(
+        *order,
+        [&](uint32_t left, uint32_t right) {
+            const int32_t c = comparator->Compare(snapshot, left, right);
+            if (c < -1) abort = c;
+            return c > 0;
+        },
+        [&] { return abort != 0; });
+    return abort;
 }
 
 } // namespace
