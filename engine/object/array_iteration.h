@@ -1,12 +1,11 @@
 // The Array prototype's methods that call script functions: every, some,
-// forEach, map, filter, reduce, reduceRight and sort. All are store
-// methods (a self without an element store throws the TypeError
-// "NoMessage"). Callbacks skip holes and indices the array no longer has;
-// an exception in a callback ends the method with it pending. sort is a
-// stable merge sort of a snapshot (a collected store on the GC context
-// stack) written back only when the element count is unchanged, so a
-// comparator that resizes the array cannot make it read freed slots.
-// Main thread only.
+// forEach, map, filter, reduce, reduceRight and sort, all store methods (a
+// self without an element store throws the TypeError "NoMessage").
+// Callbacks skip holes and indices the array no longer has; an exception in
+// one ends the method with it pending. sort is a stable merge sort of a
+// snapshot (a collected store on the GC context stack) written back only
+// when the element count is unchanged, so a comparator that resizes the
+// array cannot make it read freed slots. Main thread only.
 #pragma once
 
 #include <cstdint>
