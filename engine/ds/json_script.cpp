@@ -63,6 +63,10 @@ void Json_ScriptParse(RValue* result, int32_t argc, RValue* args)
     if (!chars) chars = "";
     const int length = int(std::strlen(chars));
     json_tokener* tokener = json_tokener_new_ex(JSON_MAX_DEPTH + 1);
+    if (!tokener) {
+        JS_ThrowSyntaxError("JSON.parse - error parsing input data");
+        return;
+    }
     json_object* tree = json_tokener_parse_ex(tokener, chars, length);
     const json_tokener_error error = json_tokener_get_error(tokener);
     int offset = int(json_tokener_get_parse_end(tokener));
