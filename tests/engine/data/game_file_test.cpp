@@ -14,6 +14,7 @@
 
 #include "engine/data/chunk_reader.h"
 #include "engine/data/gen8.h"
+#include "tests/capture_output.h"
 #include "tools/datafile/datafile_writer.h"
 
 namespace {
@@ -79,17 +80,17 @@ protected:
     bool Scan(std::vector<uint8_t> bytes, std::string* log)
     {
         m_block = std::move(bytes);
-        testing::internal::CaptureStdout();
+        CapturedOutput capture;
         const bool ok = Game_ScanChunks(m_block.data(), m_block.size());
-        *log = testing::internal::GetCapturedStdout();
+        *log = capture.Take();
         return ok;
     }
     bool Process(std::vector<uint8_t> bytes, std::string* log)
     {
         m_block = std::move(bytes);
-        testing::internal::CaptureStdout();
+        CapturedOutput capture;
         const bool ok = Game_ProcessChunks(m_block.data(), m_block.size());
-        *log = testing::internal::GetCapturedStdout();
+        *log = capture.Take();
         return ok;
     }
 
