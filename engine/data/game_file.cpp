@@ -295,7 +295,7 @@ FileRead ReadFormFile(const std::string& path, std::vector<uint8_t>* out, std::s
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) {
-        *why = ec ? ec.message() : "no such file";
+        *why = ec ? ec.message() : std::strerror(ENOENT);
         return FileRead::Unreadable;
     }
     // A folder opens for reading on some systems and reports a meaningless

@@ -76,9 +76,12 @@ void OpenLogFile(TConsole& console, const char* option, const std::string& path)
                           Console_EscapeText(path.c_str()).c_str(), std::strerror(error));
 }
 
-void ApplyOption(const char* option, TokenStream& tokens)
+void ApplyOption(const char* token, TokenStream& tokens)
 {
     CommandLineSettings& s = g_CommandLine;
+    // The token's buffer takes the option's value when that is read.
+    const std::string name = token;
+    const char* option = name.c_str();
     auto is = [option](const char* name) { return std::strcmp(option, name) == 0; };
 
     if (is("-game")) {

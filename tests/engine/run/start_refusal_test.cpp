@@ -277,8 +277,8 @@ TEST_F(StartRefusalTest, EveryClassOfBadFileIsRefusedWithItsReason)
         // One report, with the reason.
         EXPECT_EQ(reports, 1u) << run.err;
         const std::vector<std::string> lines = LinesStartingWith(run.err, c.report);
-        ASSERT_EQ(lines.size(), 1u) << run.err;
-        EXPECT_NE(lines[0].find(c.reason, c.report.size()), std::string::npos) << lines[0];
+        EXPECT_EQ(lines.size(), 1u) << run.err;
+        if (lines.size() == 1) EXPECT_NE(lines[0].find(c.reason, c.report.size()), std::string::npos) << lines[0];
         EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
     }
 }
