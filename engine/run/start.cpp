@@ -242,7 +242,7 @@ bool LoadGameFile()
 
     const std::string options = FolderOf(gameFile) + "options.ini";
     g_OutputConsole.Output("Checking if INIFile exists at %s\n", options.c_str());
-    if (!builtIn && FileReadable(options)) {
+    if (FileReadable(options)) {
         g_OutputConsole.Output("INIFile %s Exists, loading....\n", options.c_str());
         Options_LoadIniFile(options.c_str());
     }

@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -230,6 +233,32 @@ TEST_F(StartTest, UnknownFunctionNameRefusesTheFileAndShutsDown)
     // The run went down in order: the timer period is released last.
     EXPECT_NE(out.find("Unsetting previous scheduler resolution of 1\n"), std::string::npos) << out;
     EXPECT_EQ(GameFile_Size(), 0u);
+}
+
+// Game data built into the program (the descriptor's) is run instead of a
+// file, under the program's own path; a -game file is then not read.
+TEST_F(StartTest, GameDataBuiltIntoTheProgramIsRunInsteadOfAFile)
+{
+    const std::string file = WriteGame("data.win", {2});
+    const std::vector<uint8_t> bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    info.gameData = bytes.data();
+    info.gameDataSize = uint32_t(bytes.size());
+    std::string out, err;
+    EXPECT_EQ(RunGame({"-headless", "-game", "/nonexistent/data.win"}, &out, &err), 0) << out << err;
+    EXPECT_NE(out.find("Loaded File " + GetExecutablePath() + "("), std::string::npos) << out;
+    EXPECT_EQ(g_Ran, std::vector<int>{2});
+
+    // Built-in data that is no game is refused like a file.
+    std::vector<uint8_t> broken = bytes;
+    std::memcpy(broken.data(), "FROM", 4);
+    info.gameData = broken.data();
+    EXPECT_EQ(RunGame({"-headless"}, &out, &err), 1);
+    EXPECT_EQ(err, "Bad game file: " + GetExecutablePath() + ": it does not begin with FORM: not a game data file\n");
+    info.gameData = nullptr;
+    info.gameDataSize = 0;
 }
 
 TEST_F(StartTest, ExitRunsTheNextGameInTheSameProcess)
