@@ -8,7 +8,9 @@
 // The cap: in sanitized builds no single allocation above 1 GiB
 // (ASAN_OPTIONS max_allocation_size_mb=1024, allocator_may_return_null=0,
 // which makes ASan stop the child); in plain builds 4 GiB of address space
-// (RLIMIT_AS; ASan cannot start under one).
+// (RLIMIT_AS; ASan cannot start under one). Children that run -headless
+// also keep LeakSanitizer's exit check in sanitized builds, so a refusal
+// that skips the shutdown shows as leaks.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -18,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,7 @@
 #include "engine/core/compiled_code.h"
 #include "engine/run/start.h"
 #include "engine/runtime/room_change.h"
+#include "tests/gl_leak_check.h"
 #include "tools/datafile/sample_games.h"
 
 namespace {
@@ -201,6 +205,9 @@ TEST(StartRefusalChild, Run)
     }
     std::vector<char*> argv;
     for (std::string& text : texts) argv.push_back(text.data());
+    // A run with a window starts the GL driver, whose threads the exit-time
+    // leak check cannot stop; the -headless runs keep the check.
+    if (std::find(texts.begin(), texts.end(), "-headless") == texts.end()) Test_MarkGlDriverStarted();
     CompiledCode_SetInfo(&SampleGames_CodeInfo());
     g_SampleRoomCreation = [] { Command_GameEnd(); };
     const int rc = Start_Run(int(argv.size()), argv.data());
@@ -278,7 +285,9 @@ TEST_F(StartRefusalTest, EveryClassOfBadFileIsRefusedWithItsReason)
         EXPECT_EQ(reports, 1u) << run.err;
         const std::vector<std::string> lines = LinesStartingWith(run.err, c.report);
         EXPECT_EQ(lines.size(), 1u) << run.err;
-        if (lines.size() == 1) EXPECT_NE(lines[0].find(c.reason, c.report.size()), std::string::npos) << lines[0];
+        if (lines.size() == 1) {
+            EXPECT_NE(lines[0].find(c.reason, c.report.size()), std::string::npos) << lines[0];
+        }
         EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
     }
 }
