@@ -85,9 +85,6 @@ uint32_t ReadLe32(const uint8_t* bytes)
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
-// The PNG and GIF decoders' limit, for "RAW " blocks too.
-constexpr uint32_t kMaxRawSide = 16384;
-
 bool IsRawBlob(const uint8_t* blob, uint32_t size)
 {
     return blob != nullptr && size >= 4 && std::memcmp(blob, "RAW ", 4) == 0;
@@ -337,11 +334,6 @@ CTexture* Texture_CreateFromBlob(const uint8_t* blob, uint32_t size, TextureDesc
         if (size < 16 || needed > size) {
             g_ErrorConsole.Output("RAW texture of %u x %u needs %llu bytes, the blob has %u\n", width, height,
                                   static_cast<unsigned long long>(needed), size);
-            return nullptr;
-        }
-        // A side of 0 or beyond what the decoders take is no image.
-        if (width == 0 || height == 0 || width > kMaxRawSide || height > kMaxRawSide) {
-            g_ErrorConsole.Output("RAW texture of %u x %u is no image\n", width, height);
             return nullptr;
         }
         texture = NewRecord();

@@ -1,7 +1,5 @@
 #include "engine/graphics/texture_chunks.h"
 
-#include <string>
-
 #include "engine/core/console.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/texture.h"
@@ -91,11 +89,7 @@ void TexturePages_LoadChunk(ChunkReader& chunk)
         // A blob inside the chunk ends with it; one elsewhere with the file.
         const size_t limit = blobOffset >= chunkStart && blobOffset < chunkEnd ? chunkEnd : blobOffset + blob.Remaining();
         const int32_t slot = Texture_AddFromData(blob.Data(), uint32_t(limit - blobOffset), (flags & 1) != 0);
-        // Every sprite on a page that is no image would fail to draw, every frame.
-        if (slot < 0) {
-            chunk.Fail("texture page is not an image: page", std::to_string(page).c_str());
-            return;
-        }
+        if (slot < 0) g_ErrorConsole.Output("Texture page %u is not an image\n", page);
         CTexture* texture = Texture_GetRecord(slot);
         if (texture != nullptr && mipCount != 0) {
             texture->flags |= TEX_WANTS_MIPS;

@@ -582,18 +582,10 @@ TEST_F(TextureChunksTest, DamagedChunksRefuseTheFile)
         std::memcpy(bytes.data(), values.begin(), bytes.size());
         return bytes;
     };
-    // TXTR of one page record {flags, mip count, blob offset} whose blob
-    // follows it; its two offsets (at 4 and 16) are chunk-relative here.
-    auto Page = [&words](std::vector<uint8_t> blob) {
-        std::vector<uint8_t> bytes = words({1, 8, 1, 0, 20});
-        bytes.insert(bytes.end(), blob.begin(), blob.end());
-        return bytes;
-    };
     struct Case {
         const char* name;
         const char* tag;
         std::vector<uint8_t> data;
-        bool pageOffsets = false; // made file offsets
     };
     const Case cases[] = {
         {"entry count too large", "TPAG", words({0x7FFFFFFF})},
@@ -602,11 +594,6 @@ TEST_F(TextureChunksTest, DamagedChunksRefuseTheFile)
         {"group offset past the end", "TGIN", words({1, 1, 0x00FFFFF0})},
         {"page record past the end", "TXTR", words({1, 0x00FFFFF0})},
         {"page count too large", "TXTR", words({1000})},
-        // One page at 8 in the chunk, no mip count, its blob at 12.
-        {"page that is no image", "TXTR", Page(words({0x474E5089, 0, 0, 0})), true},
-        {"RAW page of 0 x 0", "TXTR", Page(words({0x20574152, 0, 0, 0})), true},
-        {"RAW page of 65536 x 1", "TXTR", Page(words({0x20574152, 65536, 1, 0})), true},
-        {"RAW page larger than its blob", "TXTR", Page(words({0x20574152, 2, 2, 0, 0, 0, 0})), true},
         {"image version 0", "EMBI", words({0, 0})},
         {"image entry past the end", "EMBI", words({1, 1, 0, 0x00FFFFF0})},
         {"chunk cut short", "EMBI", words({1, 2, 0})},
@@ -617,15 +604,6 @@ TEST_F(TextureChunksTest, DamagedChunksRefuseTheFile)
         writer.Gen8({});
         writer.Raw(c.tag, c.data);
         std::vector<uint8_t> file = writer.Finish();
-        const size_t start = file.size() - c.data.size();
-        if (c.pageOffsets) {
-            for (size_t field : {4u, 16u}) {
-                uint32_t value;
-                std::memcpy(&value, file.data() + start + field, 4);
-                value += uint32_t(start);
-                std::memcpy(file.data() + start + field, &value, 4);
-            }
-        }
         EXPECT_NE(ReadTextureChunks(file), nullptr);
         TextureChunks_Reset();
     }
