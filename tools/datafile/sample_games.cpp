@@ -195,6 +195,10 @@ std::vector<uint8_t> RichGame()
         .Optn({.constants = {{"VersionMajor", "1"}, {"@@SleepMargin", "2"}, {"LEVEL", "3"}}})
         .Objt({main, child, ghost})
         .Room({room, second})
+        .Scpt({{.name = "scrGameEnd", .codeIndex = 4}, {.emptySlot = true}})
+        .Path({{.name = "pSweep", .kind = 1, .closed = false, .points = {{0, 0}, {100, 0}, {100, 100, 50}}},
+               {.emptySlot = true},
+               {.name = "pLoop", .precision = 8, .points = {{0, 0}, {10, 10}}}})
         .Code(CodeNames(kSampleCodeCount))
         .Vari({.globalCount = 2,
                .instanceCount = 2,

@@ -37,12 +37,12 @@ struct SampleGame {
 std::vector<uint8_t> SampleGame_Small();
 
 // Files that load and run: the small game, a game that uses every chunk the
-// loader reads (options, objects with a parent, rooms with every layer kind,
-// sprites with per-frame and shared masks, backgrounds and a tile set,
-// texture pages, groups and embedded images, variables of every kind,
-// functions with code locals, start-up and game-end code), and the small
-// game whose VARI names the built-in "x" with the built-in kind and record
-// number -6.
+// loader reads (options, objects with a parent, scripts, paths, rooms with
+// every layer kind, sprites with per-frame and shared masks, backgrounds
+// and a tile set, texture pages, groups and embedded images, variables of
+// every kind, functions with code locals, start-up and game-end code), and
+// the small game whose VARI names the built-in "x" with the built-in kind
+// and record number -6.
 std::vector<SampleGame> SampleGames_Valid();
 
 // One file per kind of refused file.

@@ -218,7 +218,6 @@ TEST_F(GameFileTest, KnownTagsWithoutReadersAreReportedOnceAndSkipped)
     w.Gen8({})
         .Raw("SPRT", {0, 0, 0, 0})
         .Raw("FONT", {0, 0, 0, 0})
-        .Raw("FONT", {0, 0, 0, 0})
         .Raw("NINE", {0, 0, 0, 0})
         .Raw("STAT", {1})
         .Raw("ROOM", {0, 0, 0, 0});

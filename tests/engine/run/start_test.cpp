@@ -332,6 +332,7 @@ TEST_F(StartTest, OptionConstantsJoinTheTableOrStopTheStartUp)
         DataFileWriter w;
         w.Gen8({.gameName = "startTest", .majorVersion = major})
             .Optn({.constants = std::move(constants)})
+            .Room({{.name = "rmStart", .creationCode = kEndingRoomCode}})
             .Code(RowNames())
             .Vari({.globalCount = 1, .instanceCount = 1})
             .Func({.names = {"start_test_twice"}})
