@@ -347,3 +347,12 @@ void Audio_FreeSounds()
     g_AudioStreams.clear();
     FreeNames();
 }
+
+#ifdef ENGINE_TESTING_HOOKS
+int32_t Audio_TestAddSound(std::unique_ptr<CSoundAsset> sound, const char* name)
+{
+    g_AudioSounds.push_back(std::move(sound));
+    g_SoundNames.push_back(CopyText(name));
+    return int32_t(g_AudioSounds.size() - 1);
+}
+#endif

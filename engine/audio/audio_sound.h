@@ -154,3 +154,8 @@ void Audio_StepRamp(float* gain, float start, float target, int64_t startTime, i
 void AudioSounds_StepRamps();
 // Frees every record and name (the next data file loads afresh).
 void Audio_FreeSounds();
+
+#ifdef ENGINE_TESTING_HOOKS
+// Appends sound with its name to the sound and name tables; its id.
+int32_t Audio_TestAddSound(std::unique_ptr<CSoundAsset> sound, const char* name);
+#endif

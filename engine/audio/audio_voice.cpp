@@ -413,3 +413,10 @@ void Audio_FreeVoices()
 {
     g_AudioVoices.clear();
 }
+
+#ifdef ENGINE_TESTING_HOOKS
+void Audio_TestResetVoiceIds()
+{
+    g_NextVoiceId = AUDIO_FIRST_VOICE_ID + 1;
+}
+#endif

@@ -113,3 +113,8 @@ void Audio_SetSoundListenerMask(int32_t voiceId, uint32_t mask);
 void Audio_TickVoices();
 // Forgets every voice; the id counter goes on.
 void Audio_FreeVoices();
+
+#ifdef ENGINE_TESTING_HOOKS
+// The next voice id is 400001 again, as in a fresh process.
+void Audio_TestResetVoiceIds();
+#endif
