@@ -4,6 +4,7 @@
 // the fixture keeps alive. Render mixes one block on the calling thread.
 #pragma once
 
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
@@ -15,10 +16,35 @@
 #include "engine/audio/audio_sound.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/sound_hardware.h"
+#include "engine/core/conversions.h"
+#include "engine/data/chunk_reader.h"
+#include "engine/ds/ds_map.h"
+#include "engine/ds/ds_tables.h"
 #include "engine/data/chunk_reader.h"
 #include "tests/engine/audio/audio_test_support.h"
 
 namespace audio_test {
+
+// The value of key in ds_map map: its text ("" for a number or no key), or
+// its number (NaN for a text or no key).
+inline std::string MapText(int32_t map, const char* key)
+{
+    const CDS_Map* m = DS_GetMap(map);
+    RValue k{};
+    RValue_SetString(&k, key);
+    const CDS_MapPair* pair = m ? m->Find(k) : nullptr;
+    RValue_Release(&k);
+    return pair && pair->value.kind == VALUE_STRING ? RValue_GetString(pair->value) : "";
+}
+inline double MapReal(int32_t map, const char* key)
+{
+    const CDS_Map* m = DS_GetMap(map);
+    RValue k{};
+    RValue_SetString(&k, key);
+    const CDS_MapPair* pair = m ? m->Find(k) : nullptr;
+    RValue_Release(&k);
+    return pair && pair->value.kind == VALUE_REAL ? pair->value.val : std::nan("");
+}
 
 class AudioEngineTest : public testing::Test {
 protected:
