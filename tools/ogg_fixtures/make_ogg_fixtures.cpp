@@ -2,7 +2,8 @@
 // given: tones encoded with the reference encoder, which is never linked into
 // a binary that decodes (both export the same symbols). One file claims far
 // more samples than it holds: its last page's granule position is rewritten
-// (and the page's checksum set again).
+// (and the page's checksum set again). Every chunk of 1024 input frames
+// ends a page.
 //   make_ogg_fixtures <folder>
 #include <vorbis/vorbisenc.h>
 
@@ -31,7 +32,7 @@ constexpr Fixture kFixtures[] = {
     {"stereo48k.ogg", 2, 48000, 9600, -1},
     {"stereo44k_10s.ogg", 2, 44100, 441000, -1},
     {"three_channels.ogg", 3, 48000, 4800, -1},
-    {"claims_10h.ogg", 1, 22050, 11025, kTenHours},
+    {"claims_10h.ogg", 1, 22050, 66150, kTenHours},
 };
 
 // A tone per channel, well inside the 16-bit range.
@@ -104,6 +105,12 @@ bool Encode(const Fixture& f, const std::string& path)
                     if (ogg_page_eos(&page)) ended = true;
                 }
             }
+        }
+        // A page for every chunk of input: even short fixtures have several
+        // audio pages (a first and a last one that differ).
+        while (ogg_stream_flush(&stream, &page)) {
+            ok = ok && WritePage(out, &page, f.claimedTotal);
+            if (ogg_page_eos(&page)) ended = true;
         }
     }
     ogg_stream_clear(&stream);
