@@ -56,6 +56,9 @@ protected:
         AudioClock_TestReset();
         g_FakeNow = 1000000;
         m_timing = Timing_SetHooks({FakeClock, FakeSleep});
+        g_FakeNow = 0;
+        Timing_Init(); // engine time counts from the fake clock's 0
+        g_FakeNow = 1000000;
         Audio_TestResetVoiceIds();
         // The not-built stream and queue steps report once: not here.
         testing::internal::CaptureStdout();
@@ -69,6 +72,7 @@ protected:
         Audio_Shutdown();
         AudioDevice_TestSetFactory(nullptr);
         Timing_SetHooks(m_timing);
+        Timing_Init();
         g_AudioSwitches = m_switches;
         AudioClock_TestReset();
         alGetError();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_voice.h"
 #include "engine/audio/ogg_decode.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/conversions.h"
@@ -135,6 +136,7 @@ protected:
         m_switches = g_AudioSwitches;
         g_Seen = Seen{};
         g_StepLimit = 45;
+        Audio_TestResetVoiceIds();
     }
     void TearDown() override
     {
