@@ -19,7 +19,9 @@ namespace {
 constexpr const char* kStateNames[] = {"Unloaded", "Loading...", "Loaded", "Unloading..."};
 constexpr size_t kHeaderSize = 16; // container tag and size, chunk tag and size
 
-std::vector<std::unique_ptr<CAudioGroup>> g_Groups;
+// Never destroyed: the sound tables' exit hook joins the load threads
+// through it, whatever order the process tears its statics down in.
+std::vector<std::unique_ptr<CAudioGroup>>& g_Groups = *new std::vector<std::unique_ptr<CAudioGroup>>();
 
 void LogState(const CAudioGroup& group)
 {

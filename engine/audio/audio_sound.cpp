@@ -21,6 +21,16 @@ SoundTable g_AudioStreams;
 
 namespace {
 
+// Destroyed before the tables above: no load thread is still writing a
+// sound when they are freed at exit.
+struct JoinLoadsAtExit {
+    ~JoinLoadsAtExit() { AudioGroup_JoinLoads(); }
+} g_JoinLoadsAtExit;
+
+} // namespace
+
+namespace {
+
 constexpr const char* kUndefinedName = "<undefined>";
 
 // The sound-name table, parallel to the sound table; memory-manager texts.

@@ -120,6 +120,29 @@ TEST_F(GroupTest, ALoadPreparesOnItsThreadAndPostsOneEvent)
     EXPECT_GT(Audio_PlaySoundSimple(first, 1, 0), 400000);
 }
 
+// The load thread against the main thread (run once under ThreadSanitizer):
+// the main thread plays, mixes and asks about the group's sounds while
+// they are prepared.
+TEST_F(GroupTest, TheMainThreadPlaysAndQueriesWhileAGroupLoads)
+{
+    WriteGroupOne();
+    Printed([] { EXPECT_TRUE(AudioGroup_LoadFile(1)); });
+    int32_t rounds = 0;
+    while (!AudioGroup_IsLoaded(1) && rounds++ < 100000) {
+        EXPECT_GT(Audio_PlaySoundSimple(0, 1, 0), 400000);
+        for (int32_t id = 1; id <= 4; ++id) {
+            EXPECT_FLOAT_EQ(Audio_GetSoundLength(id), -1.0f);
+            EXPECT_FALSE(Audio_IsPlaying(id));
+        }
+        const double progress = AudioGroup_GetProgress(1);
+        EXPECT_TRUE(progress >= 0.0 && progress <= 100.0) << progress;
+        Render(160);
+        Printed([&] { Tick(1000); });
+    }
+    ASSERT_TRUE(AudioGroup_IsLoaded(1));
+    for (int32_t id = 1; id <= 4; ++id) EXPECT_FLOAT_EQ(Audio_GetSoundLength(id), 0.1f);
+}
+
 TEST_F(GroupTest, ProgressStepsWithEachPreparedSound)
 {
     WriteGroupOne();
