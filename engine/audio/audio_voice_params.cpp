@@ -32,6 +32,25 @@ int64_t RampEnd(int64_t now, int32_t milliseconds)
     return now + int64_t(milliseconds) * 1000;
 }
 
+// A sound's or a voice's gain: a timed change starts a ramp from the current
+// gain; an immediate one that changes something sets the gain and ends any
+// ramp (true: the sources need the new gain).
+template <typename Holder>
+bool ChangeGain(Holder& holder, float gain, int32_t milliseconds)
+{
+    if (milliseconds != 0) {
+        holder.rampStart = holder.gain;
+        holder.rampTarget = gain;
+        holder.rampStartTime = Timing_Time();
+        holder.rampEndTime = RampEnd(holder.rampStartTime, milliseconds);
+        return false;
+    }
+    if (!Differs(gain, holder.gain) && holder.rampEndTime == 0) return false;
+    holder.gain = gain;
+    holder.rampEndTime = 0;
+    return true;
+}
+
 bool CanTakeGain(const CAudioVoice& voice)
 {
     return voice.active && voice.stopCountdown == 0 && Audio_VoiceSource(voice) != 0;
@@ -72,37 +91,14 @@ void Audio_SetSoundGain(int32_t id, float gain, int32_t milliseconds)
         return;
     }
     CSoundAsset* sound = Audio_GetSound(id);
-    if (!sound) return;
-    if (milliseconds != 0) {
-        sound->rampStart = sound->gain;
-        sound->rampTarget = gain;
-        sound->rampStartTime = Timing_Time();
-        sound->rampEndTime = RampEnd(sound->rampStartTime, milliseconds);
-        return;
-    }
-    if (Differs(gain, sound->gain) || sound->rampEndTime != 0) {
-        sound->gain = gain;
-        sound->rampEndTime = 0;
-        Audio_ApplySoundGain(id);
-    }
+    if (sound && ChangeGain(*sound, gain, milliseconds)) Audio_ApplySoundGain(id);
 }
 
 void Audio_SetVoiceGain(CAudioVoice* voice, float gain, int32_t milliseconds)
 {
     if (g_AudioSwitches.noAudio) return;
     if (gain < 0.0f) gain = 0.0f;
-    if (milliseconds != 0) {
-        voice->rampStart = voice->gain;
-        voice->rampTarget = gain;
-        voice->rampStartTime = Timing_Time();
-        voice->rampEndTime = RampEnd(voice->rampStartTime, milliseconds);
-        return;
-    }
-    if (Differs(gain, voice->gain) || voice->rampEndTime != 0) {
-        voice->gain = gain;
-        voice->rampEndTime = 0;
-        Audio_ApplyVoiceGain(voice);
-    }
+    if (ChangeGain(*voice, gain, milliseconds)) Audio_ApplyVoiceGain(voice);
 }
 
 void Audio_ApplyVoiceGain(CAudioVoice* voice)

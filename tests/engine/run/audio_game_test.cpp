@@ -28,6 +28,7 @@
 #include "engine/runtime/room_change.h"
 #include "engine/runtime/runtime_variables.h"
 #include "tests/engine/run/engine_hooks_snapshot.h"
+#include "tests/engine/run/run_game_file.h"
 #include "tests/gl_leak_check.h"
 #include "tools/datafile/audio_files.h"
 #include "tools/datafile/datafile_writer.h"
@@ -169,14 +170,7 @@ protected:
             .Glob({})
             .Dken({});
         EXPECT_TRUE(w.WriteFile(path));
-        std::vector<std::string> texts = {"game", "-game", path};
-        texts.insert(texts.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (std::string& text : texts) argv.push_back(text.data());
-        testing::internal::CaptureStdout();
-        const int rc = Start_Run(int(argv.size()), argv.data());
-        *printed = testing::internal::GetCapturedStdout();
-        return rc;
+        return RunGameFile(path, extra, printed);
     }
 
     std::filesystem::path folder;
