@@ -1,12 +1,11 @@
-// Audio groups: group 0's sounds live in the data file and are prepared at
-// start-up; every other group's sounds live in "audiogroup%d.dat", loaded on
-// request by a "Audio group load thread" and released on request once none
-// of its voices plays. The table (from the AGRP chunk) owns its records,
-// each its file data, name, thread and sound list. State is written by the
-// main thread only; the load thread writes only its group's sounds and the
-// progress, under the thread's "TermMutex". A group's sounds answer as
-// without data while it loads, and every load thread is joined before the
-// tables are freed.
+// Audio groups: group 0's sounds live in the data file; every other group's
+// live in "audiogroup%d.dat", loaded on request by an "Audio group load
+// thread" and released once none of its voices plays. The table (from AGRP)
+// owns its records, each its file data, name, thread and sound list. Only
+// the main thread writes the state; the load thread writes its group's
+// sounds and, under the thread's "TermMutex", the progress. A loading
+// group's sounds answer as without data, and every load thread is joined
+// before the tables are freed.
 #pragma once
 
 #include <cstddef>

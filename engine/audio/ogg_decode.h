@@ -1,12 +1,11 @@
 // Ogg Vorbis through Tremor (the integer decoder over libogg): the decoder
 // record every Ogg user shares (SOggChannel) with its reader over a sound's
-// compressed data in memory, the opening of an Ogg file, the decoding of a
-// whole sound into one 16-bit library buffer and the reading of a sound's
-// length, rate and channels. Only mono and stereo streams at 1..384000 Hz
-// are taken. A whole decode allocates what the data really yields (growing
-// up to the stream's claimed size, never beyond it, and never more than
-// INT32_MAX bytes). No exception crosses Tremor's callbacks. Any thread
-// (the group load threads decode); each record belongs to one thread.
+// compressed data in memory, opening an Ogg file, decoding a whole sound
+// into one 16-bit library buffer and reading a sound's length, rate and
+// channels. Only mono and stereo at 1..384000 Hz are taken. A whole decode
+// allocates what the data yields, growing up to the claimed size (at most
+// INT32_MAX bytes). No exception crosses Tremor's callbacks. Any thread (the
+// group load threads decode); each record belongs to one thread.
 #pragma once
 
 #include <cstdint>
