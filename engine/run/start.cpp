@@ -373,7 +373,7 @@ bool Run_EarlyInit()
     Particle_Init();
     Run_InitState();
     EngineModules_Install();
-    Highscore_Clear();
+    Score_Clear();
     Win_ProcessMessages();
     return true;
 }
@@ -416,6 +416,7 @@ bool Run_StartUp()
     g_RunState.headerWindowHeight = g_GameHeader.windowHeight;
     // The header named the game: its save area is known from here on.
     LoadSave_SetFolders(GetSavePrePend(), GetGameFileDirectory());
+    Score_Load();
 
     Log("Create Window\n");
     std::string failure;
@@ -493,7 +494,7 @@ void Run_Shutdown()
     Network_Shutdown();
     Store_Shutdown();
     SequenceManager_Free();
-    Highscore_Save();
+    Score_Save();
     Code_Constant_Free();
     FreeFunctionTable();
     Code_Shutdown();
