@@ -60,6 +60,7 @@
 #include "engine/run/command_line.h"
 #include "engine/run/engine_modules.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/os_builtins.h"
 #include "engine/run/game_options.h"
 #include "engine/run/game_window.h"
 #include "engine/run/graphics_startup.h"
@@ -135,6 +136,7 @@ void InitConstants()
     options.externalCalls = !g_CommandLine.steam && (g_GameHeader.infoFlags & HEADER_INFO_STORE_PLATFORM) == 0;
     options.caption = g_GameHeader.displayName ? g_GameHeader.displayName : "";
     Code_Constant_Init(options);
+    Platform_RegisterConstants();
 }
 
 bool PrepareSounds()
@@ -373,6 +375,8 @@ bool Run_EarlyInit()
     Particle_Init();
     Run_InitState();
     EngineModules_Install();
+    // The platform's variables follow every listed slot.
+    Platform_RegisterVariables();
     Score_Clear();
     Win_ProcessMessages();
     return true;
