@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/system/dialog_window.h"
 #include "platform/system/message_box.h"
 #include "platform/system/os_info.h"
 
@@ -23,17 +24,6 @@ void DialogAnswer::Wipe()
 }
 
 namespace {
-
-const char* KindName(DialogKind kind)
-{
-    switch (kind) {
-    case DialogKind::Input: return "input";
-    case DialogKind::Question: return "question";
-    case DialogKind::Message: return "message";
-    case DialogKind::Login: return "login";
-    }
-    return "dialog";
-}
 
 // The console provider: every dialog answers at once.
 class ConsoleProvider final : public DialogProvider {
@@ -111,9 +101,8 @@ bool RunZenity(const std::string& zenity, const std::vector<std::string>& args, 
     return true;
 }
 
-// With a display: SDL message boxes and zenity. Text input, login and the
-// modeless dialogs need a window of their own, which this provider does not
-// draw: they cannot be shown, and complete as Cancel.
+// With a display: SDL message boxes for the modal message and question,
+// dialog windows of its own for the rest, zenity for files.
 class SdlProvider final : public DialogProvider {
 public:
     bool ShowModal(const DialogSpec& spec, DialogAnswer* answer) override
@@ -124,26 +113,33 @@ public:
             answer->ok = true;
             return true;
         }
-        if (spec.kind != DialogKind::Question) return false;
-        const SDL_MessageBoxButtonData buttons[] = {
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-        };
-        const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, nullptr, spec.caption.c_str(),
-                                        spec.text.c_str(), 2, buttons, nullptr};
-        int pressed = 0;
-        if (SDL_ShowMessageBox(&box, &pressed) != 0) return false;
-        answer->ok = pressed == 1;
+        if (spec.kind == DialogKind::Question) {
+            const SDL_MessageBoxButtonData buttons[] = {
+                {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+                {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+            };
+            const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, nullptr, spec.caption.c_str(),
+                                            spec.text.c_str(), 2, buttons, nullptr};
+            int pressed = 0;
+            if (SDL_ShowMessageBox(&box, &pressed) != 0) return false;
+            answer->ok = pressed == 1;
+            return true;
+        }
+        DialogWindow window;
+        if (!window.Open(spec)) return false;
+        *answer = window.RunModal();
         return true;
     }
-    bool Open(const DialogSpec& spec) override
+    bool Open(const DialogSpec& spec) override { return Platform_ModelessDialog().Open(spec); }
+    bool Poll(DialogAnswer* answer) override
     {
-        std::fprintf(stderr, "The %s dialog \"%s\" cannot be shown without blocking the game: cancelled\n",
-                     KindName(spec.kind), spec.caption.c_str());
-        return false;
+        DialogWindow& window = Platform_ModelessDialog();
+        if (!window.IsOpen() || !window.Answered()) return false;
+        *answer = window.TakeAnswer();
+        window.Close();
+        return true;
     }
-    bool Poll(DialogAnswer*) override { return false; }
-    void Close() override {}
+    void Close() override { Platform_ModelessDialog().Close(); }
     bool ChooseFile(const FileDialogSpec& spec, std::string* path) override
     {
         const std::string zenity = Platform_FindOnPath("zenity");

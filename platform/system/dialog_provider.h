@@ -1,7 +1,8 @@
 // The windows that ask the person at the screen: message, yes/no, text input
 // and login dialogs and the file choosers, behind one provider. With a
-// display, SDL message boxes answer messages and questions (Yes on Enter, No
-// on Escape) and zenity the file choosers; without one (headless, tests) the
+// display, SDL message boxes answer modal messages and questions (Yes on
+// Enter, No on Escape), dialog windows of its own (dialog_window.h) the rest
+// and zenity the file choosers; without one (headless, tests) the
 // console provider writes caption and text to standard error and never
 // blocks: a message is OK, a question No, input, login and files Cancel.
 // A password is never written anywhere; the caller wipes answers it holds.
