@@ -74,6 +74,9 @@ void ReadRecords(const uint8_t* bytes, size_t length)
 void Score_Clear()
 {
     Score_ClearTable();
+    // A new run starts unchanged: only its own insertions are saved.
+    g_table.changed = false;
+    g_table.lastInsert = 0;
 }
 
 void Score_ClearTable()

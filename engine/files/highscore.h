@@ -12,7 +12,7 @@ constexpr int32_t SCORE_ENTRIES = 10;
 constexpr int32_t SCORE_NAME_MAX = 256; // bytes of a saved name
 constexpr const char* SCORE_FILE_NAME = "hiscore.dat";
 
-// Start-up, before Score_Load: Score_ClearTable.
+// Start-up, before Score_Load: Score_ClearTable, and nothing to save yet.
 void Score_Clear();
 // Every entry "<nobody>" with score 0 (highscore_clear).
 void Score_ClearTable();

@@ -14,11 +14,7 @@ using file_test::WriteAll;
 class HighscoreTest : public testing::Test {
 protected:
     void SetUp() override { Score_Clear(); }
-    void TearDown() override
-    {
-        Score_Save(); // drops a changed flag into this test's sandbox
-        Score_Clear();
-    }
+    void TearDown() override { Score_Clear(); }
     std::string Name(int32_t place)
     {
         const char* name = Score_GetName(place);

@@ -14,56 +14,14 @@
 #include "engine/ds/ds_tables.h"
 #include "engine/net/http_requests.h"
 #include "platform/system/dialog_provider.h"
+#include "tests/engine/store/scripted_dialogs.h"
 
 namespace {
 
-// Answers what the test scripted, in order; records what was shown.
-class ScriptedProvider final : public DialogProvider {
-public:
-    std::deque<DialogAnswer> answers;
-    std::vector<DialogSpec> shown;
-    bool canOpen = true;
-    bool open = false;
+using scripted_dialogs::Cancel;
+using scripted_dialogs::Ok;
+using scripted_dialogs::ScriptedProvider;
 
-    bool ShowModal(const DialogSpec& spec, DialogAnswer* answer) override
-    {
-        shown.push_back(spec);
-        return Next(answer);
-    }
-    bool Open(const DialogSpec& spec) override
-    {
-        shown.push_back(spec);
-        open = canOpen;
-        return canOpen;
-    }
-    bool Poll(DialogAnswer* answer) override
-    {
-        if (!open || answers.empty()) return false;
-        open = false;
-        return Next(answer);
-    }
-    void Close() override { open = false; }
-    bool ChooseFile(const FileDialogSpec&, std::string*) override { return false; }
-
-private:
-    bool Next(DialogAnswer* answer)
-    {
-        if (answers.empty()) return false;
-        *answer = answers.front();
-        answers.pop_front();
-        return true;
-    }
-};
-
-DialogAnswer Ok(std::string text = "", std::string password = "")
-{
-    DialogAnswer a;
-    a.ok = true;
-    a.text = std::move(text);
-    a.password = std::move(password);
-    return a;
-}
-DialogAnswer Cancel() { return DialogAnswer{}; }
 
 // One delivered event: the map's keys as texts or numbers.
 struct Event {
