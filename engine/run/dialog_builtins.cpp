@@ -79,9 +79,20 @@ double LeadingNumber(const std::string& text)
     return std::strtod(text.substr(start, end - start).c_str(), nullptr);
 }
 
-// The chooser's path as a result; "" on cancel.
-void FileResult(RValue* result, bool chosen, const std::string& path, bool save)
+// The file built-ins: filter and name, with a start folder and a title in
+// the _ext forms. The chosen path is the result ("" on cancel) and becomes
+// readable (open) or writable (save) where it is.
+void ChooseFile(RValue* result, const RValue* args, bool ext, bool save)
 {
+    const std::string filter = QXGS(args, 0);
+    const std::string name = QXGS(args, 1);
+    const std::string folder = ext ? QXGS(args, 2) : "";
+    const std::string title = ext ? QXGS(args, 3) : "";
+    const char* folderArg = ext ? folder.c_str() : nullptr;
+    const char* titleArg = ext ? title.c_str() : nullptr;
+    std::string path;
+    const bool chosen = save ? Dialog_GetSaveFileName(filter.c_str(), name.c_str(), folderArg, titleArg, &path)
+                             : Dialog_GetOpenFileName(filter.c_str(), name.c_str(), folderArg, titleArg, &path);
     if (chosen) {
         if (save) LoadSave_AllowSave(path.c_str(), false);
         else LoadSave_AllowRead(path.c_str(), false);
@@ -162,43 +173,10 @@ ENGINE_BUILTIN(get_login_async)
     RValue_SetReal(result, Dialog_GetLoginAsync(user.c_str(), password.c_str()));
 }
 
-ENGINE_BUILTIN(get_open_filename)
-{
-    const std::string filter = QXGS(args, 0);
-    const std::string name = QXGS(args, 1);
-    std::string path;
-    FileResult(result, Dialog_GetOpenFileName(filter.c_str(), name.c_str(), nullptr, nullptr, &path), path, false);
-}
-
-ENGINE_BUILTIN(get_open_filename_ext)
-{
-    const std::string filter = QXGS(args, 0);
-    const std::string name = QXGS(args, 1);
-    const std::string folder = QXGS(args, 2);
-    const std::string title = QXGS(args, 3);
-    std::string path;
-    FileResult(result, Dialog_GetOpenFileName(filter.c_str(), name.c_str(), folder.c_str(), title.c_str(), &path),
-               path, false);
-}
-
-ENGINE_BUILTIN(get_save_filename)
-{
-    const std::string filter = QXGS(args, 0);
-    const std::string name = QXGS(args, 1);
-    std::string path;
-    FileResult(result, Dialog_GetSaveFileName(filter.c_str(), name.c_str(), nullptr, nullptr, &path), path, true);
-}
-
-ENGINE_BUILTIN(get_save_filename_ext)
-{
-    const std::string filter = QXGS(args, 0);
-    const std::string name = QXGS(args, 1);
-    const std::string folder = QXGS(args, 2);
-    const std::string title = QXGS(args, 3);
-    std::string path;
-    FileResult(result, Dialog_GetSaveFileName(filter.c_str(), name.c_str(), folder.c_str(), title.c_str(), &path),
-               path, true);
-}
+ENGINE_BUILTIN(get_open_filename) { ChooseFile(result, args, false, false); }
+ENGINE_BUILTIN(get_open_filename_ext) { ChooseFile(result, args, true, false); }
+ENGINE_BUILTIN(get_save_filename) { ChooseFile(result, args, false, true); }
+ENGINE_BUILTIN(get_save_filename_ext) { ChooseFile(result, args, true, true); }
 
 ENGINE_BUILTIN(highscore_add)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/rvalue.h"
+#include "tests/engine/core/direct_call.h"
 #include "engine/graphics/application_surface.h"
 #include "engine/graphics/application_surface_builtins.h"
 #include "engine/graphics/gui_view.h"
@@ -14,14 +15,7 @@
 
 namespace {
 
-RValue Call(BuiltinRoutine routine, std::vector<double> numbers = {})
-{
-    std::vector<RValue> args(numbers.size());
-    for (size_t i = 0; i < numbers.size(); ++i) RValue_SetReal(&args[i], numbers[i]);
-    RValue result{};
-    routine(&result, nullptr, nullptr, int32_t(args.size()), args.data());
-    return result;
-}
+using direct_call::Call;
 
 class DeviceBuiltinsTest : public testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/rvalue.h"
+#include "tests/engine/core/direct_call.h"
 #include "engine/data/gen8.h"
 #include "engine/files/file_sandbox.h"
 #include "engine/files/highscore.h"
@@ -14,35 +15,17 @@
 
 namespace {
 
+using direct_call::Call;
+using direct_call::Number;
+using direct_call::Text;
+using direct_call::TextOf;
+
 using scripted_dialogs::Cancel;
 using scripted_dialogs::Ok;
 
-RValue Text(const char* text)
-{
-    RValue v{};
-    RValue_SetString(&v, text);
-    return v;
-}
 
-RValue Number(double n)
-{
-    RValue v{};
-    RValue_SetReal(&v, n);
-    return v;
-}
 
-RValue Call(BuiltinRoutine routine, std::vector<RValue> args = {})
-{
-    RValue result{};
-    routine(&result, nullptr, nullptr, int32_t(args.size()), args.data());
-    for (RValue& arg : args) RValue_Release(&arg);
-    return result;
-}
 
-std::string TextOf(const RValue& v)
-{
-    return v.Kind() == VALUE_STRING && v.pRefString ? v.pRefString->Get() : "<not a text>";
-}
 
 class DialogBuiltinsTest : public testing::Test {
 protected:

@@ -6,20 +6,14 @@
 #include <vector>
 
 #include "engine/core/rvalue.h"
+#include "tests/engine/core/direct_call.h"
 #include "engine/core/timing.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/present.h"
 
 namespace {
 
-RValue Call(BuiltinRoutine routine, std::vector<double> numbers = {})
-{
-    std::vector<RValue> args(numbers.size());
-    for (size_t i = 0; i < numbers.size(); ++i) RValue_SetReal(&args[i], numbers[i]);
-    RValue result{};
-    routine(&result, nullptr, nullptr, int32_t(args.size()), args.data());
-    return result;
-}
+using direct_call::Call;
 
 class DisplayModeTest : public testing::Test {
 protected:

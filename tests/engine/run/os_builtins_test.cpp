@@ -9,6 +9,7 @@
 #include "engine/core/builtin_constants.h"
 #include "engine/core/builtin_variables.h"
 #include "engine/core/rvalue.h"
+#include "tests/engine/core/direct_call.h"
 #include "engine/data/gen8.h"
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_tables.h"
@@ -17,24 +18,13 @@
 
 namespace {
 
-RValue Call(BuiltinRoutine routine, std::vector<RValue> args = {})
-{
-    RValue result{};
-    routine(&result, nullptr, nullptr, int32_t(args.size()), args.data());
-    return result;
-}
+using direct_call::Call;
+using direct_call::Number;
+using direct_call::Text;
+using direct_call::TextOf;
 
-RValue Text(const char* text)
-{
-    RValue v{};
-    RValue_SetString(&v, text);
-    return v;
-}
 
-std::string TextOf(const RValue& v)
-{
-    return v.Kind() == VALUE_STRING && v.pRefString ? v.pRefString->Get() : "<not a text>";
-}
+
 
 const RValue* MapValue(int32_t map, const char* key)
 {
