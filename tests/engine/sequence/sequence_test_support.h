@@ -1,0 +1,74 @@
+// Test support for sequence objects: a scope that switches the collector's
+// ownership regime off (owners then delete what they own), sequences held
+// by shared pointers that delete their whole tree under that regime, a
+// sprite sequence with one frames track, and keyframe maps of one key each.
+// Main thread only.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+#include "engine/object/gc.h"
+#include "engine/sequence/sequence.h"
+
+namespace sequence_test {
+
+// While it lives, owners delete their children (the collector is off).
+class CollectorOffScope {
+public:
+    CollectorOffScope() : m_saved(GC_GetState().enabled) { GC_GetState().enabled = false; }
+    ~CollectorOffScope() { GC_GetState().enabled = m_saved; }
+    CollectorOffScope(const CollectorOffScope&) = delete;
+    CollectorOffScope& operator=(const CollectorOffScope&) = delete;
+
+private:
+    bool m_saved;
+};
+
+// Deletes an object and everything it owns.
+template <typename T>
+void DeleteTree(T* object)
+{
+    CollectorOffScope off;
+    delete object;
+}
+
+template <typename T>
+std::shared_ptr<T> Owned(T* object)
+{
+    return std::shared_ptr<T>(object, DeleteTree<T>);
+}
+
+// A channel map holding key on its channel.
+inline std::unique_ptr<Keyframe::ChannelMap> OneKey(CTrackKeyBase* key)
+{
+    std::unique_ptr<Keyframe::ChannelMap> map = Keyframe_NewChannelMap();
+    map->Insert(key->channel, key);
+    return map;
+}
+
+// A sequence whose only track is a sprite-frames track with keyframe k at
+// keys[k] = {start, length} showing frame k.
+inline std::shared_ptr<CSequence> MakeSpriteSequence(std::initializer_list<std::pair<float, float>> keys, float speed,
+                                                     int32_t speedType, int32_t loopmode, float length)
+{
+    auto* sequence = new CSequence();
+    sequence->playbackSpeed = speed;
+    sequence->playbackSpeedType = speedType;
+    sequence->loopmode = loopmode;
+    sequence->length = length;
+    auto* track = new CSequenceSpriteFramesTrack();
+    int32_t frame = 0;
+    for (const auto& [start, span] : keys) {
+        auto* key = new CSpriteFramesTrackKey();
+        key->channel = 0;
+        key->imageIndex = frame++;
+        std::unique_ptr<Keyframe::ChannelMap> map = OneKey(key);
+        track->keyframes->AddKeyframe(start, span, false, false, map);
+    }
+    sequence->AddTrackAtHead(track);
+    return Owned(sequence);
+}
+
+} // namespace sequence_test
