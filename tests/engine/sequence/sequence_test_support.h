@@ -1,6 +1,7 @@
 // Test support for sequence objects: a scope that switches the collector's
 // ownership regime off (owners then delete what they own), sequences held
-// by shared pointers that delete their whole tree under that regime, a
+// by shared pointers (rooted meanwhile) that delete their whole tree under
+// that regime, a
 // sprite sequence with one frames track, and keyframe maps of one key each.
 // Main thread only.
 #pragma once
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "engine/object/gc.h"
+#include "engine/object/gc_collector.h"
 #include "engine/sequence/sequence.h"
 
 namespace sequence_test {
@@ -34,10 +36,16 @@ void DeleteTree(T* object)
     delete object;
 }
 
+// Held as a registered root, so that a collection in a step never frees it
+// (tests run without the root container); the last holder deletes the tree.
 template <typename T>
 std::shared_ptr<T> Owned(T* object)
 {
-    return std::shared_ptr<T>(object, DeleteTree<T>);
+    GC_RegisterRoot(object);
+    return std::shared_ptr<T>(object, [](T* held) {
+        GC_UnregisterRoot(held);
+        DeleteTree(held);
+    });
 }
 
 // A channel map holding key on its channel.
