@@ -5,11 +5,15 @@
 #include "engine/assets/background.h"
 #include "engine/assets/path.h"
 #include "engine/assets/sprite_table.h"
+#include "engine/audio/audio_builtins.h"
+#include "engine/audio/audio_group.h"
+#include "engine/audio/audio_sound.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/function_table.h"
 #include "engine/core/math_builtins.h"
+#include "engine/data/chunk_reader.h"
 #include "engine/data/code_binding.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
@@ -18,6 +22,7 @@
 #include "engine/debug/debugger.h"
 #include "engine/ds/csv.h"
 #include "engine/ds/json.h"
+#include "engine/ds/json_script.h"
 #include "engine/files/file_builtins.h"
 #include "engine/files/ini_builtins.h"
 #include "engine/files/zip_extract.h"
@@ -36,6 +41,7 @@
 #include "engine/run/builtin_groups.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/game_options.h"
 #include "engine/run/game_window.h"
 #include "engine/run/run_variables.h"
 #include "engine/run/start.h"
@@ -68,11 +74,17 @@ void ApplyHeaderSettings()
     g_DataFileSettings.optionFlag = (g_GameHeader.infoFlags & HEADER_INFO_SCRIPT_OBJECTS) != 0;
     JS_SetSemanticsOption(g_DataFileSettings.optionFlag);
     Game_Version2Flag = g_GameHeader.majorVersion >= 2;
-    JS_InitPrototypes();
     if (Game_Version2Flag) {
         g_CameraManager.Clear();
         Camera_CreateDefault();
     }
+}
+
+// Variables stage, after the global object exists: the built-in objects
+// store their constructors on it.
+void InitScriptObjects()
+{
+    JS_InitPrototypes();
 }
 
 // Variables stage, after the global object exists (the thread's frees may
@@ -87,6 +99,7 @@ void InstallCollector()
     // Global_CreateForLoad (registered here) makes the root container and
     // the global object; the thread starts after it.
     Code_RegisterChunkHandlers();
+    Chunk_RegisterStage(ChunkStage::Variables, InitScriptObjects);
     Chunk_RegisterStage(ChunkStage::Variables, StartCollectorThread);
     // -headless runs no frames: no per-frame collection either.
     GC_SetAutomatic(!g_CommandLine.headless);
@@ -137,6 +150,21 @@ void InstallBuiltinGroups()
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Tilemap_RegisterFunctions);
 }
 
+// AGRP is read only while the options' audio flag is set (OPTN comes first
+// in the file).
+void ReadAudioGroups(ChunkReader& chunk)
+{
+    if (g_OptionChunkValues.newAudio) AudioGroup_Load(chunk);
+}
+
+// The sounds of the data file and their groups, and the audio built-ins.
+void InstallAudio()
+{
+    Audio_RegisterChunkHandlers();
+    Chunk_RegisterHandler("AGRP", ChunkPass::Process, ReadAudioGroups);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Sound, Audio_RegisterFunctions);
+}
+
 } // namespace
 
 void File_RegisterFunctions()
@@ -168,7 +196,8 @@ bool EngineModules_IsNotBuilt(const char* owner)
 
 // The kernel's calls up: resource names, the input reset, the window's
 // quit, the debugger's error channel, the data file's string table, the
-// world's target walks, its instance roots and the running room's settings.
+// world's target walks, its instance roots, the running room's settings and
+// the JSON object's parse and stringify.
 // Timeline names, extension functions and the data image's bounds have no
 // owner routine yet.
 void EngineModules_InstallKernelHooks()
@@ -196,6 +225,8 @@ void EngineModules_InstallKernelHooks()
     k.instanceId = Target_InstanceId;
     k.instanceLeavesRoots = Instance_LeaveRoots;
     k.runningRoomSettings = []() -> RoomSettings* { return g_RunRoom; };
+    k.jsonParse = Json_ScriptParse;
+    k.jsonStringify = Json_ScriptStringify;
     GC_AddExtraRoots(Instance_QueueRoots);
 }
 
@@ -222,6 +253,7 @@ void EngineModules_Install()
     InstallCameras();
     InstallGraphics();
     InstallBuiltinGroups();
+    InstallAudio();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::File, File_RegisterFunctions);
     EngineModules_AttachBuiltinVariables();
 }
