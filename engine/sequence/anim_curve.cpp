@@ -217,10 +217,10 @@ const std::vector<CurveSample>& CAnimCurveChannel::Samples()
 
 float CAnimCurveChannel::Evaluate(float x)
 {
-    if (NeedsRebuild()) {
-        Rebuild();
-        changeStamp = SequenceStamp_Counter();
-    }
+    // Rebuild takes the newest point stamp. Taking the counter's current
+    // value instead would equal the stamp of the next edit, which then
+    // would never count as newer.
+    if (NeedsRebuild()) Rebuild();
     const int32_t n = int32_t(samples.size());
     if (n == 0) return 0.0f;
     if (n == 1) return samples[0].y;

@@ -101,9 +101,11 @@ inline void EntryField(Chunk& c, int32_t entry, size_t entryCount)
 }
 
 // The sequence records' sink over a chunk: texts go into the chunk after
-// the record (Flush).
+// the record (Flush). base names the chunk (a literal: fixups keep the
+// pointer, and the chunk is copied).
 struct ChunkSequenceSink {
     Chunk& c;
+    const char* base;
     size_t phase;
     std::vector<std::pair<size_t, std::string>> texts{};
     void U32(uint32_t value) { c.U32(value); }
@@ -112,7 +114,7 @@ struct ChunkSequenceSink {
         if (text.empty()) {
             c.U32(0);
         } else {
-            texts.emplace_back(c.Offset(c.tag), text);
+            texts.emplace_back(c.Offset(base), text);
         }
     }
     void AlignFile() { c.AlignFile(phase); }
@@ -171,7 +173,7 @@ inline void SpriteRecord(Chunk& c, const DataFileSprite& s, bool version2, size_
         // A word, then the sequence record.
         c.Set(sequenceField, uint32_t(c.Size()));
         c.U32(0);
-        ChunkSequenceSink sink{c, phase};
+        ChunkSequenceSink sink{c, "SPRT", phase};
         datafile_sequences::WriteSequence(sink, *s.sequence);
         sink.Flush();
     }

@@ -80,3 +80,31 @@ inline std::shared_ptr<CSequence> MakeSpriteSequence(std::initializer_list<std::
 }
 
 } // namespace sequence_test
+
+namespace sequence_test {
+
+struct RealChannelValue {
+    int32_t channel;
+    float value;
+    int32_t curveIndex = -1;
+};
+
+// Adds a keyframe of real keys (one per channel value) to store; false when
+// the store refused it (its keys are then dropped).
+inline bool AddRealKeyframe(IKeyframeStore* store, float frame, float length, bool stretch,
+                            std::initializer_list<RealChannelValue> values)
+{
+    std::unique_ptr<Keyframe::ChannelMap> map = Keyframe_NewChannelMap();
+    for (const RealChannelValue& v : values) {
+        auto* key = new CRealTrackKey();
+        key->channel = v.channel;
+        key->value = v.value;
+        key->curveIndex = v.curveIndex;
+        map->Insert(v.channel, key);
+    }
+    if (store->AddKeyframe(frame, length, stretch, false, map)) return true;
+    Keyframe_DropChannelMap(std::move(map));
+    return false;
+}
+
+} // namespace sequence_test
