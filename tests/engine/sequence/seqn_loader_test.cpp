@@ -1,29 +1,21 @@
 // The SEQN and ACRV readers over writer-built files: sequence records with
 // their event keyframes, tracks, tags, links, owned and embedded curves;
 // preparation binding event functions and moments; sprites that embed a
-// sequence; and damaged files refused by a headless start.
+// sequence. Damaged sequence data is among the sample games that a
+// headless start refuses (tools/datafile/sample_games.cpp).
 #include "engine/sequence/sequence_loader.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/assets/sprite_table.h"
-#include "engine/core/compiled_code.h"
-#include "engine/core/function_table.h"
 #include "engine/data/gen8.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/graphics/texture_table.h"
-#include "engine/run/command_line.h"
-#include "engine/run/start.h"
 #include "engine/sequence/anim_curve.h"
 #include "engine/sequence/parameter_track.h"
 #include "engine/sequence/sequence_table.h"
@@ -402,98 +394,4 @@ TEST_F(SpriteSequence, SpriteTakesTheSequencesOriginAndFrames)
     const CSprite* other = Sprite_Get(2);
     EXPECT_EQ(SpriteSequence_FrameAt(SpriteSequence_FrameKeys(other->sequence.get()), 5), 1.0f);
     EXPECT_EQ(other->originX, 1);
-}
-
-// ---- Damaged files ---------------------------------------------------------------
-
-namespace {
-
-class SeqnStart : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() / ("seqn_start_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override
-    {
-        g_CommandLine = CommandLineSettings{};
-        std::filesystem::remove_all(folder);
-    }
-
-    std::filesystem::path folder;
-};
-
-uint32_t U32At(const std::vector<uint8_t>& file, size_t at)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, file.data() + at, 4);
-    return value;
-}
-
-void SetU32(std::vector<uint8_t>& file, size_t at, uint32_t value)
-{
-    std::memcpy(file.data() + at, &value, 4);
-}
-
-int RunHeadless(const std::string& game)
-{
-    std::vector<std::string> texts = {"game", "-headless", "-game", game};
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    return Start_Run(int(argv.size()), argv.data());
-}
-
-} // namespace
-
-TEST_F(SeqnStart, DamagedSequenceDataRefusesTheFile)
-{
-    struct Case {
-        const char* name;
-        std::function<void(DataFileSequence&)> edit;
-        std::function<void(std::vector<uint8_t>&)> damage;
-        int exitCode;
-        const char* message;
-    };
-    const auto seqnRecord = [](const std::vector<uint8_t>& file) {
-        return U32At(file, datafile_textures::ChunkDataStart(file, "SEQN") + 8);
-    };
-    const Case cases[] = {
-        {"a count beyond the chunk", nullptr,
-         [&](auto& file) { SetU32(file, datafile_textures::ChunkDataStart(file, "SEQN") + 4, 1000); }, 1,
-         "chunk SEQN: count too large for the chunk"},
-        {"a name outside the file", nullptr, [&](auto& file) { SetU32(file, seqnRecord(file), 0xFFFFFF00u); }, 1,
-         "chunk SEQN: string"},
-        {"an unknown track type",
-         [](DataFileSequence& q) { q.tracks = {DataFileTrack{.type = "NoSuchTrack"}}; }, nullptr, 1,
-         "chunk SEQN: unknown sequence track type"},
-        {"an unknown owned resource",
-         [](DataFileSequence& q) { q.tracks[0].owned = {DataFileOwnedResource{.type = "DKSomething"}}; }, nullptr,
-         1, "chunk SEQN: unknown sequence track resource type"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DataFileSequence q;
-        q.name = "seq";
-        q.length = 10;
-        q.tracks = {DataFileTrack{.type = "GroupTrack", .name = "g"}};
-        if (c.edit) c.edit(q);
-        DataFileWriter writer;
-        writer.Gen8({.gameName = "seqnTest"})
-            .Code(std::vector<std::string>{})
-            .Vari({})
-            .Func({})
-            .Seqn({q})
-            .Strg()
-            .Glob({})
-            .Dken({});
-        std::vector<uint8_t> bytes = writer.Finish();
-        if (c.damage) c.damage(bytes);
-        const std::string path = (folder / "data.win").string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   std::streamsize(bytes.size()));
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        // The report goes to the output console: standard output joins standard error.
-        EXPECT_EXIT((dup2(2, 1), std::exit(RunHeadless(path))), testing::ExitedWithCode(c.exitCode), c.message);
-    }
 }
