@@ -67,6 +67,15 @@ RValue ArrayOf(std::initializer_list<QXObjectBase*> objects)
     return value;
 }
 
+// Empties an array of ArrayOf before letting go of it: the array stays in
+// the object table until a collection, and must not name objects the test
+// deletes.
+void DropArray(RValue* value)
+{
+    for (int32_t i = 0; i < value->pArray->length; ++i) RValue_Release(Array_GetElement(value->pArray, i));
+    RValue_Release(value);
+}
+
 bool IsLive(QXObjectBase* object)
 {
     const ObjectTable* table = GC_GetObjectTable();
@@ -185,7 +194,7 @@ TEST(AnimCurve, ListPropertiesCheckWhatTheyAreGiven)
               "Invalid array passed to points property");
     hollow.pArray->length = 0;
     RValue_Release(&hollow);
-    RValue_Release(&wrong);
+    DropArray(&wrong);
     DeleteTree(curve);
     DeleteTree(channel);
     DeleteTree(point);
@@ -202,7 +211,7 @@ TEST(AnimCurve, NewPointsDeleteTheOldOnesLeftOutWithTheCollectorOff)
     added->posx = 0.2f;
     RValue fresh = ArrayOf({added, kept});
     Write(g_AnimCurveChannelClass, channel, "points", fresh);
-    RValue_Release(&fresh);
+    DropArray(&fresh);
     EXPECT_EQ(channel->points, (std::vector<CCurvePoint*>{added, kept}));
     EXPECT_FALSE(IsLive(dropped));
     EXPECT_FALSE(IsLive(droppedToo));
