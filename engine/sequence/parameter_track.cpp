@@ -145,22 +145,8 @@ void CSequenceParameterTrack::AddKeyframeSamples(std::vector<SequenceSample>* ou
 // ---- Real tracks -------------------------------------------------------------------
 
 CSequenceRealTrack::CSequenceRealTrack()
-    : CSequenceParameterTrack(TRACK_TYPE_REAL), keyframes(new CKeyFrameStore<CRealTrackKey>())
 {
     CSequenceRealTrack::InitScriptStruct();
-    GC_WriteBarrier(this, keyframes);
-}
-
-CSequenceRealTrack::~CSequenceRealTrack()
-{
-    if (!Sequence_CollectorInUse()) delete keyframes;
-}
-
-bool CSequenceRealTrack::Mark(uint32_t* bitmap, int32_t bitCount)
-{
-    if (!CSequenceBaseTrack::Mark(bitmap, bitCount)) return false;
-    GC_Remember(keyframes, false);
-    return true;
 }
 
 void CSequenceRealTrack::InitScriptStruct()
@@ -202,22 +188,8 @@ void CSequenceRealTrack::RebuildChannel(int32_t channel, float sequenceLength)
 // ---- Colour tracks -----------------------------------------------------------------
 
 CSequenceColorTrack::CSequenceColorTrack()
-    : CSequenceParameterTrack(TRACK_TYPE_COLOUR), keyframes(new CKeyFrameStore<CColorTrackKey>())
 {
     CSequenceColorTrack::InitScriptStruct();
-    GC_WriteBarrier(this, keyframes);
-}
-
-CSequenceColorTrack::~CSequenceColorTrack()
-{
-    if (!Sequence_CollectorInUse()) delete keyframes;
-}
-
-bool CSequenceColorTrack::Mark(uint32_t* bitmap, int32_t bitCount)
-{
-    if (!CSequenceBaseTrack::Mark(bitmap, bitCount)) return false;
-    GC_Remember(keyframes, false);
-    return true;
 }
 
 void CSequenceColorTrack::InitScriptStruct()

@@ -55,30 +55,20 @@ protected:
                             float scale, float holdOffset);
 };
 
-class CSequenceRealTrack : public CSequenceParameterTrack {
+class CSequenceRealTrack : public CKeyedTrack<CRealTrackKey, TRACK_TYPE_REAL, CSequenceParameterTrack> {
 public:
     CSequenceRealTrack();
-    ~CSequenceRealTrack() override;
-    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     void InitScriptStruct() override;
-    IKeyframeStore** GetKeyframeStoreRef() override { return &keyframes; }
     bool GetValue(int32_t channel, float head, float sequenceLength, ParameterValue* out) override;
     void RebuildChannel(int32_t channel, float sequenceLength) override;
-
-    IKeyframeStore* keyframes; // of real keys
 };
 
-class CSequenceColorTrack : public CSequenceParameterTrack {
+class CSequenceColorTrack : public CKeyedTrack<CColorTrackKey, TRACK_TYPE_COLOUR, CSequenceParameterTrack> {
 public:
     CSequenceColorTrack();
-    ~CSequenceColorTrack() override;
-    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     void InitScriptStruct() override;
-    IKeyframeStore** GetKeyframeStoreRef() override { return &keyframes; }
     bool GetValue(int32_t channel, float head, float sequenceLength, ParameterValue* out) override;
     void RebuildChannel(int32_t channel, float sequenceLength) override;
-
-    IKeyframeStore* keyframes; // of colour keys
 };
 
 // A 0..1 colour component to its byte: scaled by 255, clamped to 0..255

@@ -51,15 +51,7 @@ bool CSequence::Mark(uint32_t* bitmap, int32_t bitCount)
 void CSequence::AddTrackAtHead(CSequenceBaseTrack* track)
 {
     track->parent = nullptr;
-    track->prev = nullptr;
-    track->next = tracks;
-    if (tracks) {
-        tracks->prev = track;
-    } else {
-        lastTrack = track;
-    }
-    tracks = track;
-    GC_WriteBarrier(this, track);
+    SequenceTrack_LinkAtHead(this, &tracks, &lastTrack, track);
 }
 
 CSequenceInstance::CSequenceInstance() : CSequenceBaseClass(OBJECT_KIND_SEQUENCE_INSTANCE)

@@ -185,18 +185,24 @@ void CSequenceBaseTrack::AddTag(TrackTag* tag)
     tags->Insert(tag->kind, tag);
 }
 
+void SequenceTrack_LinkAtHead(QXObjectBase* holder, CSequenceBaseTrack** first, CSequenceBaseTrack** last,
+                              CSequenceBaseTrack* track)
+{
+    track->prev = nullptr;
+    track->next = *first;
+    if (*first) {
+        (*first)->prev = track;
+    } else {
+        *last = track;
+    }
+    *first = track;
+    GC_WriteBarrier(holder, track);
+}
+
 void CSequenceBaseTrack::AddSubTrackAtHead(CSequenceBaseTrack* track)
 {
     track->parent = this;
-    track->prev = nullptr;
-    track->next = tracks;
-    if (tracks) {
-        tracks->prev = track;
-    } else {
-        lastTrack = track;
-    }
-    tracks = track;
-    GC_WriteBarrier(this, track);
+    SequenceTrack_LinkAtHead(this, &tracks, &lastTrack, track);
     GC_WriteBarrier(track, this);
 }
 

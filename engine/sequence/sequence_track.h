@@ -126,18 +126,19 @@ private:
     void ReleaseFromTables();
 };
 
-// A track with a keyframe store of key class T, made with the track.
-template <typename T, int32_t Type>
-class CKeyedTrack : public CSequenceBaseTrack {
+// A track with a keyframe store of key class T, made with the track; Base
+// is the base track or the parameter track.
+template <typename T, int32_t Type, typename Base = CSequenceBaseTrack>
+class CKeyedTrack : public Base {
 public:
-    CKeyedTrack() : CSequenceBaseTrack(Type), keyframes(new CKeyFrameStore<T>()) { GC_WriteBarrier(this, keyframes); }
+    CKeyedTrack() : Base(Type), keyframes(new CKeyFrameStore<T>()) { GC_WriteBarrier(this, keyframes); }
     ~CKeyedTrack() override
     {
         if (!Sequence_CollectorInUse()) delete keyframes;
     }
     bool Mark(uint32_t* bitmap, int32_t bitCount) override
     {
-        if (!CSequenceBaseTrack::Mark(bitmap, bitCount)) return false;
+        if (!Base::Mark(bitmap, bitCount)) return false;
         GC_Remember(keyframes, false);
         return true;
     }
@@ -175,6 +176,11 @@ public:
     CSequenceBaseTrack* mask = nullptr;
     CSequenceBaseTrack* subject = nullptr;
 };
+
+// Links track in at the head of the list first..last (a sequence's or a
+// track's), with the write barrier from holder.
+void SequenceTrack_LinkAtHead(QXObjectBase* holder, CSequenceBaseTrack** first, CSequenceBaseTrack** last,
+                              CSequenceBaseTrack* track);
 
 // The track of that id, null when none lives.
 CSequenceBaseTrack* SequenceTrack_FindById(int32_t id);
