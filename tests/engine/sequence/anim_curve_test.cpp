@@ -119,6 +119,19 @@ TEST(AnimCurve, BezierPairSamplesTwiceItsIterations)
     DeleteTree(channel);
 }
 
+TEST(AnimCurve, IterationsAreCappedPerSegment)
+{
+    const std::pair<int32_t, size_t> cases[] = {
+        {CAnimCurveChannel::kBezier, 2 * size_t(CAnimCurveChannel::kMaxIterations) + 1},
+        {CAnimCurveChannel::kSmooth, size_t(CAnimCurveChannel::kMaxIterations) + 1},
+    };
+    for (const auto& [type, count] : cases) {
+        CAnimCurveChannel* channel = MakeChannel(type, {{0, 0}, {1, 1}}, 1000000000);
+        EXPECT_EQ(channel->Samples().size(), count) << type;
+        DeleteTree(channel);
+    }
+}
+
 TEST(AnimCurve, SmoothSamplesStayInsideTheirSegmentInOrder)
 {
     for (int32_t iterations : {1, 4, 16}) {
