@@ -214,8 +214,10 @@ bool Instance_Motion(bool anyOnPath)
     CInstance* next = nullptr;
     for (CInstance* instance = room->activeInstances.head; instance; instance = next) {
         next = instance->roomNext;
-        Motion_ApplyFrictionGravity(instance);
-        if (Motion_FollowPath(instance) && instance->creationStamp <= stamp) {
+        // Most instances have neither friction, gravity nor a path: the
+        // tests stay here rather than in a call per instance.
+        if (instance->friction != 0.0f || instance->gravity != 0.0f) Motion_ApplyFrictionGravity(instance);
+        if (instance->pathTimeline && Motion_FollowPath(instance) && instance->creationStamp <= stamp) {
             PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
         }
         instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);

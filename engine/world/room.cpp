@@ -390,14 +390,24 @@ void CRoom::DeleteMarkedInstances()
 {
     int32_t& marked = g_InstanceRunLists.markedForDeletion;
     if (marked > COLLISION_REBUILD_THRESHOLD) Collision_ResetTreeForDeletion();
+    // The marked instances in list order; they leave their objects' lists in
+    // one pass over each list, then everything else, one by one.
+    std::vector<CInstance*> leaving;
     for (InstanceList* list : {&activeInstances, &deactivatedInstances}) {
-        CInstance* next = nullptr;
-        for (CInstance* instance = list->head; instance && marked > 0; instance = next) {
-            next = instance->roomNext;
+        int32_t left = marked - int32_t(leaving.size());
+        for (CInstance* instance = list->head; instance && left > 0; instance = instance->roomNext) {
             if (!(instance->instanceFlags & INSTFLAG_DESTROYED)) continue;
-            DestroyInstance(instance);
-            --marked;
+            leaving.push_back(instance);
+            --left;
         }
+    }
+    Object_RemoveInstances(leaving);
+    for (CInstance* instance : leaving) {
+        Layer_LeaveInstance(this, instance);
+        Instance_RemoveFromIdMap(instance);
+        Collision_Remove(instance);
+        Unlink(instance);
+        FreeInstance(instance);
     }
     marked = 0;
 }
