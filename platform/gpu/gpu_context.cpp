@@ -688,8 +688,7 @@ void GpuContext::CopySubresourceRegion(GpuResource* dst, uint32_t dstSubresource
                   srcSubresource < sourceDesc.MipLevels);
     ENGINE_ASSERT(targetInfo.bytesPerPixel != 0 && targetInfo.bytesPerPixel == sourceInfo.bytesPerPixel &&
                   !targetInfo.depth && !sourceInfo.depth);
-    ENGINE_ASSERT(targetDesc.SampleDesc.Count == 1 && sourceDesc.SampleDesc.Count == 1 &&
-                  !target->m_backBuffer);
+    ENGINE_ASSERT(targetDesc.SampleDesc.Count == 1 && sourceDesc.SampleDesc.Count == 1);
     const uint32_t sourceWidth = GpuMipSize(sourceDesc.Width, srcSubresource);
     const uint32_t sourceHeight = GpuMipSize(sourceDesc.Height, srcSubresource);
     GpuBox box{0, 0, 0, sourceWidth, sourceHeight, 1};
@@ -721,6 +720,25 @@ void GpuContext::CopySubresourceRegion(GpuResource* dst, uint32_t dstSubresource
         } else {
             m_device->UploadRegion(target, dstSubresource, dstX, dstY, width, height, from, sourcePitch);
         }
+        return;
+    }
+
+    if (target->m_backBuffer) {
+        // Into the window: one blit from the scratch read framebuffer, rows
+        // turned over (the window's run bottom-up). Blits obey the scissor
+        // test and the colour mask; the next draw restores both.
+        ENGINE_ASSERT(!sourceStaging && !source->m_backBuffer && dstSubresource == 0);
+        state.BindReadFramebuffer(m_device->m_readFramebuffer);
+        gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->m_name,
+                                GLint(srcSubresource));
+        state.BindDrawFramebuffer(0);
+        state.SetEnabled(GpuGlState::kScissorTest, false);
+        state.ColorMask(15);
+        m_dirty |= kRasterizer | kBlend;
+        const GLint top = GLint(targetDesc.Height) - GLint(dstY);
+        gl.BlitFramebuffer(GLint(box.left), GLint(box.top), GLint(box.right), GLint(box.bottom), GLint(dstX), top,
+                           GLint(dstX + width), top - GLint(height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         return;
     }
 

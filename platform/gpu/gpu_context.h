@@ -85,8 +85,9 @@ public:
     // DEFAULT resources only; a null box is the whole subresource (buffers: bytes).
     void UpdateSubresource(GpuResource* resource, uint32_t subresource, const GpuBox* box, const void* data,
                            uint32_t rowPitch, uint32_t depthPitch);
-    // Texture to texture of equal pixel size (either may be STAGING, the source
-    // may be the back buffer); buffers are not copied. dstZ must be 0.
+    // Texture to texture of equal pixel size (either may be STAGING; the source
+    // or, from a DEFAULT texture, the target may be the back buffer); buffers
+    // are not copied. dstZ must be 0.
     void CopySubresourceRegion(GpuResource* dst, uint32_t dstSubresource, uint32_t dstX, uint32_t dstY,
                                uint32_t dstZ, GpuResource* src, uint32_t srcSubresource,
                                const GpuBox* srcBox);
