@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/system/assert.h"
@@ -181,7 +183,29 @@ void ReportFault(const ChunkSpan& chunk, const ChunkFault& fault)
 
 // ---- State -------------------------------------------------------------------
 
-std::vector<uint8_t> g_Block;
+// A byte block whose growth leaves the new bytes uninitialised: the file
+// read overwrites all of them, so zeroing them first is wasted.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using FileBlock = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+
+FileBlock g_Block;
 bool g_HasCodeChunk = false;
 
 struct DebugData {
@@ -194,7 +218,7 @@ struct DebugData {
 };
 DebugData g_DebugData;
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out)
+bool ReadWholeFile(const std::string& path, FileBlock* out)
 {
     // Only regular files: a folder opens for reading on some systems and
     // reports a meaningless size.
@@ -228,7 +252,7 @@ void ReadDebugFile(const char* path)
 {
     std::filesystem::path debugPath(path);
     debugPath.replace_extension(".qxdebug");
-    std::vector<uint8_t> debug;
+    FileBlock debug;
     if (ReadWholeFile(debugPath.string(), &debug)) DebugData_Scan(debug.data(), debug.size());
 }
 
@@ -454,7 +478,7 @@ const DebugDataLists& DebugData_GetLists()
 
 void GameData_Free()
 {
-    std::vector<uint8_t>().swap(g_Block);
+    FileBlock().swap(g_Block);
     g_DebugData = DebugData{};
     g_HasCodeChunk = false;
     g_GameHeader = GameHeader{};

@@ -14,6 +14,7 @@
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/image_decode.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/texture_decode_ahead.h"
 #include "engine/graphics/texture_group.h"
 #include "platform/gpu/gpu_context.h"
 #include "platform/gpu/gpu_device.h"
@@ -435,14 +436,21 @@ void SetupD3DTexture(CTexture* texture, int mipMode)
         return;
     }
 
-    // The pixel source: blob pixels, the decoded PNG, the pixel buffer, or
-    // nothing for a render target.
+    // A page decoded ahead is freed here once uploaded (or on failure).
+    struct AheadBlock {
+        uint32_t* pixels = nullptr;
+        ~AheadBlock() { MemoryManager::Free(pixels); }
+    } ahead;
+    // The pixel source: blob pixels, the decoded PNG (decoded ahead or now),
+    // the pixel buffer, or nothing for a render target.
     const uint8_t* pixels = nullptr;
     int32_t width = texture->width;
     int32_t height = texture->height;
     bool target = false;
     if (IsRawBlob(texture->source, texture->sourceSize)) {
         pixels = texture->source + 16;
+    } else if (fromPng && (ahead.pixels = TextureDecode_Take(texture, &width, &height)) != nullptr) {
+        pixels = reinterpret_cast<const uint8_t*>(ahead.pixels);
     } else if (fromPng) {
         const uint32_t* decoded = PNG_LoadFromMemory(texture->source, texture->sourceSize, &width, &height,
                                                      (texture->flags & TEX_NO_SCALE) == 0);

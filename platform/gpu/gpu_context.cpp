@@ -766,6 +766,19 @@ void GpuContext::CopySubresourceRegion(GpuResource* dst, uint32_t dstSubresource
             gl.ReadPixels(GLint(box.left), GLint(box.top), GLsizei(width), GLsizei(height),
                           targetInfo.pixelFormat, targetInfo.pixelType, to);
         }
+    } else if (!source->m_backBuffer) {
+        // Texture to texture: a blit between the scratch framebuffers, which
+        // leaves every texture binding as it was. Blits obey the scissor
+        // test and the colour mask; the next draw restores both.
+        state.BindDrawFramebuffer(m_device->m_writeFramebuffer);
+        gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->m_name,
+                                GLint(dstSubresource));
+        state.SetEnabled(GpuGlState::kScissorTest, false);
+        state.ColorMask(15);
+        m_dirty |= kRasterizer | kBlend;
+        gl.BlitFramebuffer(GLint(box.left), GLint(box.top), GLint(box.right), GLint(box.bottom), GLint(dstX),
+                           GLint(dstY), GLint(dstX + width), GLint(dstY + height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     } else {
         state.BindTexture(GpuGlState::kUploadUnit, GL_TEXTURE_2D, target->m_name);
         if (source->m_backBuffer) {
