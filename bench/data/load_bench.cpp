@@ -10,27 +10,22 @@
 #include <benchmark/benchmark.h>
 
 #include <png.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_game.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/memory_manager.h"
 #include "engine/graphics/image_decode.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_decode_ahead.h"
-#include "engine/run/start.h"
 #include "engine/runtime/room_change.h"
-#include "tools/datafile/datafile_writer.h"
-#include "tools/datafile/resource_chunks.h"
-#include "tools/datafile/texture_chunks.h"
 
 namespace {
 
@@ -132,52 +127,27 @@ std::vector<uint8_t> WriteGame(bool pageHeavy)
             rooms.push_back(room);
         }
     }
-    DataFileWriter w;
-    w.Gen8({.gameName = pageHeavy ? "pages" : "records"})
-        .Optn({})
-        .Objt(objects)
-        .Room(rooms)
-        .Code(kRows)
-        .Vari({.globalCount = 1, .instanceCount = 1})
-        .Func({})
-        .Glob({})
-        .Dken({});
-    DataFile_AddResourceChunks(w, resources, textures);
-    DataFile_AddTextureChunks(w, textures);
-    return DataFile_FinishWithResources(w, textures, resources);
+    return BenchGame::Write({.gameName = pageHeavy ? "pages" : "records"}, objects, rooms, kRows, resources,
+                            textures);
 }
 
 void RunLoad(benchmark::State& state, bool pageHeavy)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("load_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "game.win").string();
-    const std::vector<uint8_t> file = WriteGame(pageHeavy);
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(file.data(), 1, file.size(), out);
-        std::fclose(out);
+    BenchGame game("load_bench", WriteGame(pageHeavy), kRows);
+    if (!game.Written()) {
+        state.SkipWithError("the game file could not be written");
+        return;
     }
-    CompiledCodeInfo info;
-    info.functionCount = int32_t(std::size(kRows));
-    info.table = kRows;
-    CompiledCode_SetInfo(&info);
     for (auto _ : state) {
-        std::string program = "load_bench", headless = "-headless", option = "-game", game = path;
-        char* argv[] = {program.data(), headless.data(), option.data(), game.data()};
         g_Seen = false;
         g_LoadStart = Clock::now();
-        Start_Run(4, argv);
+        game.Run({"-headless"});
         const double seconds = g_Seen ? std::chrono::duration<double>(g_Created - g_LoadStart).count() : 0.0;
         if (!g_Seen) state.SkipWithError("the game did not start");
         state.SetIterationTime(seconds);
     }
-    CompiledCode_SetInfo(nullptr);
-    state.counters["file_MB"] = double(file.size()) / 1e6;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
-    std::filesystem::remove_all(folder);
+    state.counters["file_MB"] = double(game.Size()) / 1e6;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(game.Size()));
 }
 
 void BM_LoadRecordHeavy(benchmark::State& state) { RunLoad(state, false); }

@@ -14,29 +14,23 @@
 // Time is the median frame time.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_game.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/timing.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/vertex_batch.h"
-#include "engine/run/start.h"
 #include "engine/runtime/room_change.h"
 #include "engine/scene/instance_draw.h"
 #include "engine/world/instance.h"
 #include "platform/gpu/gpu_context.h"
-#include "tools/datafile/datafile_writer.h"
-#include "tools/datafile/resource_chunks.h"
-#include "tools/datafile/texture_chunks.h"
 
 namespace {
 
@@ -125,25 +119,13 @@ std::vector<uint8_t> WriteGame()
     DataFileRoom room{.name = "rmSprites", .width = 480, .height = 270, .speed = 1000000,
                       .instances = {{.x = 0, .y = 0, .object = 0, .id = 100001}},
                       .layers = {background, instances}};
-    DataFileWriter w;
-    w.Gen8({.gameName = "sprites", .windowWidth = 480, .windowHeight = 270, .gameSpeed = 1000000.0f})
-        .Optn({})
-        .Objt({DataFileObject{.name = "oSprites", .events = {{EV_DRAW, 0, 0}, {EV_STEP, 1, 1}}}})
-        .Room({room})
-        .Code(kRows)
-        .Vari({.globalCount = 1, .instanceCount = 1})
-        .Func({})
-        .Glob({})
-        .Dken({});
-    DataFile_AddResourceChunks(w, resources, textures);
-    DataFile_AddTextureChunks(w, textures);
-    return DataFile_FinishWithResources(w, textures, resources);
+    return BenchGame::Write({.gameName = "sprites", .windowWidth = 480, .windowHeight = 270, .gameSpeed = 1000000.0f},
+                            {DataFileObject{.name = "oSprites", .events = {{EV_DRAW, 0, 0}, {EV_STEP, 1, 1}}}},
+                            {room}, kRows, resources, textures);
 }
 
 void BM_PeerSprites(benchmark::State& state)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     g_Run = Run{};
     g_Run.n = int32_t(state.range(0));
     g_Run.clip = state.range(1) != 0;
@@ -157,23 +139,13 @@ void BM_PeerSprites(benchmark::State& state)
         g_Run.ys.push_back(float(std::floor(rnd() * 255)));
         g_Run.tiles.push_back(int32_t(std::floor(rnd() * 16)));
     }
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("sprites_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "game.win").string();
-    const std::vector<uint8_t> file = WriteGame();
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(file.data(), 1, file.size(), out);
-        std::fclose(out);
+    BenchGame game("sprites_bench", WriteGame(), kRows);
+    if (!game.Written()) {
+        state.SkipWithError("the game file could not be written");
+        return;
     }
-    CompiledCodeInfo info;
-    info.functionCount = int32_t(std::size(kRows));
-    info.table = kRows;
-    CompiledCode_SetInfo(&info);
     for (auto _ : state) {
-        std::string program = "sprites_bench", option = "-game", game = path;
-        char* argv[] = {program.data(), option.data(), game.data()};
-        Start_Run(3, argv);
+        game.Run();
         std::vector<double> sorted = g_Run.times;
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
@@ -184,8 +156,6 @@ void BM_PeerSprites(benchmark::State& state)
         state.counters["ms_mean"] = sorted.empty() ? 0.0 : sum / double(sorted.size());
         state.counters["frames"] = double(sorted.size());
     }
-    CompiledCode_SetInfo(nullptr);
-    std::filesystem::remove_all(folder);
 }
 // Arguments: sprites, clip (0 full fill, 1 a 1 x 1 scissor).
 BENCHMARK(BM_PeerSprites)

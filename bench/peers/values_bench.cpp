@@ -21,13 +21,7 @@
 
 namespace {
 
-RValue Real(double d)
-{
-    RValue v;
-    v.val = d;
-    v.kind = VALUE_REAL;
-    return v;
-}
+RValue Real(double d) { return RValue::MakeReal(d); }
 
 // The table index of a built-in, registering the groups the workloads call
 // on first use (a run of the engine in the same process frees the table).
