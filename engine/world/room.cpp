@@ -69,6 +69,7 @@ namespace {
 
 void ListAppend(InstanceList* list, CInstance* instance)
 {
+    InstanceList_Changed(list);
     instance->roomPrev = list->tail;
     instance->roomNext = nullptr;
     if (list->tail) {
@@ -393,22 +394,27 @@ void CRoom::DeleteMarkedInstances()
     // The marked instances in list order; they leave their objects' lists in
     // one pass over each list, then everything else, one by one.
     std::vector<CInstance*> leaving;
-    for (InstanceList* list : {&activeInstances, &deactivatedInstances}) {
-        int32_t left = marked - int32_t(leaving.size());
-        for (CInstance* instance = list->head; instance && left > 0; instance = instance->roomNext) {
-            if (!(instance->instanceFlags & INSTFLAG_DESTROYED)) continue;
-            leaving.push_back(instance);
-            --left;
-        }
+    for (CInstance* instance : InstanceList_Order(&activeInstances)) {
+        if (int32_t(leaving.size()) >= marked) break;
+        if (instance->instanceFlags & INSTFLAG_DESTROYED) leaving.push_back(instance);
+    }
+    const size_t activeLeaving = leaving.size();
+    for (CInstance* instance = deactivatedInstances.head; instance && int32_t(leaving.size()) < marked;
+         instance = instance->roomNext) {
+        if (instance->instanceFlags & INSTFLAG_DESTROYED) leaving.push_back(instance);
     }
     Object_RemoveInstances(leaving);
     for (CInstance* instance : leaving) {
         Layer_LeaveInstance(this, instance);
         Instance_RemoveFromIdMap(instance);
         Collision_Remove(instance);
-        Unlink(instance);
-        FreeInstance(instance);
     }
+    // The active ones leave the list (and its order array) together.
+    std::vector<CInstance*> active(leaving.begin(), leaving.begin() + std::ptrdiff_t(activeLeaving));
+    std::sort(active.begin(), active.end());
+    InstanceList_RemoveSorted(&activeInstances, active);
+    for (size_t i = activeLeaving; i < leaving.size(); ++i) Unlink(leaving[i]);
+    for (CInstance* instance : leaving) FreeInstance(instance);
     marked = 0;
 }
 
