@@ -20,6 +20,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -36,17 +37,19 @@ def run(cmd, env=None, timeout=900):
 
 def engine(bench, name, field):
     """One engine benchmark in its own process; field 'time' is Google
-    Benchmark's real time in ms, any other a counter."""
-    out = run([bench, "--benchmark_filter=^" + re.escape(name) + "$", "--benchmark_format=json"])
-    start = out.find("{")
-    if start < 0:
-        return None
-    try:
-        data, _ = json.JSONDecoder().raw_decode(out[start:])
-    except ValueError:
-        return None
+    Benchmark's real time in ms, any other a counter. The results go to a
+    file: the engine prints on the standard output while it runs."""
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        # Benchmark names hold only letters, digits, "_", "/" and ":": no regex escapes needed.
+        run([bench, "--benchmark_filter=^" + name + "$", "--benchmark_out=" + out.name,
+             "--benchmark_out_format=json"])
+        try:
+            with open(out.name) as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            return None
     for b in data.get("benchmarks", []):
-        if b.get("name") != name:
+        if b.get("name") != name or b.get("error_occurred"):
             continue
         if field == "time":
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
