@@ -37,8 +37,9 @@ def run(cmd, env=None, timeout=900):
 
 def engine(bench, name, field):
     """One engine benchmark in its own process; field 'time' is Google
-    Benchmark's real time in ms, any other a counter. The results go to a
-    file: the engine prints on the standard output while it runs."""
+    Benchmark's real (wall) time in ms, 'cpu' its CPU time in ms, 'both'
+    the pair (wall, CPU), any other a counter. The results go to a file: the engine prints on the standard
+    output while it runs."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         # Benchmark names hold only letters, digits, "_", "/" and ":": no regex escapes needed.
         run([bench, "--benchmark_filter=^" + name + "$", "--benchmark_out=" + out.name,
@@ -51,9 +52,11 @@ def engine(bench, name, field):
     for b in data.get("benchmarks", []):
         if b.get("name") != name or b.get("error_occurred"):
             continue
-        if field == "time":
-            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-            return b["real_time"] * scale
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+        if field == "both":
+            return (b["real_time"] * scale, b["cpu_time"] * scale)
+        if field in ("time", "cpu"):
+            return b["real_time" if field == "time" else "cpu_time"] * scale
         return b.get(field)
     return None
 
@@ -111,22 +114,25 @@ def workloads(bench, anchors):
         ("20,000 sprites 1x1 clip", lambda r: engine(bench, s.format(20000, 1), "time"),
          [("LOVE", lambda r: love_sprites(anchors, 20000, True))]),
     ]
+    # LOVE times the bullets' updates by the wall clock; the command-line
+    # ports and the micro-benchmarks by os.clock (CPU time): the engine's
+    # figure is the same kind, taken in the same run (wall, CPU).
     for n in (2000, 10000):
         name = "BM_PeerBullets/{}/iterations:3000".format(n)
         rows.append(("{:,} bullets, whole step (ms/step, mean)".format(n),
-                     lambda r, name=name: engine(bench, name, "time"),
+                     lambda r, name=name: engine(bench, name, "both"),
                      [("LOVE obj", lambda r, n=n: love_bullets(anchors, n)),
-                      ("LuaJIT obj", lambda r, n=n: cli_bullets(anchors, "luajit", n)),
-                      ("Lua 5.4 obj", lambda r, n=n: cli_bullets(anchors, "lua5.4", n))]))
+                      ("LuaJIT obj (CPU)", lambda r, n=n: cli_bullets(anchors, "luajit", n)),
+                      ("Lua 5.4 obj (CPU)", lambda r, n=n: cli_bullets(anchors, "lua5.4", n))]))
     for label, name, peer in (
-            ("10M real additions x = x + c (ms)", "BM_PeerFloatAdd", "floatadd"),
-            ("fib(30) (ms)", "BM_PeerFib30", "fib30"),
-            ("100k appends (ms; peer: strbuild)", "BM_PeerAppends", "strbuild"),
-            ("1M array fill and sum (ms)", "BM_PeerArrayFillSum", "array"),
-            ("100k string keys, ds_map (ms)", "BM_PeerStringKeys", "strkeys")):
-        rows.append((label, lambda r, name=name: engine(bench, name, "time"),
-                     [("Lua 5.4", lambda r, peer=peer: micro(anchors, "lua5.4", peer, r)),
-                      ("LuaJIT", lambda r, peer=peer: micro(anchors, "luajit", peer, r))]))
+            ("10M real additions x = x + c (ms, CPU)", "BM_PeerFloatAdd", "floatadd"),
+            ("fib(30) (ms, CPU)", "BM_PeerFib30", "fib30"),
+            ("100k appends (ms, CPU; peer: strbuild)", "BM_PeerAppends", "strbuild"),
+            ("1M array fill and sum (ms, CPU)", "BM_PeerArrayFillSum", "array"),
+            ("100k string keys, ds_map (ms, CPU)", "BM_PeerStringKeys", "strkeys")):
+        rows.append((label, lambda r, name=name: engine(bench, name, "cpu"),
+                     [("Lua 5.4 (CPU)", lambda r, peer=peer: micro(anchors, "lua5.4", peer, r)),
+                      ("LuaJIT (CPU)", lambda r, peer=peer: micro(anchors, "luajit", peer, r))]))
     return rows
 
 
@@ -160,10 +166,14 @@ def main():
         load = open("/proc/loadavg").read().split()[:3]
         print("# round {} (load {})".format(r, " ".join(load)), flush=True)
         for name, measure, peers in rows:
-            e = measure(r)
-            results[name]["engine"].append(e)
-            line = ["  {}: engine {}".format(name, fmt(e))]
+            measured = measure(r)
+            # A (wall, CPU) pair serves the wall-clock peers and the "(CPU)" ones.
+            wall, cpu = measured if isinstance(measured, tuple) else (measured, measured)
+            results[name]["engine"].append(wall)
+            line = ["  {}: engine {}".format(name, fmt(wall) if wall == cpu else
+                                               "{} (CPU {})".format(fmt(wall), fmt(cpu)))]
             for label, peer_measure in peers:
+                e = cpu if "(CPU)" in label else wall
                 p = peer_measure(r) if peer_installed(label) else None
                 results[name]["peers"][label].append(p)
                 ratio = e / p if (e is not None and p) else None
