@@ -3,7 +3,7 @@
 // through the value operators; built-ins are called by table index through
 // CallBuiltin as the compiler emits them; scripts call scripts directly with
 // a ScriptFrame each. One benchmark iteration is one whole workload, as one
-// execution of the peer's. tools/perf/peers.sh runs these interleaved with
+// execution of the peer's. bench/peers/compare.py runs these interleaved with
 // the peer programs and prints the ratios.
 #include <benchmark/benchmark.h>
 
