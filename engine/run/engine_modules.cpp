@@ -5,11 +5,15 @@
 #include "engine/assets/background.h"
 #include "engine/assets/path.h"
 #include "engine/assets/sprite_table.h"
+#include "engine/audio/audio_builtins.h"
+#include "engine/audio/audio_group.h"
+#include "engine/audio/audio_sound.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/function_table.h"
 #include "engine/core/math_builtins.h"
+#include "engine/data/chunk_reader.h"
 #include "engine/data/code_binding.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
@@ -37,6 +41,7 @@
 #include "engine/run/builtin_groups.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/game_options.h"
 #include "engine/run/game_window.h"
 #include "engine/run/run_variables.h"
 #include "engine/run/start.h"
@@ -45,6 +50,7 @@
 #include "engine/scene/camera_follow.h"
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/scene/scene_variables.h"
+#include "engine/sequence/sequence_loader.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/engine_room_variables.h"
 #include "engine/world/event_dispatch.h"
@@ -112,12 +118,14 @@ void QueueDebugMessage(int32_t type, const char* text)
     if (!g_GameHeader.noDebug) Debug_QueueMessage(type, text);
 }
 
-// The resources drawing reads (texture pages, sprites, backgrounds), the
-// application-surface built-ins, and the draw pipeline of graphics start-up.
+// The resources drawing reads (texture pages, sprites and their sequences,
+// curves, backgrounds), the application-surface built-ins, and the draw
+// pipeline of graphics start-up.
 void InstallGraphics()
 {
     TextureChunks_Register();
     Sprite_Install();
+    Sequence_Install();
     Background_Register();
     Path_Install();
     Script_RegisterChunkHandlers();
@@ -142,6 +150,21 @@ void InstallBuiltinGroups()
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Tilemap_RegisterFunctions);
 }
 
+// AGRP is read only while the options' audio flag is set (OPTN comes first
+// in the file).
+void ReadAudioGroups(ChunkReader& chunk)
+{
+    if (g_OptionChunkValues.newAudio) AudioGroup_Load(chunk);
+}
+
+// The sounds of the data file and their groups, and the audio built-ins.
+void InstallAudio()
+{
+    Audio_RegisterChunkHandlers();
+    Chunk_RegisterHandler("AGRP", ChunkPass::Process, ReadAudioGroups);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Sound, Audio_RegisterFunctions);
+}
+
 } // namespace
 
 void File_RegisterFunctions()
@@ -159,6 +182,7 @@ const char* const kEngineModulesNotBuilt[] = {
     "timeline names",    // the timeline table keeps no names yet
     "engine/extension",  // extension functions
     "data image bounds", // blocks inside the loaded data image
+    "sequence track effects", // graphic and instance tracks acting on sprites and instances
     nullptr,
 };
 
@@ -229,6 +253,7 @@ void EngineModules_Install()
     InstallCameras();
     InstallGraphics();
     InstallBuiltinGroups();
+    InstallAudio();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::File, File_RegisterFunctions);
     EngineModules_AttachBuiltinVariables();
 }

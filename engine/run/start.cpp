@@ -12,6 +12,8 @@
 #include "engine/assets/background.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_builtins.h"
+#include "engine/audio/audio_sound.h"
 #include "engine/buffer/buffer.h"
 #include "engine/core/builtin_constants.h"
 #include "engine/core/builtin_variables.h"
@@ -65,6 +67,7 @@
 #include "engine/runtime/room_change.h"
 #include "engine/runtime/room_switch.h"
 #include "engine/runtime/step.h"
+#include "engine/sequence/sequence_loader.h"
 #include "engine/runtime/step_phases.h"
 #include "engine/store/platform_services.h"
 #include "engine/store/store.h"
@@ -136,6 +139,19 @@ void InitConstants()
     Code_Constant_Init(options);
 }
 
+// The loaded sequences' event functions and moments, then playback.
+bool PrepareSequences()
+{
+    const bool bound = Sequence_Prepare();
+    return SequenceManager_Prepare() && bound;
+}
+
+bool PrepareSounds()
+{
+    Audio_PrepareSounds();
+    return true;
+}
+
 struct PrepareStepRow {
     const char* log;     // null: logs nothing
     const char* failure; // null: cannot fail
@@ -150,8 +166,8 @@ constexpr PrepareStepRow kPrepareSteps[] = {
     {"Object_Prepare() \n", "Failed to compile the actions in the objects.", Object_Prepare},
     {"Room_Prepare() \n", nullptr, Room_Prepare},
     {nullptr, nullptr, PrepareAudio},
-    {nullptr, "Failed to prepare Sequences", SequenceManager_Prepare},
-    {nullptr, nullptr, Audio_LoadDefaultGroup},
+    {nullptr, "Failed to prepare Sequences", PrepareSequences},
+    {nullptr, nullptr, PrepareSounds},
     {"InitGraphics() \n", nullptr, nullptr},
 };
 static_assert(std::size(kPrepareSteps) == size_t(PrepareStep::Count));
@@ -452,7 +468,7 @@ bool PrepareGame()
     if (!RunPrepareSteps()) return false;
     Log("Run_Start\n");
     Run_Start();
-    Audio_ReportSystemStatus();
+    Audio_PostSystemStatus();
     return true;
 }
 
@@ -473,9 +489,9 @@ void Run_ShutdownIO()
     g_Profiler.DumpAtExit();
 }
 
-// Each module goes down in this order. Not freed here: the memory hook, the
-// global pointers and the sequence store (no module yet); instances, event
-// lists and data structures (their tables outlive the run).
+// Each module goes down in this order. Not freed here: the memory hook and
+// the global pointers; instances, event lists and data structures (their
+// tables outlive the run).
 void Run_Shutdown()
 {
     // The output device mixes from the data image and the audio tables: it
@@ -486,6 +502,7 @@ void Run_Shutdown()
     Network_Shutdown();
     Store_Shutdown();
     SequenceManager_Free();
+    Sequence_FreeTables();
     Highscore_Save();
     Code_Constant_Free();
     FreeFunctionTable();

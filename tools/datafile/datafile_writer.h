@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/datafile/sequence_records.h"
+
 struct CompiledFunctionEntry;
 struct CompiledCodeInfo;
 
@@ -257,6 +259,18 @@ struct DataFileFunctions {
     std::vector<DataFileCodeLocals> codeLocals{};
 };
 
+// A SOND record. kind: 101 a RIFF/WAVE entry, 103 Ogg decoded at load,
+// 102 Ogg decoded while playing, 1..100 a file of its own.
+struct DataFileSound {
+    std::string name{};
+    int32_t kind = 101;
+    std::string fileName{}; // empty: offset 0
+    float gain = 1.0f;
+    int32_t group = 0;
+    int32_t audioIndex = 0; // its entry in its group's AUDO chunk
+    bool emptySlot = false; // written as offset 0
+};
+
 class DataFileWriter {
 public:
     DataFileWriter();
@@ -280,8 +294,20 @@ public:
     DataFileWriter& Strg();
     DataFileWriter& Glob(const std::vector<int32_t>& codeIndices);
     DataFileWriter& Dken(const std::vector<int32_t>& codeIndices);
+    DataFileWriter& Sond(const std::vector<DataFileSound>& sounds);
+    // Group names in group order; an empty name is written as offset 0.
+    DataFileWriter& Agrp(const std::vector<std::string>& names);
+    // The data file's AUDO chunk: group 0's entries (each a length word,
+    // then the bytes); entry offsets are file offsets.
+    DataFileWriter& Audo(const std::vector<std::vector<uint8_t>>& entries);
     // A chunk whose data is given as is (tests of unknown, empty or damaged chunks).
     DataFileWriter& Raw(const char* tag, std::vector<uint8_t> data);
+    // A chunk whose data depends on its start's file offset modulo 4 (phase),
+    // built again once its place is known.
+    DataFileWriter& RawPhased(const char* tag, std::function<std::vector<uint8_t>(size_t phase)> build);
+    // SEQN: the sequence records (sequence_records.h); ACRV: the curves.
+    DataFileWriter& Seqn(const std::vector<DataFileSequence>& sequences);
+    DataFileWriter& Acrv(const std::vector<DataFileCurve>& curves);
 
     // The whole file; the writer can finish again with the same result.
     std::vector<uint8_t> Finish();
