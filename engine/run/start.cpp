@@ -45,6 +45,7 @@
 #include "engine/files/save_area.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/options.h"
+#include "engine/graphics/texture_decode_ahead.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_format.h"
 #include "engine/input/gamepad.h"
@@ -516,6 +517,7 @@ void Run_Shutdown()
     LoadSave_Shutdown();
     VertexFormat_FreeAll();
     Background_Shutdown();
+    TextureDecode_Reset();
     Texture_FreeAll();
     Script_Free();
     Variable_BuiltIn_Free();

@@ -193,12 +193,10 @@ void PerformEvent(CInstance* instance, QXObjectBase* other, int32_t type, int32_
 void PerformEventAll(int32_t type, int32_t subtype)
 {
     if (!g_RunRoom || RoomChangePending()) return;
-    CInstance* next = nullptr;
-    for (CInstance* instance = g_RunRoom->activeInstances.head; instance; instance = next) {
-        next = instance->roomNext;
-        if (instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED)) continue;
+    InstanceList_Walk(&g_RunRoom->activeInstances, [type, subtype](CInstance* instance) {
+        if (instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED)) return;
         PerformEventChecked(instance, instance, instance->objectIndex, type, subtype);
-    }
+    });
 }
 
 void Perform_Event(int32_t type, int32_t subtype)

@@ -186,8 +186,10 @@ void CInstance::Detach()
     Collision_Remove(this);
     // An instance whose object changed this step is still in the previous
     // object's lists.
-    Object_RemoveInstance(previousObjectDef, this);
-    Object_RemoveInstance(objectDef, this);
+    if (!(instanceFlags & INSTFLAG_LEFT_OBJECT_LISTS)) {
+        Object_RemoveInstance(previousObjectDef, this);
+        Object_RemoveInstance(objectDef, this);
+    }
     delete skeleton;
     skeleton = nullptr;
     QXObjectBase::PreFree();
