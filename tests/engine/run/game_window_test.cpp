@@ -12,6 +12,7 @@
 #include "engine/core/window_pump.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/options.h"
+#include "engine/input/input_builtins.h"
 #include "engine/input/input_latch.h"
 #include "engine/input/keycodes.h"
 #include "engine/run/frame_loop.h"
