@@ -2,7 +2,7 @@
 // lists: which raises each step makes (a listener records them), and which
 // instances the at-cursor and enter/leave forms reach. The input latch is
 // driven through its window-message receivers; the mouse's room position is
-// its window position (a room without views, no display).
+// its window position (a room without views, the window its size).
 #include "engine/runtime/input_events.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/graphics/display.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/present.h"
+#include "engine/graphics/view_mapping.h"
 #include "engine/input/input_latch.h"
 #include "engine/input/keycodes.h"
 #include "tests/engine/world/collision_test_support.h"
@@ -51,7 +53,14 @@ public:
         CollisionTest::SetUp();
         m_visible = g_Pacing.windowVisible;
         m_version2 = Game_Version2Flag;
+        m_display = g_Display;
         g_Pacing.windowVisible = true;
+        // A window the room's size, no views: room pixels are window pixels.
+        m_room.width = m_room.height = kRoomSize;
+        g_Display.displayWidth = g_Display.frameBufferWidth = kRoomSize;
+        g_Display.displayHeight = g_Display.frameBufferHeight = kRoomSize;
+        g_Display.keepAspect = false;
+        ViewMapping_TestReset();
         Game_Version2Flag = false;
         IO_ClearSystemKeys();
         IO_Init();
@@ -68,6 +77,7 @@ public:
         IO_ClearSystemKeys();
         g_Pacing.windowVisible = m_visible;
         Game_Version2Flag = m_version2;
+        g_Display = m_display;
         CollisionTest::TearDown();
     }
 
@@ -91,8 +101,10 @@ public:
     }
 
 private:
+    static constexpr int32_t kRoomSize = 256;
     bool m_visible = false;
     bool m_version2 = false;
+    DisplayState m_display;
 };
 
 TEST_F(InputEventsTest, LeftShiftIsHeldEveryStepAndReleasedInOne)
