@@ -1,13 +1,10 @@
-// The window's view mappings and the conversions between window and room
-// positions. Each of 32 records says which room area (x, y, width, height,
-// angle) shows in which port, through which surface and camera; the frame
-// pipeline rebuilds them every frame with the port scale it lays the ports
-// out with. A window point is first mapped into the application surface
-// (its screen rectangle, the frame-buffer size and the port scale), then
-// through a view: the camera's inverse view-projection with cameras, the
-// legacy view area and angle without. Results are whole pixels; nothing here
-// divides by a zero size. Also the mouse_x and mouse_y built-in variables.
-// Main thread only.
+// The window's view mappings and the window-to-room conversions. Each of 32
+// records says which room area (x, y, width, height, angle) shows in which
+// port, through which surface and camera; the frame pipeline rebuilds them
+// every frame with its port scale. A window point is mapped into the
+// application surface, then through a view: the camera's inverse
+// view-projection, or the legacy area and angle. Results are whole pixels;
+// no zero size is divided by. Also mouse_x and mouse_y. Main thread only.
 #pragma once
 
 #include <cstdint>

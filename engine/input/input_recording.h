@@ -1,13 +1,11 @@
-// Input recording and replay: with -record every step's frame copy of the
-// keyboard and mouse state is appended to a file as one 5086-byte record;
-// with -playback the records replace the devices, one per step. The file is
-// a plain sequence of records in little-endian byte order without a header,
-// opened under the command line's name as given (a launch argument, not
-// script input: no save-area mapping). Replay wins when both are asked for.
-// A record file is outside input: only whole records are read, the keyboard
-// string is cut at its 1025th element and invalid code points become
-// U+FFFD. The mode is fixed at IO_Init; the file stays open until
-// IO_Shutdown. Main thread only.
+// Input recording and replay: with -record each step's frame copy is
+// appended to a file as one 5086-byte record; with -playback the records
+// replace the devices, one per step (replay wins when both are asked). The
+// file is records in little-endian order, no header, opened under the
+// command line's name as given. It is outside input: only whole records are
+// read, the keyboard string is cut at its 1025th element and invalid code
+// points become U+FFFD. The mode is fixed at IO_Init; the file stays open
+// until IO_Shutdown. Main thread only.
 #pragma once
 
 #include <cstdint>

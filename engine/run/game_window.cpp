@@ -6,10 +6,7 @@
 #include <cstring>
 
 #include "engine/core/console.h"
-#include "engine/core/conversions.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/function_table.h"
-#include "engine/core/rvalue.h"
 #include "engine/core/utf8.h"
 #include "engine/core/window_pump.h"
 #include "engine/graphics/display.h"

@@ -1,12 +1,11 @@
 // The interaction built-in group (Function_Interaction_Init), registered
-// whole in its fixed order: the splash setters and shows, the legacy media
-// shows, the dialog and error rows, the highscore rows, the input and
-// file-name dialogs, the keyboard and mouse built-ins and the clearing ones;
-// for header major version 2 and above also the virtual-keyboard no-ops and
-// the gesture settings at the end. This file holds the rows that need the
-// window or the shell: the splash and media shows (nothing is shown here;
-// each clears the input), show_error, show_info, load_info and the key
-// built-ins that reach the game window. Main thread only.
+// whole in its fixed order: splash and legacy media shows, dialogs and
+// errors, highscores, input and file-name dialogs, keyboard, mouse and
+// clearing built-ins; from header major version 2 on also the
+// virtual-keyboard no-ops and the gesture settings. Here are the rows that
+// need the window or the shell: the shows (nothing is shown; each clears the
+// input), show_error, show_info, load_info and the window's key built-ins.
+// Main thread only.
 #pragma once
 
 #include "engine/core/function_table.h"

@@ -1,12 +1,10 @@
 // The game window's script-facing state and geometry: caption, cursor code,
 // window colour, position, size and rectangle requests, centring, size
 // limits, mouse placement and the monitors' visible parts. Positions are
-// SDL's client-area positions (no frame arithmetic); size changes are only
-// requested here and carried out by the display reset after its countdown.
-// Position and centring requests are ignored while full screen; a size
-// request is kept and applied when the game is windowed again. The caption
-// is owned here; the colour is the frame pipeline's window colour. Main
-// thread only.
+// SDL's client-area positions; size changes are only requested here and
+// made by the display reset after its countdown. While full screen,
+// position and centring are ignored and a size request waits. The caption
+// is owned here; the colour is the frame pipeline's. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,11 @@
 // The input event phases of the step: keyboard, key-press and key-release
 // events per key code (8..255) with the any-key and no-key forms, then the
-// mouse events: held, pressed and released buttons on the instances under
-// the mouse and globally, enter and leave, and the wheel. Each raise walks
-// the per-event object list under a fresh creation-stamp mark, so instances
-// created while it runs wait for the next step. The mouse phase does nothing
-// while the game window is not shown; it keeps the mouse's room position
-// (current and previous) and each instance's mouse-over bits. The joystick
-// phase is not built yet: it reports once. Main thread only.
+// mouse events: buttons on the instances under the mouse and globally,
+// enter and leave, the wheel. Each raise walks the per-event object list
+// under a fresh creation-stamp mark. The mouse phase does nothing while the
+// window is not shown; it keeps the mouse's room position and each
+// instance's mouse-over bits. The joystick phase is not built yet: it
+// reports once. Main thread only.
 #pragma once
 
 #include <cstdint>
