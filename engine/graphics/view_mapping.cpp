@@ -93,6 +93,16 @@ bool ViewContains(int32_t index, int32_t wx, int32_t wy, int32_t* x, int32_t* y)
     return InPort(m, sx, sy);
 }
 
+// Device 0..9's position in the room (its window position without a room).
+void MouseRoom(int32_t device, int32_t* x, int32_t* y)
+{
+    if (device < 0 || device >= IO_MOUSE_DEVICES) return;
+    const IOFrameState& f = IO_GetFrameState();
+    *x = f.deviceX[device];
+    *y = f.deviceY[device];
+    if (Room_GetSettings()) Window_ToRoom(f.deviceX[device], f.deviceY[device], x, y);
+}
+
 bool GV_MouseX(QXObjectBase*, int32_t, RValue* r) { return engine_variables::Real(r, Window_MouseRoomX(0)); }
 bool GV_MouseY(QXObjectBase*, int32_t, RValue* r) { return engine_variables::Real(r, Window_MouseRoomY(0)); }
 
@@ -230,21 +240,15 @@ int32_t View_AtWindowPoint(int32_t wx, int32_t wy)
 
 int32_t Window_MouseRoomX(int32_t device)
 {
-    if (device < 0 || device >= IO_MOUSE_DEVICES) return 0;
-    const IOFrameState& f = IO_GetFrameState();
-    if (!Room_GetSettings()) return f.deviceX[device];
     int32_t x = 0, y = 0;
-    Window_ToRoom(f.deviceX[device], f.deviceY[device], &x, &y);
+    MouseRoom(device, &x, &y);
     return x;
 }
 
 int32_t Window_MouseRoomY(int32_t device)
 {
-    if (device < 0 || device >= IO_MOUSE_DEVICES) return 0;
-    const IOFrameState& f = IO_GetFrameState();
-    if (!Room_GetSettings()) return f.deviceY[device];
     int32_t x = 0, y = 0;
-    Window_ToRoom(f.deviceX[device], f.deviceY[device], &x, &y);
+    MouseRoom(device, &x, &y);
     return y;
 }
 

@@ -91,25 +91,21 @@ void RaiseHeld()
     if (!any) IO_RaiseMouseEventAtCursor(kNoButton);
 }
 
-void RaisePressed()
+// Per button with the flag on device 0: the at-cursor event, the global
+// event of every button, then the button's own global event.
+void RaiseButtonEdges(bool (*flag)(int32_t button, int32_t device), int32_t cursorBase, int32_t global,
+                      int32_t globalBase)
 {
     for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b) {
-        if (!IO_ButtonPressed(b, 0)) continue;
-        IO_RaiseMouseEventAtCursor(b + kPressBase);
-        IO_RaiseMouseEvent(kGlobalPress);
-        IO_RaiseMouseEvent(b + kGlobalPressBase);
+        if (!flag(b, 0)) continue;
+        IO_RaiseMouseEventAtCursor(b + cursorBase);
+        IO_RaiseMouseEvent(global);
+        IO_RaiseMouseEvent(b + globalBase);
     }
 }
 
-void RaiseReleased()
-{
-    for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b) {
-        if (!IO_ButtonReleased(b, 0)) continue;
-        IO_RaiseMouseEventAtCursor(b + kReleaseBase);
-        IO_RaiseMouseEvent(kGlobalRelease);
-        IO_RaiseMouseEvent(b + kGlobalReleaseBase);
-    }
-}
+void RaisePressed() { RaiseButtonEdges(IO_ButtonPressed, kPressBase, kGlobalPress, kGlobalPressBase); }
+void RaiseReleased() { RaiseButtonEdges(IO_ButtonReleased, kReleaseBase, kGlobalRelease, kGlobalReleaseBase); }
 
 bool Listed(std::span<const int32_t> row, int32_t objectIndex)
 {

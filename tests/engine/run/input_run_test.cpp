@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -288,12 +288,9 @@ protected:
         DataFile_AddTextureChunks(w, textures);
         const std::vector<uint8_t> file = DataFile_FinishWithResources(w, textures, resources);
         const std::string path = (m_folder / "game.win").string();
-        FILE* out = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(out, nullptr);
-        if (out) {
-            EXPECT_EQ(std::fwrite(file.data(), 1, file.size(), out), file.size());
-            std::fclose(out);
-        }
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        EXPECT_TRUE(out.good()) << path;
         return path;
     }
 
