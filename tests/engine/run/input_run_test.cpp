@@ -24,6 +24,7 @@
 #include "engine/input/input_recording.h"
 #include "engine/run/start.h"
 #include "engine/world/instance.h"
+#include "tests/engine/run/compiled_call.h"
 #include "tests/engine/run/engine_hooks_snapshot.h"
 #include "tests/gl_leak_check.h"
 #include "tools/datafile/datafile_writer.h"
@@ -57,15 +58,6 @@ struct Seen {
     std::vector<uint64_t> hashes; // per step
 };
 Seen g_Seen;
-
-RValue Call(QXObjectBase* self, const FunctionRecord& function, std::vector<RValue> args = {})
-{
-    std::vector<RValue*> pointers;
-    for (RValue& arg : args) pointers.push_back(&arg);
-    RValue result;
-    CallBuiltin(self, self, &result, int(args.size()), function.index, pointers.data());
-    return result;
-}
 
 RValue Get(QXObjectBase* self, int32_t id)
 {
