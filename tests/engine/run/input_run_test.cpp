@@ -272,7 +272,7 @@ protected:
             .Objt({player})
             .Room({room})
             .Code(rows)
-            .Vari({.globalCount = DKL_USER_VARIABLE_COUNT, .instanceCount = DKL_USER_VARIABLE_COUNT})
+            .Vari({}) // the code's descriptor gives the variable counts; VARI lists no records
             .Func({.names = functions})
             .Glob({})
             .Dken({});
