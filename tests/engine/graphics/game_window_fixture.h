@@ -48,6 +48,17 @@ protected:
         return true;
     }
 
+    // A size x size game window with the display started on it (its
+    // start-up lines kept off the output); false when either failed.
+    bool StartDisplay(int size)
+    {
+        if (!OpenGameWindow(size, size)) return false;
+        testing::internal::CaptureStdout();
+        const bool started = GR_D3D_Init(window.get(), size, size, 0);
+        testing::internal::GetCapturedStdout();
+        return started;
+    }
+
     // The size x size back buffer, read through a staging copy, row 0 (the
     // top) first.
     std::vector<uint32_t> BackBufferPixels(int size)

@@ -87,11 +87,7 @@ protected:
 
     void SetUp() override
     {
-        if (!OpenGameWindow(kSize, kSize)) return;
-        testing::internal::CaptureStdout();
-        const bool started = GR_D3D_Init(window.get(), kSize, kSize, 0);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(StartDisplay(kSize));
         // The window has no vertical-blank wait: start in sleep timing so the
         // tests do not depend on the fallback's first message.
         g_Pacing.sleepTiming = true;

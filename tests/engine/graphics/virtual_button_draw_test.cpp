@@ -21,11 +21,7 @@ protected:
 
     void SetUp() override
     {
-        if (!OpenGameWindow(kSize, kSize)) return;
-        testing::internal::CaptureStdout();
-        const bool started = GR_D3D_Init(window.get(), kSize, kSize, 0);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(StartDisplay(kSize));
         m_gui = g_GuiSettings;
         IO_Init();
     }
