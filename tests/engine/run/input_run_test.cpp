@@ -22,6 +22,8 @@
 #include "engine/core/conversions.h"
 #include "engine/core/variable_access.h"
 #include "engine/input/input_recording.h"
+#include "engine/object/builtin_class.h"
+#include "engine/object/js_prototypes.h"
 #include "engine/run/start.h"
 #include "engine/world/instance.h"
 #include "tests/engine/run/compiled_call.h"
@@ -230,6 +232,11 @@ protected:
         m_info = CompiledCode_MakeInfo(g_InputRows, DKL_USER_VARIABLE_COUNT, g_InputVariables, g_InputBuiltins);
         CompiledCode_SetInfo(&m_info);
         m_hooks = EngineHooksSnapshot();
+        // As in a fresh process: shared prototypes that earlier tests made
+        // outside a game carry member ids of another variable-name table,
+        // and an unset variable of this game would read their members.
+        JS_ForgetPrototypes();
+        SharedObjects_Forget();
     }
     void TearDown() override
     {
