@@ -141,7 +141,10 @@ void GR_D3D_EndFrame()
 bool GR_D3D_PresentFrame()
 {
     if (g_Pacing.showPending) {
-        if (SDL_Window* window = GR_D3D_OutputWindow()) SDL_ShowWindow(window);
+        if (SDL_Window* window = GR_D3D_OutputWindow()) {
+            SDL_ShowWindow(window);
+            g_Pacing.windowVisible = true;
+        }
         Win_ProcessMessages();
         g_Pacing.showPending = false;
     }

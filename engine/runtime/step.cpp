@@ -118,13 +118,13 @@ bool RunUpdatePhases()
     HandleAlarm();
     if (ApplyAndStop()) return false;
     Step_Trace("keyboard");
-    InputEvents_Keyboard();
+    IO_QueueKeyboardEvents();
     if (ApplyAndStop()) return false;
     Step_Trace("joystick");
     InputEvents_Joystick();
     if (ApplyAndStop()) return false;
     Step_Trace("mouse");
-    InputEvents_Mouse();
+    IO_QueueMouseEvents();
     if (ApplyAndStop()) return false;
 
     Step_Trace("sequencesAdvance");

@@ -201,6 +201,11 @@ void PerformEventAll(int32_t type, int32_t subtype)
 
 void Perform_Event(int32_t type, int32_t subtype)
 {
+    Perform_EventFiltered(type, subtype, nullptr, nullptr);
+}
+
+void Perform_EventFiltered(int32_t type, int32_t subtype, EventInstanceFilter keep, void* context)
+{
     const uint64_t mark = g_EventPhaseCounter++;
     if (type < 0 || type >= EVENT_LIST_TYPES || subtype < 0 || subtype >= EVENT_LIST_SUBTYPES) return;
     // The row is read by position: an object built-in may rebuild it.
@@ -211,6 +216,7 @@ void Perform_Event(int32_t type, int32_t subtype)
         Instance_WalkList(def->instances, [&](CInstance* instance) {
             if (instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED)) return;
             if (instance->creationStamp > mark) return;
+            if (keep && !keep(instance, context)) return;
             PerformEvent(instance, instance, type, subtype);
         });
     }

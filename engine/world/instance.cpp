@@ -147,7 +147,8 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
       depth(0.0f),
       sortedDepth(0.0f),
       lastImageCount(-1.0f),
-      collisionStamp(-1)
+      collisionStamp(-1),
+      mouseOver(0)
 {
     treeLink.MakeEmpty();
     dirtyLink.MakeEmpty();

@@ -231,6 +231,10 @@ public:
     float sortedDepth; // depth with which it sits in the room's list
     float lastImageCount; // frame count when imageIndex was last rescaled
     int32_t collisionStamp;
+    // Mouse enter and leave (engine/runtime/input_events.h): bit 0 the mouse
+    // is inside, bit 1 outside, bits 2 and 3 set when bit 0 or 1 changed in
+    // this step. A new instance starts with all clear.
+    uint16_t mouseOver;
 
 private:
     // Leaves the pending lists, physics, the collision lists and the
