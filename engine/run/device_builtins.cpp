@@ -8,7 +8,7 @@
 #include "engine/graphics/application_surface.h"
 #include "engine/graphics/gui_view.h"
 #include "engine/input/input_latch.h"
-#include "engine/input/input_state.h"
+#include "engine/graphics/view_mapping.h"
 #include "engine/store/os_layer.h"
 
 namespace {

@@ -14,14 +14,15 @@
 #include "engine/files/file_sandbox.h"
 #include "engine/files/highscore.h"
 #include "engine/input/input_latch.h"
+#include "engine/run/window_settings.h"
 #include "engine/store/dialogs.h"
 
 namespace {
 
-// The window's caption text.
+// Every dialog is captioned with the window's caption.
 const char* Caption()
 {
-    return g_GameHeader.displayName ? g_GameHeader.displayName : "";
+    return Window_GetCaption();
 }
 
 bool LegacyTexts() { return g_GameHeader.majorVersion < 2; }
