@@ -4,6 +4,7 @@
 
 #include "engine/assets/background.h"
 #include "engine/assets/path.h"
+#include "engine/assets/sprite_font.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
@@ -23,6 +24,7 @@
 #include "engine/files/zip_extract.h"
 #include "engine/graphics/application_surface_builtins.h"
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/font.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/graphics_variables.h"
@@ -44,6 +46,7 @@
 #include "engine/scene/camera_follow.h"
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/scene/scene_variables.h"
+#include "engine/scene/sprite_builtins.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/engine_room_variables.h"
 #include "engine/world/event_dispatch.h"
@@ -93,7 +96,7 @@ void InstallCollector()
 
 void InstallCameras()
 {
-    InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Graphics_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Graphics_RegisterGroup);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Camera_RegisterFunctions);
 }
 
@@ -104,11 +107,13 @@ void QueueDebugMessage(int32_t type, const char* text)
     if (!g_GameHeader.noDebug) Debug_QueueMessage(type, text);
 }
 
-// The resources drawing reads (texture pages, sprites, backgrounds), the
+// The resources drawing reads (texture pages, fonts, sprites, backgrounds), the
 // application-surface built-ins, and the draw pipeline of graphics start-up.
 void InstallGraphics()
 {
     TextureChunks_Register();
+    Chunk_RegisterStage(ChunkStage::Reset, Font_Init);
+    Chunk_RegisterHandler("FONT", ChunkPass::Process, Font_LoadChunk);
     Sprite_Install();
     Background_Register();
     Path_Install();
@@ -135,6 +140,11 @@ void InstallBuiltinGroups()
 }
 
 } // namespace
+
+void Graphics_RegisterGroup()
+{
+    Graphics_RegisterFunctions({.path = Path_DrawBuiltinRows(), .sprites = SpriteBuiltins_Rows()});
+}
 
 void File_RegisterFunctions()
 {
@@ -195,12 +205,14 @@ void EngineModules_InstallKernelHooks()
     GC_AddExtraRoots(Instance_QueueRoots);
 }
 
-// Graphics: the surfaces' debugger messages. Runtime: the debugger link's
-// waiting, pause and messages.
+// Graphics: the surfaces' debugger messages and the sprite fonts' glyphs.
+// Runtime: the debugger link's waiting, pause and messages.
 void EngineModules_InstallEngineHooks()
 {
     EngineModules_InstallKernelHooks();
     g_EngineHooks.graphics.debugMessage = QueueDebugMessage;
+    g_EngineHooks.graphics.drawSpriteGlyph = SpriteFont_DrawGlyph;
+    g_EngineHooks.graphics.drawSpriteGlyphGeneral = SpriteFont_DrawGlyphGeneral;
     RuntimeHooks& runtime = g_EngineHooks.runtime;
     runtime.debuggerWaiting = Debugger_IsWaiting;
     runtime.debuggerPaused = Debugger_IsPaused;

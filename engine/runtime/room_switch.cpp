@@ -17,6 +17,7 @@
 #include "engine/data/gen8.h"
 #include "engine/extension/extension.h"
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/text.h"
 #include "engine/input/input_latch.h"
 #include "engine/input/virtual_buttons.h"
 #include "engine/particles/particle_system.h"
@@ -402,6 +403,7 @@ void Run_EndGame()
     Room_ResetRunning(0);
     g_RunRoom = nullptr;
     if (!Extension_FinalAll()) return;
+    Text_ResetState();
     Collision_ResetTreeForDeletion();
 }
 
