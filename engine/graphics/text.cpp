@@ -16,13 +16,12 @@ namespace {
 constexpr uint32_t LF = 10, CR = 13, SPACE = 32;
 
 std::unique_ptr<CFontDK> g_builtin;
-CFontDK* g_inUse = nullptr; // the font of the running operation
 
+// The font in use: the current font when it exists, else the built-in one.
 CFontDK* ChooseFont()
 {
     CFontDK* font = Font_Get(g_DrawState.font);
-    g_inUse = font ? font : Text_GetBuiltinFont();
-    return g_inUse;
+    return font ? font : Text_GetBuiltinFont();
 }
 
 bool IsNewline(uint32_t c) { return c == CR || c == LF; }
@@ -48,8 +47,6 @@ void RewriteHashes(std::string& text)
     }
     text.resize(out);
 }
-
-int32_t CharShift(uint32_t c) { return g_inUse ? g_inUse->GetCharShift(int32_t(c)) : 0; }
 
 int32_t LineHeight(CFontDK* font, int32_t separation) { return separation >= 0 ? separation : font->GetLineHeight(); }
 
@@ -158,7 +155,6 @@ void Text_ResetState()
 
 void Text_Shutdown()
 {
-    if (g_inUse == g_builtin.get()) g_inUse = nullptr;
     g_builtin.reset();
     Text_ResetState();
 }
@@ -183,6 +179,7 @@ void Text_SplitLines(std::string* text, int32_t wrapWidth, TextLines* out)
     out->buffer.clear();
     out->lines.clear();
     if (!text) return;
+    CFontDK* font = ChooseFont();
     if (!Game_Version2Flag) RewriteHashes(*text);
     const char* cursor = text->c_str();
     const int32_t n = UTF8_Length(cursor);
@@ -210,7 +207,7 @@ void Text_SplitLines(std::string* text, int32_t wrapWidth, TextLines* out)
         while (i < n && b[size_t(i)] == SPACE) ++i; // kept, not measured
         int32_t sum = 0;
         while (i < n && sum < wrapWidth && !IsNewline(b[size_t(i)])) {
-            sum += CharShift(b[size_t(i)]);
+            sum += font->GetCharShift(int32_t(b[size_t(i)]));
             ++i;
             previous = b[size_t(i)];
         }
