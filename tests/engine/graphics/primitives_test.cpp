@@ -210,15 +210,13 @@ TEST_F(PrimitivesPixelTest, AFilledRectangleCoversItsCornersInclusive)
 
 // Off whole coordinates: a line exactly on a pixel edge is lit on either
 // side by the rasteriser's rule. The strip's last pixel (the diamond-exit
-// rule leaves it) is the corner point's; the GPU layer draws no point lists
-// on this platform yet, so that one corner is not asserted.
+// rule leaves it) is the corner point's.
 TEST_F(PrimitivesPixelTest, AnOutlineSetsItsCorners)
 {
     Draw_Rectangle(1.5f, 1.5f, 5.5f, 5.5f, true);
     const std::vector<uint32_t> pixels = Pixels();
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
-            if (x == 1 && y == 6) continue;
             const bool edge = (x == 1 || x == 6) && y >= 1 && y <= 6;
             const bool rim = (y == 1 || y == 6) && x >= 1 && x <= 6;
             EXPECT_EQ(At(pixels, x, y), edge || rim ? kRed : kBlack) << x << ", " << y;

@@ -193,9 +193,8 @@ protected:
         return path;
     }
 
-    // Green, the six red glyph blocks, the blue rectangles, the white
-    // sprite glyphs. The outline's last corner is its point's: the GPU
-    // layer draws no point lists yet, so that pixel is not compared.
+    // Green, the six red glyph blocks, the blue rectangles (the outline's
+    // last corner is its corner point's), the white sprite glyphs.
     static std::vector<uint32_t> Expected()
     {
         struct Fill {
@@ -238,9 +237,7 @@ TEST_F(TextRunTest, GlyphBlocksRectanglesAndSpriteGlyphsLandWhereTheDrawEventPut
     ASSERT_EQ(g_Seen.steps, kReadAtStep) << printed;
     ASSERT_EQ(g_Seen.width, kWidth);
     ASSERT_EQ(g_Seen.height, kHeight);
-    std::vector<uint32_t> expected = Expected();
-    g_Seen.pixels[size_t(42) * kWidth + 40] = expected[size_t(42) * kWidth + 40];
-    EXPECT_EQ(Picture(g_Seen.pixels, kWidth), Picture(expected, kWidth));
+    EXPECT_EQ(Picture(g_Seen.pixels, kWidth), Picture(Expected(), kWidth));
     EXPECT_EQ(Font_Count(), 0) << "shutdown freed the fonts";
 }
 
