@@ -20,6 +20,7 @@
 #include "engine/graphics/camera_view.h"
 #include "engine/graphics/draw_state.h"
 #include "engine/graphics/glyph_cache.h"
+#include "engine/graphics/matrix.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/graphics/texture_group.h"
 #include "engine/graphics/texture_table.h"
@@ -218,6 +219,63 @@ TEST_F(FontTest, MissingCharactersShowTheBoxGlyphOrNothing)
         font.textureSlot = -1; // the slot is the test's
     }
     Texture_FreeSlot(slot);
+}
+
+// "aa" of a font whose 'a' is 8 x 8 advancing 10, on a 16 x 16 slot.
+class FontLineTest : public FontTest {
+protected:
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        font.SetOwnedGlyphs({{'a', 1, 1, 8, 8, 10, 0, 0}});
+        font.SortGlyphs();
+        font.textureSlot = Texture_AddBlank(16, 16, false);
+    }
+    std::vector<VertexTextured> Queued()
+    {
+        const int queued = GR_Batch_Queued();
+        auto* end = static_cast<VertexTextured*>(
+            GR_Batch_AllocVerts(PR_TRIANGLELIST, Texture_GetRecord(font.textureSlot), VF_TEXTURED, 0));
+        return std::vector<VertexTextured>(end - queued, end);
+    }
+    CFontDK font;
+};
+
+TEST_F(FontLineTest, TurnedLinesRunAlongTheAngle)
+{
+    font.DrawTextTransformed(10.0f, 50.0f, Line("aa").data(), 1.0f, 1.0f, 90.0f, 0xFFFFFF, 1.0f);
+    const std::vector<VertexTextured> v = Queued();
+    ASSERT_EQ(v.size(), 12u);
+    // Corners TL, TR, BR of each quad: the glyph's top edge points up the screen.
+    const float expected[2][3][2] = {{{9, 49}, {9, 39}, {19, 39}}, {{9, 39}, {9, 29}, {19, 29}}};
+    for (int q = 0; q < 2; ++q) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(v[size_t(6 * q + k)].x, expected[q][k][0], 1e-4) << q << " " << k;
+            EXPECT_NEAR(v[size_t(6 * q + k)].y, expected[q][k][1], 1e-4) << q << " " << k;
+        }
+    }
+}
+
+TEST_F(FontLineTest, GradientsRunAcrossTheLine)
+{
+    constexpr uint32_t red = 0x0000FF, blue = 0xFF0000, green = 0x00FF00;
+    font.DrawTextColour(0.0f, 0.0f, Line("aa").data(), red, blue, green, green, 1.0f);
+    const std::vector<VertexTextured> v = Queued();
+    ASSERT_EQ(v.size(), 12u);
+    // The top-left and top-right corner of each glyph: the vertex with the
+    // smallest y at the smallest and the largest x.
+    auto corner = [&](int quad, bool right) {
+        const VertexTextured* best = &v[size_t(6 * quad)];
+        for (int k = 0; k < 6; ++k) {
+            const VertexTextured& c = v[size_t(6 * quad + k)];
+            if (c.y < best->y || (c.y == best->y && (right ? c.x > best->x : c.x < best->x))) best = &c;
+        }
+        return best->colour & 0xFFFFFFu;
+    };
+    EXPECT_EQ(corner(0, false), red);
+    EXPECT_EQ(corner(0, true), Colour_Merge(red, blue, 0.5f));
+    EXPECT_EQ(corner(1, false), Colour_Merge(red, blue, 0.5f));
+    EXPECT_EQ(corner(1, true), blue);
 }
 
 // ---- Font files ----------------------------------------------------------------

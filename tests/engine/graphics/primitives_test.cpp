@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/core/error.h"
+#include "engine/core/function_table.h"
 #include "engine/core/value_fixture.h"
+#include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/draw_state.h"
 #include "engine/graphics/graphics_layer.h"
 #include "engine/graphics/matrix.h"
@@ -173,6 +175,28 @@ TEST_F(PrimitivesTest, TheBuilderKeeps1001VerticesAndSubmitsWholePrimitives)
     }
     Draw_PrimitiveEnd();
     EXPECT_EQ(GR_Batch_Queued(), 0) << "kind 9 submits nothing, again";
+}
+
+// Entered with fewer arguments than they read: the missing ones are not read.
+TEST_F(PrimitivesTest, RoundRectExtReadsOnlyTheArgumentsItIsGiven)
+{
+    int32_t index = -1;
+    if (!Function_FindByName("draw_roundrect_ext", &index)) Graphics_RegisterFunctions();
+    ASSERT_TRUE(Function_FindByName("draw_roundrect_ext", &index));
+    const BuiltinRoutine routine = g_FunctionTable.entries[index].routine;
+    // Box (0, 0) .. (40, 20); then radii 0.5 and outline 0.5.
+    RValue args[7] = {object_cleanup::Real(0), object_cleanup::Real(0), object_cleanup::Real(40), object_cleanup::Real(20),
+                      object_cleanup::Real(0.5), object_cleanup::Real(0.5), object_cleanup::Real(0.5)};
+    RValue result;
+    routine(&result, nullptr, nullptr, 5, args);
+    const auto filled = Queued<VertexTextured>(PR_TRIANGLEFAN, VF_TEXTURED);
+    ASSERT_EQ(filled.size(), 24u + 6u) << "radius 10, filled";
+    EXPECT_FLOAT_EQ(filled[0].x, 21.005f) << "the centre of 1 .. 41.01";
+    EXPECT_FLOAT_EQ(filled[1].x, 41.01f) << "the first arc point touches the right edge";
+    EXPECT_FLOAT_EQ(filled[7].y, 21.01f) << "a quarter round: the bottom edge";
+    GR_Batch_Flush();
+    routine(&result, nullptr, nullptr, 7, args);
+    EXPECT_EQ(Queued<VertexTextured>(PR_LINESTRIP, VF_TEXTURED).size(), 30u) << "outline 0.5 is on";
 }
 
 // ---- Pixels --------------------------------------------------------------------
