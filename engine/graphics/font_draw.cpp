@@ -65,8 +65,15 @@ void DrawSpriteGlyph(const CFontDK& font, const FontGlyph& g, float x, float y, 
 
 double Radians(float degrees) { return double(float(degrees * 3.14159274f / 180.0f)); }
 
-// Left-to-right blend position of a glyph in a gradient line.
-float Fraction(float position, float width) { return width > 0.0f ? position / width : 0.0f; }
+// The corner colours of a glyph whose advance spans [position, position +
+// advance) of a gradient line of the given width (an empty line blends at 0).
+Corners GradientCorners(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float position, float advance,
+                        float width)
+{
+    const float from = width > 0.0f ? position / width : 0.0f;
+    const float to = width > 0.0f ? (position + advance) / width : 0.0f;
+    return {Colour_Merge(c1, c2, from), Colour_Merge(c1, c2, to), Colour_Merge(c4, c3, to), Colour_Merge(c4, c3, from)};
+}
 
 } // namespace
 
@@ -145,22 +152,21 @@ void CFontDK::DrawTextColour(float x, float y, const uint32_t* line, uint32_t c1
         const FontGlyph* g = FindGlyph(int32_t(*ch));
         if (!g) continue;
         const float advance = float(g->shift) * scaleX;
-        const float from = Fraction(position, width), to = Fraction(position + advance, width);
-        const uint32_t tl = Colour_Merge(c1, c2, from), tr = Colour_Merge(c1, c2, to);
-        const uint32_t br = Colour_Merge(c4, c3, to), bl = Colour_Merge(c4, c3, from);
+        const Corners k = GradientCorners(c1, c2, c3, c4, position, advance, width);
         if (sprite >= 0) {
             if (*ch != 32) {
                 g_EngineHooks.graphics.drawSpriteGlyphGeneral(sprite, g->width, x + float(g->offset) * scaleX, y,
-                                                               scaleX, scaleY, 0.0f, tl, tr, br, bl, alpha);
+                                                               scaleX, scaleY, 0.0f, k.tl, k.tr, k.br, k.bl, alpha);
             }
         } else if (atlas) {
             GR_TPE_DrawGeneral(atlas, float(g->x - 1), float(g->y - 1), float(g->width + 2), float(g->height + 2),
                                float(g->offset) + x - 1.0f, y - float(ascenderOffset) * scaleY - 1.0f, scaleX, scaleY,
-                               0.0f, tl, tr, br, bl, alpha);
+                               0.0f, k.tl, k.tr, k.br, k.bl, alpha);
         } else {
             GR_Texture_DrawGeneral(textureSlot, float(g->x - 1), float(g->y - 1), float(g->width + 2),
                                    float(g->height + 2), float(g->offset) + x - 1.0f,
-                                   y - float(ascenderOffset) * scaleY - 1.0f, 1.0f, 1.0f, 0.0f, tl, tr, br, bl, alpha);
+                                   y - float(ascenderOffset) * scaleY - 1.0f, 1.0f, 1.0f, 0.0f, k.tl, k.tr, k.br,
+                                   k.bl, alpha);
         }
         x += advance;
         position += advance;
@@ -179,24 +185,22 @@ void CFontDK::DrawTextTransformedColour(float x, float y, const uint32_t* line, 
         const FontGlyph* g = FindGlyph(int32_t(*ch));
         if (!g) continue;
         const float advance = float(g->shift) * scaleX;
-        const float from = Fraction(position, width), to = Fraction(position + advance, width);
-        const uint32_t tl = Colour_Merge(c1, c2, from), tr = Colour_Merge(c1, c2, to);
-        const uint32_t br = Colour_Merge(c4, c3, to), bl = Colour_Merge(c4, c3, from);
+        const Corners k = GradientCorners(c1, c2, c3, c4, position, advance, width);
         if (sprite >= 0) {
             if (*ch != 32) {
                 g_EngineHooks.graphics.drawSpriteGlyphGeneral(
                     sprite, g->width, float(px + g->offset * c * xscale), float(py - g->offset * s * xscale), xscale,
-                    yscale, angle, tl, tr, br, bl, alpha);
+                    yscale, angle, k.tl, k.tr, k.br, k.bl, alpha);
             }
         } else {
             const float qx = float((g->offset - 1) * double(xscale) + px), qy = float(py - yscale);
             if (atlas) {
                 GR_TPE_DrawGeneral(atlas, float(g->x - 1), float(g->y - 1), float(g->width + 2), float(g->height + 2),
-                                   qx, qy, xscale, yscale, float(radians), tl, tr, br, bl, alpha);
+                                   qx, qy, xscale, yscale, float(radians), k.tl, k.tr, k.br, k.bl, alpha);
             } else {
                 GR_Texture_DrawGeneral(textureSlot, float(g->x - 1), float(g->y - 1), float(g->width + 2),
-                                       float(g->height + 2), qx, qy, xscale, yscale, float(radians), tl, tr, br, bl,
-                                       alpha);
+                                       float(g->height + 2), qx, qy, xscale, yscale, float(radians), k.tl, k.tr, k.br,
+                                       k.bl, alpha);
             }
         }
         px += g->shift * c * xscale;

@@ -26,6 +26,7 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_batch.h"
 #include "tests/engine/files/file_sandbox_fixture.h"
+#include "tests/engine/graphics/batch_queue.h"
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
 #include "tests/engine/graphics/resource_chunk_loader.h"
 #include "tools/datafile/resource_chunks.h"
@@ -76,8 +77,7 @@ protected:
     void SetUp() override
     {
         GR_Batch_SetDevice(nullptr);
-        GR_Batch_AllocVerts(PR_TRIANGLELIST, nullptr, VF_TEXTURED, 4096);
-        GR_Batch_Flush();
+        GrowBatchStaging();
         DrawState_Reset();
         Font_Init();
         m_format = g_GameHeader.formatVersion;
@@ -212,10 +212,9 @@ TEST_F(FontTest, MissingCharactersShowTheBoxGlyphOrNothing)
         EXPECT_EQ(font.GetTextWidth(Line("a?a").data()), withBox ? 17 : 10);
         GR_Batch_Flush();
         font.DrawText(0.0f, 0.0f, Line("a?a").data(), 0xFFFFFF, 1.0f);
-        const int queued = GR_Batch_Queued();
-        auto* end = static_cast<VertexTextured*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, texture, VF_TEXTURED, 0));
-        ASSERT_EQ(queued, withBox ? 18 : 12);
-        EXPECT_FLOAT_EQ((end - 6)->x, withBox ? 11.0f : 4.0f) << "the last glyph's left, border included";
+        const auto queued = QueuedVertices<VertexTextured>(PR_TRIANGLELIST, texture, VF_TEXTURED);
+        ASSERT_EQ(queued.size(), withBox ? 18u : 12u);
+        EXPECT_FLOAT_EQ(queued[queued.size() - 6].x, withBox ? 11.0f : 4.0f) << "the last glyph's left, border included";
         font.textureSlot = -1; // the slot is the test's
     }
     Texture_FreeSlot(slot);
@@ -233,10 +232,7 @@ protected:
     }
     std::vector<VertexTextured> Queued()
     {
-        const int queued = GR_Batch_Queued();
-        auto* end = static_cast<VertexTextured*>(
-            GR_Batch_AllocVerts(PR_TRIANGLELIST, Texture_GetRecord(font.textureSlot), VF_TEXTURED, 0));
-        return std::vector<VertexTextured>(end - queued, end);
+        return QueuedVertices<VertexTextured>(PR_TRIANGLELIST, Texture_GetRecord(font.textureSlot), VF_TEXTURED);
     }
     CFontDK font;
 };

@@ -20,19 +20,16 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_batch.h"
 #include "tests/engine/core/object_cleanup.h"
+#include "tests/engine/graphics/batch_queue.h"
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
 
 namespace {
 
-// The vertices of the last requests of (type, format); connected types
-// flush on every request, so only the last one shows.
+// The vertices of the last untextured requests of (type, format).
 template <typename Vertex>
 std::vector<Vertex> Queued(int type, int format)
 {
-    const int queued = GR_Batch_Queued();
-    auto* end = static_cast<Vertex*>(GR_Batch_AllocVerts(type, nullptr, format, 0));
-    const Vertex* first = GR_Batch_Queued() == queued ? end - queued : end;
-    return std::vector<Vertex>(first, first + queued);
+    return QueuedVertices<Vertex>(type, nullptr, format);
 }
 
 int32_t Requests() { return GR_Batch_Statistics().requests; }
@@ -43,9 +40,7 @@ protected:
     {
         ValueTest::SetUp();
         GR_Batch_SetDevice(nullptr);
-        // A staging block large enough that no request below splits a batch.
-        GR_Batch_AllocVerts(PR_TRIANGLELIST, nullptr, VF_TEXTURED, 4096);
-        GR_Batch_Flush();
+        GrowBatchStaging();
         DrawState_Reset();
     }
     void TearDown() override

@@ -16,6 +16,7 @@
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_batch.h"
+#include "tests/engine/graphics/batch_queue.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ std::vector<std::string> Split(std::string text, int32_t wrap)
 // Every vertex queued since the last flush (one triangle-list batch).
 std::vector<VertexTextured> Queued(CTexture* texture)
 {
-    const int queued = GR_Batch_Queued();
-    auto* end = static_cast<VertexTextured*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, texture, VF_TEXTURED, 0));
-    return std::vector<VertexTextured>(end - queued, end);
+    return QueuedVertices<VertexTextured>(PR_TRIANGLELIST, texture, VF_TEXTURED);
 }
 
 class TextTest : public testing::Test {
@@ -63,9 +62,7 @@ protected:
     void SetUp() override
     {
         GR_Batch_SetDevice(nullptr);
-        // A staging block large enough that no request below splits a batch.
-        GR_Batch_AllocVerts(PR_TRIANGLELIST, nullptr, VF_TEXTURED, 4096);
-        GR_Batch_Flush();
+        GrowBatchStaging();
         DrawState_Reset();
         Font_Init();
         m_version2 = Game_Version2Flag;

@@ -9,27 +9,21 @@
 // draw_rectangle in blue, and draw_text of "abc" in the sprite font in
 // white. The fourth Begin Step reads the window back: the blocks at their
 // pen positions, the rectangles, the green background everywhere else.
-#include "tests/platform/gpu/gpu_test_rig.h"
-
-#include <unistd.h>
+#include "tests/engine/run/drawn_game_fixture.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/assets/sprite_font.h"
-#include "engine/core/compiled_code.h"
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/present.h"
-#include "engine/run/start.h"
 #include "engine/runtime/room_change.h"
-#include "engine/scene/draw_pipeline.h"
 #include "engine/world/instance.h"
-#include "tests/engine/run/engine_hooks_snapshot.h"
+#include "tests/engine/core/object_cleanup.h"
 #include "tools/datafile/resource_chunks.h"
 
 namespace text_run_test {
@@ -47,20 +41,8 @@ struct Seen {
 };
 Seen g_Seen;
 
-RValue Real(double value)
-{
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
-RValue Text(const char* text)
-{
-    RValue v;
-    RValue_SetString(&v, text);
-    return v;
-}
+using object_cleanup::Real;
+using object_cleanup::Str;
 
 // A built-in called through the table, as compiled code calls it.
 void Builtin(const char* name, std::vector<RValue> args)
@@ -82,18 +64,18 @@ DKL_FUNCTION(DrawTexts)
 {
     Builtin("draw_set_colour", {Real(0x0000FF)});
     Builtin("draw_set_font", {Real(0)});
-    Builtin("draw_text", {Real(10), Real(10), Text("AA")});
+    Builtin("draw_text", {Real(10), Real(10), Str("AA")});
     Builtin("draw_set_halign", {Real(1)});
-    Builtin("draw_text", {Real(32), Real(20), Text("AA")});
+    Builtin("draw_text", {Real(32), Real(20), Str("AA")});
     Builtin("draw_set_halign", {Real(2)});
-    Builtin("draw_text", {Real(60), Real(30), Text("AA")});
+    Builtin("draw_text", {Real(60), Real(30), Str("AA")});
     Builtin("draw_set_halign", {Real(0)});
     Builtin("draw_set_colour", {Real(0xFF0000)});
     Builtin("draw_rectangle", {Real(2), Real(36), Real(7), Real(41), Real(0)});
     Builtin("draw_rectangle", {Real(40.5), Real(36.5), Real(45.5), Real(41.5), Real(1)});
     Builtin("draw_set_font", {Real(g_Seen.spriteFont)});
     Builtin("draw_set_colour", {Real(0xFFFFFF)});
-    Builtin("draw_text", {Real(20), Real(40), Text("abc")});
+    Builtin("draw_text", {Real(20), Real(40), Str("abc")});
     return result;
 }
 
@@ -133,29 +115,12 @@ DataFileResources Resources()
     return resources;
 }
 
-class TextRunTest : public GpuTest {
+class TextRunTest : public DrawnGameTest {
 protected:
     void SetUp() override
     {
-        GpuTest::SetUp();
-        if (HasFatalFailure()) return;
-        DropDevice();
-        folder = std::filesystem::temp_directory_path() / ("text_run_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        m_info.functionCount = int32_t(std::size(kRows));
-        m_info.table = kRows;
-        CompiledCode_SetInfo(&m_info);
+        SetUpGame(kRows, "text_run_test");
         g_Seen = Seen{};
-        m_hooks = EngineHooksSnapshot();
-    }
-
-    void TearDown() override
-    {
-        m_hooks.Restore();
-        DrawPipeline_TestReset();
-        ResetRunState();
-        std::filesystem::remove_all(folder);
-        GpuTest::TearDown();
     }
 
     std::string WriteGame()
@@ -182,15 +147,7 @@ protected:
             .Dken({});
         DataFile_AddResourceChunks(w, resources, textures);
         DataFile_AddTextureChunks(w, textures);
-        const std::vector<uint8_t> file = DataFile_FinishWithResources(w, textures, resources);
-        const std::string path = (folder / "game.win").string();
-        FILE* out = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(out, nullptr);
-        if (out) {
-            EXPECT_EQ(std::fwrite(file.data(), 1, file.size(), out), file.size());
-            std::fclose(out);
-        }
-        return path;
+        return WriteFile(DataFile_FinishWithResources(w, textures, resources));
     }
 
     // Green, the six red glyph blocks, the blue rectangles (the outline's
@@ -216,23 +173,12 @@ protected:
                 for (int x = f.left; x < f.right; ++x) pixels[size_t(y) * kWidth + size_t(x)] = f.colour;
         return pixels;
     }
-
-    std::filesystem::path folder;
-    CompiledCodeInfo m_info;
-
-private:
-    EngineHooksSnapshot m_hooks;
 };
 
 TEST_F(TextRunTest, GlyphBlocksRectanglesAndSpriteGlyphsLandWhereTheDrawEventPutThem)
 {
-    std::vector<std::string> texts = {"game", "-game", WriteGame()};
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    testing::internal::CaptureStdout();
-    const int rc = Start_Run(int(argv.size()), argv.data());
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(rc, 0) << printed;
+    std::string printed;
+    EXPECT_EQ(RunGame({"-game", WriteGame()}, &printed), 0) << printed;
     EXPECT_GE(g_Seen.spriteFont, 1) << "after the chunk's font";
     ASSERT_EQ(g_Seen.steps, kReadAtStep) << printed;
     ASSERT_EQ(g_Seen.width, kWidth);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,16 +26,11 @@
 #include "engine/world/instance.h"
 #include "engine/world/room.h"
 #include "tests/engine/core/object_cleanup.h"
+#include "tests/engine/graphics/batch_queue.h"
 
 namespace {
 
-RValue Real(double value)
-{
-    RValue v;
-    v.val = value;
-    v.kind = VALUE_REAL;
-    return v;
-}
+using object_cleanup::Real;
 
 // The raised message, "" when none.
 std::string Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr)
@@ -57,8 +53,7 @@ protected:
     void SetUp() override
     {
         GR_Batch_SetDevice(nullptr);
-        GR_Batch_AllocVerts(PR_TRIANGLELIST, nullptr, VF_TEXTURED, 4096);
-        GR_Batch_Flush();
+        GrowBatchStaging();
         g_SurfaceState.viewCulling = false;
         page = Texture_AddBlank(64, 8, false);
         for (int16_t k = 0; k < 4; ++k) entries[k] = {int16_t(8 * k), 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(page)};
@@ -83,11 +78,9 @@ protected:
     // The left texture coordinate of the last quad queued: the frame drawn.
     int32_t FrameDrawn()
     {
-        const int queued = GR_Batch_Queued();
-        if (queued < 6) return -1;
-        auto* end = static_cast<VertexTextured*>(
-            GR_Batch_AllocVerts(PR_TRIANGLELIST, Texture_GetRecord(page), VF_TEXTURED, 0));
-        const float u = std::min({(end - 6)->u, (end - 5)->u, (end - 4)->u});
+        const auto queued = QueuedVertices<VertexTextured>(PR_TRIANGLELIST, Texture_GetRecord(page), VF_TEXTURED);
+        if (queued.size() < 6) return -1;
+        const float u = std::min({queued[0].u, queued[1].u, queued[2].u});
         GR_Batch_Flush();
         return int32_t(u * 64.0f / 8.0f + 0.5f);
     }
