@@ -20,6 +20,7 @@
 #include "engine/run/start.h"
 #include "engine/scene/draw_pipeline.h"
 #include "tests/engine/run/engine_hooks_snapshot.h"
+#include "tools/datafile/resource_chunks.h"
 
 class DrawnGameTest : public GpuTest {
 protected:
@@ -57,6 +58,34 @@ protected:
             std::fclose(out);
         }
         return path;
+    }
+
+    // A game of one room with these objects, code rows and resources
+    // (one global and one instance variable slot); its path.
+    std::string WriteGame(const DataFileHeader& header, const std::vector<DataFileObject>& objects,
+                          const DataFileRoom& room, std::span<const CompiledFunctionEntry> rows,
+                          const DataFileTextures& textures, const DataFileResources& resources)
+    {
+        DataFileWriter w;
+        w.Gen8(header).Optn({}).Objt(objects).Room({room}).Code(rows);
+        w.Vari({.globalCount = 1, .instanceCount = 1}).Func({}).Glob({}).Dken({});
+        DataFile_AddResourceChunks(w, resources, textures);
+        DataFile_AddTextureChunks(w, textures);
+        return WriteFile(DataFile_FinishWithResources(w, textures, resources));
+    }
+
+    struct Fill {
+        uint32_t colour;
+        int left, top, right, bottom; // right and bottom exclusive
+    };
+    // A width x height picture of the background with the fills over it, in order.
+    static std::vector<uint32_t> Paint(int width, int height, uint32_t background, std::span<const Fill> fills)
+    {
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height), background);
+        for (const Fill& f : fills)
+            for (int y = f.top; y < f.bottom; ++y)
+                for (int x = f.left; x < f.right; ++x) pixels[size_t(y) * size_t(width) + size_t(x)] = f.colour;
+        return pixels;
     }
 
     // Start_Run with "game" and the options; what it printed in *printed.

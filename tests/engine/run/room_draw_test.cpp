@@ -153,43 +153,24 @@ protected:
                           .instances = {{.x = kRedX, .y = kRedY, .object = 0, .id = I1},
                                         {.x = kBlueX, .y = kBlueY, .object = 1, .id = I2}},
                           .layers = {background, assets, instances}};
-        const DataFileTextures textures = Textures();
-        const DataFileResources resources = Resources();
-        DataFileWriter w;
-        w.Gen8({.gameName = "roomDraw", .windowWidth = kRoomWidth, .windowHeight = kRoomHeight})
-            .Optn({})
-            .Objt({DataFileObject{.name = "oRed", .sprite = 0, .events = {{EV_CREATE, 0, 1}, {EV_STEP, 1, 0}}},
-                   DataFileObject{.name = "oBlue", .sprite = 1}})
-            .Room({room})
-            .Code(kRows)
-            .Vari({.globalCount = 1, .instanceCount = 1})
-            .Func({})
-            .Glob({})
-            .Dken({});
-        DataFile_AddResourceChunks(w, resources, textures);
-        DataFile_AddTextureChunks(w, textures);
-        return WriteFile(DataFile_FinishWithResources(w, textures, resources));
+        return DrawnGameTest::WriteGame(
+            {.gameName = "roomDraw", .windowWidth = kRoomWidth, .windowHeight = kRoomHeight},
+            {DataFileObject{.name = "oRed", .sprite = 0, .events = {{EV_CREATE, 0, 1}, {EV_STEP, 1, 0}}},
+             DataFileObject{.name = "oBlue", .sprite = 1}},
+            room, kRows, Textures(), Resources());
     }
 
     // The picture the room must show: green, the tile's red and blue
     // halves, then the instances over it.
     static std::vector<uint32_t> Expected()
     {
-        struct Fill {
-            uint32_t colour;
-            int left, top, right, bottom;
-        };
         const Fill fills[] = {
             {kRed, kTileX, kTileY, kTileX + 4, kTileY + 8},
             {kBlue, kTileX + 4, kTileY, kTileX + 8, kTileY + 8},
             {kRed, kRedX - 8, kRedY - 8, kRedX + 8, kRedY + 8},
             {kBlue, kBlueX - 4, kBlueY - 2, kBlueX + 12, kBlueY + 14},
         };
-        std::vector<uint32_t> pixels(size_t(kRoomWidth) * kRoomHeight, kGreen);
-        for (const Fill& f : fills)
-            for (int y = f.top; y < f.bottom; ++y)
-                for (int x = f.left; x < f.right; ++x) pixels[size_t(y) * kRoomWidth + size_t(x)] = f.colour;
-        return pixels;
+        return Paint(kRoomWidth, kRoomHeight, kGreen, fills);
     }
 };
 

@@ -132,32 +132,16 @@ protected:
         DataFileRoom room{.name = "rmText", .width = kWidth, .height = kHeight,
                           .instances = {{.x = 0, .y = 0, .object = 0, .id = I1}},
                           .layers = {background, instances}};
-        const DataFileTextures textures = Textures();
-        const DataFileResources resources = Resources();
-        DataFileWriter w;
-        w.Gen8({.gameName = "textRun", .windowWidth = kWidth, .windowHeight = kHeight})
-            .Optn({})
-            .Objt({DataFileObject{.name = "oText",
-                                  .events = {{EV_CREATE, 0, 0}, {EV_DRAW, 0, 1}, {EV_STEP, 1, 2}}}})
-            .Room({room})
-            .Code(kRows)
-            .Vari({.globalCount = 1, .instanceCount = 1})
-            .Func({})
-            .Glob({})
-            .Dken({});
-        DataFile_AddResourceChunks(w, resources, textures);
-        DataFile_AddTextureChunks(w, textures);
-        return WriteFile(DataFile_FinishWithResources(w, textures, resources));
+        return DrawnGameTest::WriteGame({.gameName = "textRun", .windowWidth = kWidth, .windowHeight = kHeight},
+                                        {DataFileObject{.name = "oText",
+                                                        .events = {{EV_CREATE, 0, 0}, {EV_DRAW, 0, 1}, {EV_STEP, 1, 2}}}},
+                                        room, kRows, Textures(), Resources());
     }
 
     // Green, the six red glyph blocks, the blue rectangles (the outline's
     // last corner is its corner point's), the white sprite glyphs.
     static std::vector<uint32_t> Expected()
     {
-        struct Fill {
-            uint32_t colour;
-            int left, top, right, bottom;
-        };
         const Fill fills[] = {
             {kRed, 9, 9, 13, 13},    {kRed, 14, 9, 18, 13},  // left at (10, 10)
             {kRed, 26, 19, 30, 23},  {kRed, 31, 19, 35, 23}, // centred on 32: width 10
@@ -167,11 +151,7 @@ protected:
             {kBlue, 40, 36, 47, 37},  {kBlue, 40, 42, 47, 43}, {kBlue, 40, 36, 41, 43}, {kBlue, 46, 36, 47, 43},
             {kWhite, 20, 40, 23, 43}, {kWhite, 24, 40, 27, 43}, {kWhite, 28, 40, 31, 43}, // advance 3 + 1
         };
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, kGreen);
-        for (const Fill& f : fills)
-            for (int y = f.top; y < f.bottom; ++y)
-                for (int x = f.left; x < f.right; ++x) pixels[size_t(y) * kWidth + size_t(x)] = f.colour;
-        return pixels;
+        return Paint(kWidth, kHeight, kGreen, fills);
     }
 };
 
