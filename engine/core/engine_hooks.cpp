@@ -37,8 +37,10 @@ void VisitKernel(const KernelHooks& h, F f)
     f(h.instanceId);
     f(h.instanceLeavesRoots);
     f(h.runningRoomSettings);
+    f(h.jsonParse);
+    f(h.jsonStringify);
 }
-static_assert(CountsEveryHook<KernelHooks, 16>(), "VisitKernel must name every kernel hook");
+static_assert(CountsEveryHook<KernelHooks, 18>(), "VisitKernel must name every kernel hook");
 
 template <typename F>
 void VisitGraphics(const GraphicsHooks& h, F f)

@@ -98,6 +98,12 @@ struct KernelHooks {
     // Room_GetSettings: the running room's settings (engine/world owns the
     // room); null while no room runs.
     Hook<RoomSettings*()> runningRoomSettings{"runningRoomSettings", "engine/world room"};
+
+    // JSON.parse and JSON.stringify of the script object runtime: json-c
+    // and the value conversions live in engine/ds. Built-in routine bodies
+    // (result, argument count, arguments).
+    Hook<void(RValue* result, int32_t argc, RValue* args)> jsonParse{"jsonParse", "engine/ds JSON"};
+    Hook<void(RValue* result, int32_t argc, RValue* args)> jsonStringify{"jsonStringify", "engine/ds JSON"};
 };
 
 // Calls from the graphics layer (engine/graphics) up.

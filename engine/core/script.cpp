@@ -10,6 +10,7 @@
 #include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "engine/core/memory_manager.h"
+#include "engine/object/builtin_class.h"
 #include "engine/object/gc_object_container.h"
 #include "engine/object/object_base.h"
 #include "engine/object/property_hooks.h"
@@ -288,6 +289,7 @@ QXObjectBase* Script_GetMethodPrototype()
 {
     if (!g_MethodPrototype) {
         g_MethodPrototype = NewMethodStruct();
+        SharedObject_Remember(&g_MethodPrototype);
         Object_AddNativeMethod(g_MethodPrototype, "toString", Method_ToStringRoutine, TOSTRING_ATTRIBUTES);
     }
     return g_MethodPrototype;

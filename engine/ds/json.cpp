@@ -19,7 +19,7 @@
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/ds/ds_value.h"
-#include "engine/files/c_locale.h"
+#include "engine/core/c_locale.h"
 #include "engine/object/gc.h"
 #include "engine/object/object_base.h"
 
@@ -122,6 +122,8 @@ json_object* StructToObject(QXObjectBase* object, WritePath* path)
     while (PropertyMap::Entry* entry = object->propertyMap->NextEntry(index, &id)) {
         const RValue& member = *entry->value;
         if (member.Kind() == VALUE_UNSET) continue;
+        // Methods have no JSON form: a struct's data round-trips without them.
+        if (member.Kind() == VALUE_OBJECT && member.pObj && member.pObj->kind == OBJECT_KIND_METHOD) continue;
         json_object_object_add(json, Variable_GetName(id), FromValue(member, path));
     }
     return json;
@@ -279,6 +281,13 @@ json_object* Json_FromValue(const RValue& value)
     DS_LockGuard lock;
     WritePath path;
     return FromValue(value, &path);
+}
+
+json_object* JSON_StructToObject(QXObjectBase* object)
+{
+    DS_LockGuard lock;
+    WritePath path;
+    return Visit(object, &path, [&] { return StructToObject(object, &path); });
 }
 
 json_object* Json_MapToObject(const CDS_Map* map)

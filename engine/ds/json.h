@@ -1,11 +1,11 @@
 // JSON and the engine's values over json-c: ds maps (nested maps and lists
-// included) to JSON text and back, and any value with arrays and structs.
-// Doubles carry their own "%.32g" text, infinities and NaN become strings,
-// int64 values a double cannot hold the string "@i64@<hex>$i64$", which the
-// reader turns back. A structure met again inside its own conversion, or
-// nested 1,000 deep, is written as null. Trees handed out are the caller's
-// (json_object_put). Conversions hold "DsMutex" over maps and lists; main
-// thread.
+// included) to JSON text and back, and any value with arrays and structs
+// (methods left out). Doubles carry their own "%.32g" text, infinities and
+// NaN become strings, int64 values a double cannot hold the string
+// "@i64@<hex>$i64$", which the reader turns back. A structure met again
+// inside its own conversion, or nested 1,000 deep, is written as null. Trees
+// handed out are the caller's (json_object_put). Conversions hold "DsMutex"
+// over maps and lists; main thread.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 struct BuiltinTableRow;
 class CDS_Map;
+class QXObjectBase;
 struct RValue;
 struct json_object;
 
@@ -28,6 +29,9 @@ std::string Json_ToText(json_object* object);
 
 // A JSON tree for the value; null for kinds that have no JSON form.
 json_object* Json_FromValue(const RValue& value);
+// A JSON object with one member per set property of a struct, in map
+// order, methods (function objects) left out.
+json_object* JSON_StructToObject(QXObjectBase* object);
 // A JSON object with one member per map entry, in the map's order.
 json_object* Json_MapToObject(const CDS_Map* map);
 

@@ -9,7 +9,7 @@
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/ds/json.h"
-#include "engine/files/c_locale.h"
+#include "engine/core/c_locale.h"
 
 #include <json-c/json.h>
 

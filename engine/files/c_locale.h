@@ -1,11 +1,6 @@
-// Number texts of files in the C locale, whatever locale the process runs
-// in, so a save written on one machine reads the same on another: printf
-// formats and strtod parses with "." as the decimal point. Any thread.
+// The C-locale number texts moved down to the kernel (engine/core/c_locale.h)
+// so that the script object runtime formats and parses with them too; this
+// header keeps the file layer's include path working. Any thread.
 #pragma once
 
-#include <string>
-
-// vsnprintf of format in the C locale; the whole text, however long.
-std::string CLocale_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// strtod in the C locale.
-double CLocale_ParseReal(const char* text, char** end);
+#include "engine/core/c_locale.h"

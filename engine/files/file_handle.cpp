@@ -6,7 +6,7 @@
 
 #include "engine/core/console.h"
 #include "engine/core/memory_manager.h"
-#include "engine/files/c_locale.h"
+#include "engine/core/c_locale.h"
 #include "engine/files/save_area.h"
 
 namespace {

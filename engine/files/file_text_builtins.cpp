@@ -6,7 +6,7 @@
 #include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "engine/core/rvalue.h"
-#include "engine/files/c_locale.h"
+#include "engine/core/c_locale.h"
 #include "engine/files/file_handle.h"
 #include "engine/files/file_sandbox.h"
 #include "engine/files/file_tables.h"

@@ -7,7 +7,7 @@
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
-#include "engine/files/c_locale.h"
+#include "engine/core/c_locale.h"
 #include "engine/files/ini_file.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "engine/core/function_table.h"
 #include "engine/core/operators.h"
 #include "engine/object/gc.h"
+#include "engine/object/merge_sort.h"
 
 namespace {
 
@@ -134,29 +135,10 @@ private:
 // Stable merge sort of index permutation order[] by values[].
 void MergeSort(std::vector<int32_t>& order, const RValue* values, const SortOrder& sort)
 {
-    const size_t n = order.size();
-    std::vector<int32_t> scratch(n);
-    for (size_t width = 1; width < n; width *= 2) {
-        for (size_t low = 0; low < n; low += 2 * width) {
-            const size_t mid = std::min(low + width, n);
-            const size_t high = std::min(low + 2 * width, n);
-            size_t left = low;
-            size_t right = mid;
-            size_t out = low;
-            while (left < mid && right < high) {
-                // Equal elements keep their order: the right one moves first
-                // only when it sorts strictly before the left one.
-                if (sort.Before(values[size_t(order[right])], values[size_t(order[left])])) {
-                    scratch[out++] = order[right++];
-                } else {
-                    scratch[out++] = order[left++];
-                }
-            }
-            while (left < mid) scratch[out++] = order[left++];
-            while (right < high) scratch[out++] = order[right++];
-        }
-        order.swap(scratch);
-    }
+    MergeSortOrder(
+        order,
+        [&](int32_t left, int32_t right) { return sort.Before(values[size_t(right)], values[size_t(left)]); },
+        [] { return false; });
 }
 
 // ---- Deep equality -------------------------------------------------------------

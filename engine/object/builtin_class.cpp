@@ -1,11 +1,22 @@
 #include "engine/object/builtin_class.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/object/gc.h"
 #include "engine/object/gc_object_container.h"
 #include "engine/object/property_hooks.h"
 #include "engine/object/script_ref.h"
 
 namespace {
+
+QXObjectBase* g_objectPrototype = nullptr;
+
+std::vector<QXObjectBase**>& Remembered()
+{
+    static std::vector<QXObjectBase**> remembered;
+    return remembered;
+}
 
 void SetStandardHooks(QXObjectBase* object)
 {
@@ -28,12 +39,15 @@ QXObjectBase* NewPrototype(const char* className)
 
 void JS_InitGenericObject(QXObjectBase* object)
 {
-    static QXObjectBase* objectPrototype = NewPrototype("[[Object]]");
+    if (!g_objectPrototype) {
+        g_objectPrototype = NewPrototype("[[Object]]");
+        SharedObject_Remember(&g_objectPrototype);
+    }
     object->flags |= OBJFLAG_EXTENSIBLE;
     object->className = "Object";
     SetStandardHooks(object);
-    object->prototype = objectPrototype;
-    GC_WriteBarrier(object, objectPrototype);
+    object->prototype = g_objectPrototype;
+    GC_WriteBarrier(object, g_objectPrototype);
 }
 
 void Object_SetupBuiltinClass(QXObjectBase* object, QXObjectBase** sharedPrototype, const char* className,
@@ -49,7 +63,20 @@ void Object_SetupBuiltinClass(QXObjectBase* object, QXObjectBase** sharedPrototy
             prototype->AddAccessor(accessors[i].name, true, accessors[i].getter, accessors[i].setter, 0);
         }
         *sharedPrototype = prototype;
+        SharedObject_Remember(sharedPrototype);
     }
     object->prototype = *sharedPrototype;
     GC_WriteBarrier(object, *sharedPrototype);
+}
+
+void SharedObject_Remember(QXObjectBase** variable)
+{
+    std::vector<QXObjectBase**>& remembered = Remembered();
+    if (std::find(remembered.begin(), remembered.end(), variable) == remembered.end()) remembered.push_back(variable);
+}
+
+void SharedObjects_Forget()
+{
+    for (QXObjectBase** variable : Remembered()) *variable = nullptr;
+    Remembered().clear();
 }

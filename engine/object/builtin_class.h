@@ -2,7 +2,9 @@
 // (weak references and other engine records) and built-in classes with a
 // shared prototype of native accessors (nine-slice data, animation curves,
 // sequence objects). Shared prototypes are made on first use, rooted in the
-// root container, and live for the rest of the run. Main thread only.
+// root container, and live for one game: the run's shutdown forgets every
+// remembered one before its final collection frees them, so the next game
+// of the process makes its own. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +27,9 @@ void JS_InitGenericObject(QXObjectBase* object);
 void Object_SetupBuiltinClass(QXObjectBase* object, QXObjectBase** sharedPrototype, const char* className,
                               const char* prototypeClassName, const ObjectAccessorEntry* accessors,
                               int32_t accessorCount);
+
+// Remembers a variable holding a shared object made for one game (a
+// prototype, a shared accessor); SharedObjects_Forget sets every remembered
+// variable null (the objects are the collector's).
+void SharedObject_Remember(QXObjectBase** variable);
+void SharedObjects_Forget();

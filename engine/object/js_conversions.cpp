@@ -13,6 +13,8 @@
 #include "engine/object/js_errors.h"
 #include "engine/object/number_format.h"
 #include "engine/object/object_base.h"
+#include "engine/object/boolean_object.h"
+#include "engine/object/number_object.h"
 #include "engine/object/script_objects.h"
 
 namespace {

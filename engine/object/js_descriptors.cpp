@@ -1,9 +1,13 @@
 #include "engine/object/js_descriptors.h"
 
+#include <cstring>
 #include <utility>
 
 #include "engine/core/compiled_code.h"
+#include "engine/object/array_objects.h"
+#include "engine/object/js_arguments.h"
 #include "engine/object/js_calls.h"
+#include "engine/object/js_errors.h"
 #include "engine/object/js_conversions.h"
 #include "engine/object/native_functions.h"
 #include "engine/object/object_base.h"
@@ -135,4 +139,37 @@ int32_t ToPropertyDescriptor(RValue* out, const RValue& descriptorValue)
     }
     out->flags = attributes;
     return 0;
+}
+
+bool JS_PutProperty(QXObjectBase* object, const RValue& value, const char* name, bool throwFlag)
+{
+    if (!JS_CanPut(object, name)) {
+        if (throwFlag) JS_ThrowTypeError("NoMessage");
+        return false;
+    }
+    RValue own;
+    JS_GetOwnViaChain(object, &own, name);
+    if (own.Kind() == VALUE_UNSET || IsAccessorObject(own)) {
+        RValue_SetUnset(&own);
+        RValue found;
+        JS_GetPropertyRaw(object, &found, name);
+        const RValue setter = JS_TakeView(&found);
+        if (IsAccessorObject(setter)) {
+            JS_CallSetter(object, value, setter);
+            return true;
+        }
+        RValue fresh(value);
+        fresh.flags = kDescriptorAttributes;
+        return JS_DefineViaChain(object, name, &fresh, throwFlag) == 1;
+    }
+    RValue fresh(value);
+    fresh.flags = own.flags;
+    RValue_SetUnset(&own);
+    const char* className = object->className ? object->className : "";
+    if (std::strcmp(className, "Array") == 0) return Array_DefineOwnProperty(object, name, &fresh, throwFlag) == 1;
+    if (std::strcmp(className, "Arguments") == 0) {
+        Arguments_PutProperty(object, name, fresh);
+        return true;
+    }
+    return JS_DefineViaChain(object, name, &fresh, throwFlag) == 1;
 }

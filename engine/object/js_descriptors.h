@@ -15,6 +15,12 @@ struct RValue;
 // along the prototype chain, or the getter's result for an accessor (a
 // getter-less accessor gives undefined); unset when nothing has the name.
 void JS_GetProperty(QXObjectBase* object, RValue* out, const char* name);
+// [[Put]] of a named property: a put JS_CanPut denies answers false (with
+// throwFlag the TypeError "NoMessage" is thrown); an accessor found on the
+// object or its chain runs its setter; a missing property becomes an own
+// data property (attributes 7); an own data property keeps its attributes
+// and is redefined through the Array, Arguments or define-hook path.
+bool JS_PutProperty(QXObjectBase* object, const RValue& value, const char* name, bool throwFlag);
 // out (released first) becomes undefined for an undefined or unset property,
 // else a new plain "Object" describing it (properties with attributes 7).
 void FromPropertyDescriptor(RValue* out, const RValue& property);

@@ -1,11 +1,15 @@
 #include "engine/object/js_errors.h"
 
+#include <cstring>
+#include <string>
+
 #include "engine/core/argument_checks.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/conversions.h"
 #include "engine/core/error.h"
 #include "engine/object/interpreter.h"
 #include "engine/object/js_conversions.h"
+#include "engine/object/js_descriptors.h"
 #include "engine/object/native_functions.h"
 #include "engine/object/object_base.h"
 #include "engine/object/property_hooks.h"
@@ -62,6 +66,31 @@ BuiltinRoutine JS_ErrorRoutine(JSErrorKind kind)
         ErrorRoutine<JS_URI_ERROR>,
     };
     return kind >= 0 && kind < JS_ERROR_KIND_COUNT ? routines[kind] : nullptr;
+}
+
+void F_JS_ErrorPrototype_toString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    auto* object = reinterpret_cast<QXObjectBase*>(self);
+    if (!object || !object->className || std::strcmp(object->className, "Error") != 0) {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    std::string parts[2];
+    const char* names[2] = {"name", "message"};
+    for (int i = 0; i < 2; ++i) {
+        RValue property;
+        JS_GetProperty(object, &property, names[i]);
+        if (property.Kind() == VALUE_UNSET) property = RValue();
+        RValue text;
+        const int32_t answer = JS_ToString(&text, property);
+        if (answer == 2) return;
+        const char* chars = RValue_GetString(text);
+        parts[i] = chars ? chars : "";
+    }
+    const std::string& name = parts[0];
+    const std::string& message = parts[1];
+    const std::string joined = name.empty() ? message : message.empty() ? name : name + ": " + message;
+    RValue_SetString(result, joined.c_str());
 }
 
 void JS_ThrowTypeError(const char* message)

@@ -30,6 +30,10 @@ void JS_CreateError(const char* kindName, QXObjectBase* kindPrototype, RValue* r
                     CInstance* other, int32_t argc, RValue* args);
 // The constructor-and-call routine of an error kind.
 BuiltinRoutine JS_ErrorRoutine(JSErrorKind kind);
+// The error prototypes' "toString": "name: message", the name alone for an
+// empty message, the message alone for an empty name. Self must be of class
+// "Error" (else the TypeError "NoMessage").
+void F_JS_ErrorPrototype_toString(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 
 void JS_ThrowTypeError(const char* message);
 void JS_ThrowReferenceError(const char* message);

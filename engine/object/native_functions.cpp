@@ -123,3 +123,26 @@ QXObjectBase* JS_AddConstructorLink(QXObjectBase* object, uint32_t slotAttribute
     GC_WriteBarrier(object, linkObject);
     return linkObject;
 }
+
+void JS_AddMethods(QXObjectBase* object, const JSMethodRow* rows, size_t count, int32_t attributes)
+{
+    for (size_t i = 0; i < count; ++i) {
+        object->AddObject(rows[i].name, JS_CreateNativeFunction(rows[i].routine, rows[i].length, false), attributes);
+    }
+}
+
+CScriptRef* JS_CreateConstructor(BuiltinRoutine call, BuiltinRoutine construct, int32_t length,
+                                 QXObjectBase* prototype, uint32_t slotAttributes, int32_t constructorAttributes)
+{
+    CScriptRef* constructor = JS_CreateNativeFunction(call, length, false);
+    GCContextScope keep(constructor);
+    constructor->constructRoutine = construct;
+    RValue* slot = constructor->GetSlot(0);
+    RValue_Release(slot);
+    slot->pObj = prototype;
+    slot->kind = VALUE_OBJECT;
+    slot->flags = slotAttributes;
+    GC_WriteBarrier(constructor, prototype);
+    prototype->AddObject("constructor", constructor, constructorAttributes);
+    return constructor;
+}

@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/builtin_variables.h"
@@ -51,3 +52,22 @@ void Accessor_SetSlot(QXObjectBase* accessor, int32_t slot, QXObjectBase* functi
 // slotAttributes. Answers the new object.
 QXObjectBase* JS_AddConstructorLink(QXObjectBase* object, uint32_t slotAttributes,
                                     const char* className = "Object");
+
+// One native method of a built-in object.
+struct JSMethodRow {
+    const char* name;
+    BuiltinRoutine routine;
+    int32_t length;
+};
+// Stores a native function per row, in row order, with attributes.
+void JS_AddMethods(QXObjectBase* object, const JSMethodRow* rows, size_t count, int32_t attributes);
+template <size_t Count>
+void JS_AddMethods(QXObjectBase* object, const JSMethodRow (&rows)[Count], int32_t attributes)
+{
+    JS_AddMethods(object, rows, Count, attributes);
+}
+// A native function of those call and construct routines and "length"
+// whose internal slot 0 holds prototype (slotAttributes) and whose
+// prototype's "constructor" is the new function (constructorAttributes).
+CScriptRef* JS_CreateConstructor(BuiltinRoutine call, BuiltinRoutine construct, int32_t length,
+                                 QXObjectBase* prototype, uint32_t slotAttributes, int32_t constructorAttributes);

@@ -1,5 +1,6 @@
 #include "engine/object/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -65,4 +66,30 @@ char* Number_Format(char* buffer, double value, int digits, size_t bufferSize)
     if (text.size() + 1 > bufferSize) return nullptr;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return buffer + text.size();
+}
+
+namespace {
+
+constexpr const char* kRadixAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+} // namespace
+
+void Number_RadixIntegerDigits(double value, int radix, std::string* text)
+{
+    const size_t start = text->size();
+    do {
+        text->push_back(kRadixAlphabet[int(std::fmod(value, radix))]);
+        value = std::floor(value / radix);
+    } while (value > 0);
+    std::reverse(text->begin() + std::ptrdiff_t(start), text->end());
+}
+
+void Number_RadixFractionDigits(double value, int radix, std::string* text)
+{
+    for (int count = 0; value > 0 && count < NUMBER_RADIX_FRACTION_LIMIT; ++count) {
+        const double scaled = value * radix;
+        const double digit = std::floor(scaled);
+        text->push_back(kRadixAlphabet[int(digit)]);
+        value = scaled - digit;
+    }
 }

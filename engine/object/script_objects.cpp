@@ -10,27 +10,11 @@ constexpr const char* kModule = "the script object runtime's built-in objects";
 
 void Global_InitObject() { NotBuilt_Report(kModule, "Global_InitObject"); }
 void String_InitPrototype() { NotBuilt_Report(kModule, "String_InitPrototype"); }
-void Math_InitObject() { NotBuilt_Report(kModule, "Math_InitObject"); }
-void Boolean_InitPrototype() { NotBuilt_Report(kModule, "Boolean_InitPrototype"); }
-void Number_InitPrototype() { NotBuilt_Report(kModule, "Number_InitPrototype"); }
 void Date_InitPrototype() { NotBuilt_Report(kModule, "Date_InitPrototype"); }
 void RegExp_InitPrototype() { NotBuilt_Report(kModule, "RegExp_InitPrototype"); }
-void JSON_InitObject() { NotBuilt_Report(kModule, "JSON_InitObject"); }
-bool Number_CreateWrapper(RValue*, const RValue&)
-{
-    NotBuilt_Report(kModule, "Number_CreateWrapper");
-    return false;
-}
-
 bool String_CreateWrapper(RValue*, const RValue&)
 {
     NotBuilt_Report(kModule, "String_CreateWrapper");
-    return false;
-}
-
-bool Boolean_CreateWrapper(RValue*, const RValue&)
-{
-    NotBuilt_Report(kModule, "Boolean_CreateWrapper");
     return false;
 }
 

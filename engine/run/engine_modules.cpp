@@ -19,6 +19,7 @@
 #include "engine/debug/debugger.h"
 #include "engine/ds/csv.h"
 #include "engine/ds/json.h"
+#include "engine/ds/json_script.h"
 #include "engine/files/file_builtins.h"
 #include "engine/files/ini_builtins.h"
 #include "engine/files/zip_extract.h"
@@ -70,11 +71,17 @@ void ApplyHeaderSettings()
     g_DataFileSettings.optionFlag = (g_GameHeader.infoFlags & HEADER_INFO_SCRIPT_OBJECTS) != 0;
     JS_SetSemanticsOption(g_DataFileSettings.optionFlag);
     Game_Version2Flag = g_GameHeader.majorVersion >= 2;
-    JS_InitPrototypes();
     if (Game_Version2Flag) {
         g_CameraManager.Clear();
         Camera_CreateDefault();
     }
+}
+
+// Variables stage, after the global object exists: the built-in objects
+// store their constructors on it.
+void InitScriptObjects()
+{
+    JS_InitPrototypes();
 }
 
 // Variables stage, after the global object exists (the thread's frees may
@@ -89,6 +96,7 @@ void InstallCollector()
     // Global_CreateForLoad (registered here) makes the root container and
     // the global object; the thread starts after it.
     Code_RegisterChunkHandlers();
+    Chunk_RegisterStage(ChunkStage::Variables, InitScriptObjects);
     Chunk_RegisterStage(ChunkStage::Variables, StartCollectorThread);
     // -headless runs no frames: no per-frame collection either.
     GC_SetAutomatic(!g_CommandLine.headless);
@@ -174,7 +182,8 @@ bool EngineModules_IsNotBuilt(const char* owner)
 
 // The kernel's calls up: resource names, the input reset, the window's
 // quit, the debugger's error channel, the data file's string table, the
-// world's target walks, its instance roots and the running room's settings.
+// world's target walks, its instance roots, the running room's settings and
+// the JSON object's parse and stringify.
 // Timeline names, extension functions and the data image's bounds have no
 // owner routine yet.
 void EngineModules_InstallKernelHooks()
@@ -202,6 +211,8 @@ void EngineModules_InstallKernelHooks()
     k.instanceId = Target_InstanceId;
     k.instanceLeavesRoots = Instance_LeaveRoots;
     k.runningRoomSettings = []() -> RoomSettings* { return g_RunRoom; };
+    k.jsonParse = Json_ScriptParse;
+    k.jsonStringify = Json_ScriptStringify;
     GC_AddExtraRoots(Instance_QueueRoots);
 }
 

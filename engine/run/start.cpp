@@ -6,6 +6,8 @@
 #include <iterator>
 #include <ctime>
 #include <filesystem>
+#include <new>
+#include <string>
 
 #include "engine/assets/background.h"
 #include "engine/assets/sprite_table.h"
@@ -14,6 +16,7 @@
 #include "engine/core/builtin_constants.h"
 #include "engine/core/builtin_variables.h"
 #include "engine/core/code.h"
+#include "engine/core/compiled_code.h"
 #include "engine/core/console.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variables.h"
@@ -49,6 +52,7 @@
 #include "engine/net/network.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_collector.h"
+#include "engine/object/builtin_class.h"
 #include "engine/object/js_prototypes.h"
 #include "engine/particles/particle_system.h"
 #include "engine/run/command_line.h"
@@ -161,12 +165,15 @@ bool RunPrepareStep(int32_t i)
     return ok;
 }
 
-bool InitGraphics()
+bool InitGraphics(std::string* failure)
 {
 #ifdef ENGINE_TESTING_HOOKS
-    if (g_TestGraphicsFail) return false;
+    if (g_TestGraphicsFail) {
+        *failure = "the graphics device did not start (test)";
+        return false;
+    }
 #endif
-    return Game_InitGraphics();
+    return Game_InitGraphics(failure);
 }
 
 // The built-in function table is filled again by every run's header.
@@ -206,16 +213,28 @@ void ShowMessage(const char* text)
     Platform_ShowMessage(text, g_GameHeader.displayName ? g_GameHeader.displayName : "");
 }
 
-// Finds and reads the data file and the options file beside it. False when
-// there is no data: the run ends with exit code 1.
+// "Unable to find game!!: <file> (<why>)": a message box where someone can
+// answer it, and always standard error.
+void ReportNoGame(const std::string& file, const std::string& why)
+{
+    const std::string text = "Unable to find game!!: " + file + " (" + why + ")";
+    g_ErrorConsole.Report("%s\n", text.c_str());
+    if (!g_CommandLine.headless && Platform_HasDisplay()) Platform_ShowMessage(text.c_str(), "");
+}
+
+// Finds and reads the data file and the options file beside it; data built
+// into the program is read instead of a file. False when there is no game
+// to load (reported): the run then ends with exit code 1.
 bool LoadGameFile()
 {
     std::string& gameFile = g_CommandLine.gameFile;
     g_OutputConsole.Output("RunnerLoadGame: %s\n", gameFile.c_str());
+    const CompiledCodeInfo* info = CompiledCode_GetInfo();
+    const bool builtIn = info && info->gameData;
+    if (builtIn) gameFile = GetExecutablePath();
     if (gameFile.empty()) {
         // No file dialog here: say which file was looked for.
-        const std::string text = "Unable to find game!!: " + FolderOf(GetExecutablePath()) + kDataFileName;
-        ShowMessage(text.c_str());
+        ReportNoGame(FolderOf(GetExecutablePath()) + kDataFileName, "no such file, and no -game");
         return false;
     }
     g_OutputConsole.Output("RunnerLoadGame() - %s\n", gameFile.c_str());
@@ -228,10 +247,18 @@ bool LoadGameFile()
         Options_LoadIniFile(options.c_str());
     }
 
-    if (!GameFile_Read(gameFile.c_str())) {
-        const std::string text = "Unable to find game!!: " + gameFile;
-        ShowMessage(text.c_str());
-        return false;
+    if (builtIn) {
+        if (!GameFile_ReadMemory(info->gameData, info->gameDataSize, gameFile.c_str())) {
+            ReportNoGame(gameFile, "the game data built into the program is empty");
+            return false;
+        }
+    } else {
+        std::string unreadable;
+        if (!GameFile_Read(gameFile.c_str(), &unreadable)) {
+            // A file that is no game has been reported by the read.
+            if (!unreadable.empty()) ReportNoGame(gameFile, unreadable);
+            return false;
+        }
     }
     WorkingDirectory_Derive(gameFile.c_str());
     return true;
@@ -260,8 +287,8 @@ void RunMainLoop()
     }
 }
 
-// One run of one data file; answers false when the data file could not be
-// used (the process then ends with exit code 1 and does not restart).
+// One run of one data file; answers false when the game could not be
+// started (the process then ends with exit code 1 and does not restart).
 bool RunOnce()
 {
     g_RunState.restart = false;
@@ -316,6 +343,11 @@ int Start_Run(int argc, char** argv)
         Timing_SetSchedulerResolution(0);
     } catch (const QXDKLException& exception) {
         Exception_HandleUnhandled(exception);
+    } catch (const std::bad_alloc&) {
+        // Nothing the data file gives may size an allocation past what the
+        // file backs; this is the last guard, not a path of the load.
+        g_ErrorConsole.Report("Out of memory\n");
+        return 1;
     }
     // A failed run's code wins over the one game_end gave.
     if (g_RunState.exitCode == 0) g_RunState.exitCode = Command_GetExitCode();
@@ -378,11 +410,15 @@ bool Run_StartUp()
     LoadSave_SetFolders(GetSavePrePend(), GetGameFileDirectory());
 
     Log("Create Window\n");
-    Game_CreateWindow();
+    std::string failure;
+    if (!Game_CreateWindow(&failure)) {
+        g_ErrorConsole.Report("Failed to create mainwindow: %s\n", failure.c_str());
+        return false;
+    }
     Log("Init Graphics\n");
-    if (!InitGraphics()) {
-        // No game runs; the run still shuts down normally.
-        return true;
+    if (!InitGraphics(&failure)) {
+        if (!failure.empty()) g_ErrorConsole.Report("Failed to start graphics: %s\n", failure.c_str());
+        return false;
     }
     Log("IO Init\n");
     IO_Init();
@@ -398,8 +434,7 @@ bool Run_StartUp()
     Debugger_ResetWatches();
     Log("Create Load Form\n");
     Log("Do The Work\n");
-    if (!PrepareGame()) g_RunState.exitCode = 1;
-    return true;
+    return PrepareGame();
 }
 
 bool PrepareGame()
@@ -478,8 +513,10 @@ void Run_Shutdown()
     Game_ShutdownGraphics();
     Win_DestroyWindow();
     Buffer_FreeAll();
-    // The collection below frees the built-in prototypes with everything else.
+    // The collection below frees the built-in objects and the shared
+    // prototypes with everything else: the next game makes its own.
     JS_ForgetPrototypes();
+    SharedObjects_Forget();
     GC_Finish();
     GC_CollectAll();
     GC_Shutdown();

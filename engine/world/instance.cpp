@@ -7,6 +7,7 @@
 #include "engine/core/conversions.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_generation.h"
+#include "engine/object/builtin_class.h"
 #include "engine/object/gc_object_container.h"
 #include "engine/object/object_table.h"
 #include "engine/object/property_cell.h"
@@ -85,14 +86,15 @@ void PathTimelineState::Reset()
 
 QXObjectBase* Instance_GetPrototype()
 {
-    static QXObjectBase* prototype = [] {
-        QXObjectBase* object = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false);
-        object->className = "[[Instance]]";
-        object->getOwnPropertyHook = JS_StdGetOwnProperty;
-        Object_AddNativeMethod(object, "toString", Struct_DefaultToString, TOSTRING_ATTRIBUTES);
-        GC_AddRoot(object);
-        return object;
-    }();
+    static QXObjectBase* prototype = nullptr;
+    if (!prototype) {
+        prototype = QXObjectBase_Alloc(0, VALUE_UNSET, OBJECT_KIND_PLAIN, false);
+        prototype->className = "[[Instance]]";
+        prototype->getOwnPropertyHook = JS_StdGetOwnProperty;
+        Object_AddNativeMethod(prototype, "toString", Struct_DefaultToString, TOSTRING_ATTRIBUTES);
+        GC_AddRoot(prototype);
+        SharedObject_Remember(&prototype);
+    }
     return prototype;
 }
 

@@ -464,15 +464,15 @@ void WriteVariables(Builder& b, const DataFileVariables& vars)
             b.String(var.name);
             b.I32(var.kind);
             b.I32(var.id);
-            b.U32(0); // no occurrences: no bytecode names it
-            b.U32(0);
+            b.U32(var.occurrences);
+            b.U32(var.firstOccurrence);
         }
         b.Zeros(20); // a record with name 0 ends the list
     } else {
         for (const DataFileVariable& var : vars.records) {
             b.String(var.name);
-            b.U32(0);
-            b.U32(0);
+            b.U32(var.occurrences);
+            b.U32(var.firstOccurrence);
         }
     }
 }

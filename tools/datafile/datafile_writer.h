@@ -236,6 +236,8 @@ struct DataFileVariable {
     std::string name{};
     int32_t kind = -1; // instance kind (-1 self, -5 global, -7 local)
     int32_t id = -1;
+    uint32_t occurrences = 0;     // uses of the name in the bytecode
+    uint32_t firstOccurrence = 0; // file offset of the first use's instruction
 };
 
 struct DataFileVariables {

@@ -82,9 +82,9 @@ TEST_F(JSConversionsTest, ObjectsConvertThroughValueOf)
     object.pObj->className = "Date";
     EXPECT_EQ(F_JS_ToPrimitive(&primitive, object, JS_HINT_NONE), 0);
     EXPECT_EQ(Text(primitive), "text");
-    // Nothing callable: failure.
+    // Nothing callable (not even the Object prototype's): failure.
     RValue bare;
-    JS_CreateObject(&bare);
+    JS_CreateObject(&bare)->prototype = nullptr;
     EXPECT_EQ(JS_ToString(&text, bare), 1);
 }
 

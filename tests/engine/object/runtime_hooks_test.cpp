@@ -50,13 +50,13 @@ std::string MessageOf(Body body)
 }
 
 // A TypeError raises its message (JS semantics off); a ReferenceError is an
-// Error object that no handler catches, reported by its text form.
+// Error object that no handler catches, reported by its "toString".
 bool Reports(const std::string& raised, const char* message)
 {
     const std::string unhandled = "Unable to find a handler for exception ";
     if (raised == message) return true;
-    return raised.rfind(unhandled, 0) == 0 && raised.find(std::string("message : \"") + message + "\"") !=
-                                                   std::string::npos;
+    // The error's own "toString" gives "<name>: <message>".
+    return raised.rfind(unhandled, 0) == 0 && raised.find(std::string(": ") + message + "\n") != std::string::npos;
 }
 
 RValue Str(const char* text)
@@ -550,8 +550,11 @@ TEST_F(RuntimeHooksTest, ForInEdgeCases)
         "For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point";
     EXPECT_EQ(MessageOf([] { Call(F_JS_ForInIteratorGetNext, {RValue(1)}); }), imbalance);
     EXPECT_EQ(MessageOf([] { Call(F_JS_ForInIteratorDelete, {RValue(1)}); }), imbalance);
-    EXPECT_EQ(MessageOf([] { Call(F_JS_ForInIterator, {RValue(5)}); }),
-              "Cannot convert argument of for-in loop to an object");
+    // A number loops over its Number wrapper, which has no enumerable names.
+    RValue overNumber = Call(F_JS_ForInIterator, {RValue(5)});
+    ASSERT_EQ(overNumber.Kind(), uint32_t(VALUE_ITERATOR));
+    EXPECT_EQ(Call(F_JS_ForInIteratorGetNext, {overNumber}).Kind(), uint32_t(VALUE_UNDEFINED));
+    Call(F_JS_ForInIteratorDelete, {overNumber});
 }
 
 TEST_F(RuntimeHooksTest, UnhandledHandlerIsARootWhileSet)

@@ -1,4 +1,4 @@
-#include "engine/files/c_locale.h"
+#include "engine/core/c_locale.h"
 
 #include <locale.h>
 
