@@ -75,6 +75,23 @@ Corners GradientCorners(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, floa
     return {Colour_Merge(c1, c2, from), Colour_Merge(c1, c2, to), Colour_Merge(c4, c3, to), Colour_Merge(c4, c3, from)};
 }
 
+// The glyphs of a gradient line with their corner colours: each glyph's
+// share of the line's width, in the font's own scale, sets its corners.
+template <class Draw>
+void ForEachGradientGlyph(CFontDK& font, const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                          Draw draw)
+{
+    const float width = float(font.GetTextWidth(line));
+    float position = 0.0f;
+    for (const uint32_t* ch = line; *ch; ++ch) {
+        const FontGlyph* g = font.FindGlyph(int32_t(*ch));
+        if (!g) continue;
+        const float advance = float(g->shift) * font.scaleX;
+        draw(*ch, g, advance, GradientCorners(c1, c2, c3, c4, position, advance, width));
+        position += advance;
+    }
+}
+
 } // namespace
 
 // Unrotated line with the given scales (DrawText passes the font's).
@@ -146,15 +163,10 @@ void CFontDK::DrawTextTransformed(float x, float y, const uint32_t* line, float 
 void CFontDK::DrawTextColour(float x, float y, const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3,
                              uint32_t c4, float alpha)
 {
-    const float width = float(GetTextWidth(line));
-    float position = 0.0f;
-    for (const uint32_t* ch = line; *ch; ++ch) {
-        const FontGlyph* g = FindGlyph(int32_t(*ch));
-        if (!g) continue;
-        const float advance = float(g->shift) * scaleX;
-        const Corners k = GradientCorners(c1, c2, c3, c4, position, advance, width);
+    ForEachGradientGlyph(*this, line, c1, c2, c3, c4, [&](uint32_t ch, const FontGlyph* g, float advance,
+                                                          const Corners& k) {
         if (sprite >= 0) {
-            if (*ch != 32) {
+            if (ch != 32) {
                 g_EngineHooks.graphics.drawSpriteGlyphGeneral(sprite, g->width, x + float(g->offset) * scaleX, y,
                                                                scaleX, scaleY, 0.0f, k.tl, k.tr, k.br, k.bl, alpha);
             }
@@ -169,8 +181,7 @@ void CFontDK::DrawTextColour(float x, float y, const uint32_t* line, uint32_t c1
                                    k.bl, alpha);
         }
         x += advance;
-        position += advance;
-    }
+    });
 }
 
 void CFontDK::DrawTextTransformedColour(float x, float y, const uint32_t* line, float xscale, float yscale,
@@ -179,15 +190,10 @@ void CFontDK::DrawTextTransformedColour(float x, float y, const uint32_t* line, 
     const double radians = Radians(angle);
     const double s = double(float(std::sin(radians))), c = double(float(std::cos(radians)));
     double px = x - s * yscale * ascenderOffset, py = y - c * yscale * ascenderOffset;
-    const float width = float(GetTextWidth(line));
-    float position = 0.0f;
-    for (const uint32_t* ch = line; *ch; ++ch) {
-        const FontGlyph* g = FindGlyph(int32_t(*ch));
-        if (!g) continue;
-        const float advance = float(g->shift) * scaleX;
-        const Corners k = GradientCorners(c1, c2, c3, c4, position, advance, width);
+    ForEachGradientGlyph(*this, line, c1, c2, c3, c4, [&](uint32_t ch, const FontGlyph* g, float,
+                                                          const Corners& k) {
         if (sprite >= 0) {
-            if (*ch != 32) {
+            if (ch != 32) {
                 g_EngineHooks.graphics.drawSpriteGlyphGeneral(
                     sprite, g->width, float(px + g->offset * c * xscale), float(py - g->offset * s * xscale), xscale,
                     yscale, angle, k.tl, k.tr, k.br, k.bl, alpha);
@@ -205,6 +211,5 @@ void CFontDK::DrawTextTransformedColour(float x, float y, const uint32_t* line, 
         }
         px += g->shift * c * xscale;
         py -= g->shift * s * xscale;
-        position += advance;
-    }
+    });
 }

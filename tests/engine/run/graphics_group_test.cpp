@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/function_table.h"
+#include "engine/core/memory_manager.h"
 #include "engine/run/engine_modules.h"
 
 namespace {
@@ -47,16 +48,37 @@ const Row kRows[] = {
     {"shader_enable_corner_id", 1},
 };
 
-TEST(GraphicsGroupTest, EveryShapeTextAndSpriteBuiltInInItsPlace)
+// The group goes into an empty table, so rows another test registered
+// earlier cannot stand in for it; the process's table comes back after.
+class GraphicsGroupTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = g_FunctionTable;
+        g_FunctionTable = BuiltinFunctionTable{};
+    }
+    void TearDown() override
+    {
+        MemoryManager::Free(g_FunctionTable.entries);
+        g_FunctionTable = m_saved;
+    }
+
+private:
+    BuiltinFunctionTable m_saved;
+};
+
+TEST_F(GraphicsGroupTest, EveryShapeTextAndSpriteBuiltInInItsPlace)
 {
+    Graphics_RegisterGroup();
     int32_t index = -1;
-    if (!Function_FindByName("draw_sprite_tiled_ext", &index)) Graphics_RegisterGroup();
     int32_t previous = -1;
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(Function_FindByName(row.name, &index));
         EXPECT_EQ(g_FunctionTable.entries[index].argumentCount, row.count);
-        if (previous >= 0) EXPECT_EQ(index, previous + 1) << "right after the row before it";
+        if (previous >= 0) {
+            EXPECT_EQ(index, previous + 1) << "right after the row before it";
+        }
         previous = index;
         const std::string name = row.name;
         const size_t colour = name.find("_colour");
