@@ -12,6 +12,8 @@
 #include "engine/assets/background.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_builtins.h"
+#include "engine/audio/audio_sound.h"
 #include "engine/buffer/buffer.h"
 #include "engine/core/builtin_constants.h"
 #include "engine/core/builtin_variables.h"
@@ -135,6 +137,12 @@ void InitConstants()
     Code_Constant_Init(options);
 }
 
+bool PrepareSounds()
+{
+    Audio_PrepareSounds();
+    return true;
+}
+
 struct PrepareStepRow {
     const char* log;     // null: logs nothing
     const char* failure; // null: cannot fail
@@ -150,7 +158,7 @@ constexpr PrepareStepRow kPrepareSteps[] = {
     {"Room_Prepare() \n", nullptr, Room_Prepare},
     {nullptr, nullptr, PrepareAudio},
     {nullptr, "Failed to prepare Sequences", SequenceManager_Prepare},
-    {nullptr, nullptr, Audio_LoadDefaultGroup},
+    {nullptr, nullptr, PrepareSounds},
     {"InitGraphics() \n", nullptr, nullptr},
 };
 static_assert(std::size(kPrepareSteps) == size_t(PrepareStep::Count));
@@ -451,7 +459,7 @@ bool PrepareGame()
     if (!RunPrepareSteps()) return false;
     Log("Run_Start\n");
     Run_Start();
-    Audio_ReportSystemStatus();
+    Audio_PostSystemStatus();
     return true;
 }
 
