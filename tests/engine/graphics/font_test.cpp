@@ -49,8 +49,12 @@ DataFileFont ChunkFont(const char* name)
 
 std::vector<uint8_t> WriteFonts(const std::vector<DataFileFont>& fonts, uint8_t formatVersion)
 {
-    DataFileTextures textures{.entries = {{0, 0, 2, 2, 0, 0, 2, 2, 2, 2, 0}}, .pages = {{.blob = RawWhitePage2x2()}}};
-    DataFileResources resources{.fonts = fonts, .formatVersion = formatVersion};
+    DataFileTextures textures;
+    textures.entries = {{0, 0, 2, 2, 0, 0, 2, 2, 2, 2, 0}};
+    textures.pages = {{.blob = RawWhitePage2x2()}};
+    DataFileResources resources;
+    resources.fonts = fonts;
+    resources.formatVersion = formatVersion;
     DataFileWriter writer;
     writer.Gen8({.formatVersion = formatVersion});
     DataFile_AddTextureChunks(writer, textures);
