@@ -402,3 +402,8 @@ const DebugFontGlyph* DebugFont_Glyphs()
 {
     return ThePack().glyphs;
 }
+
+const uint8_t* DebugFont_Rows(int32_t character)
+{
+    return Platform_DebugGlyph(character);
+}
