@@ -49,6 +49,7 @@
 #include "engine/run/game_window.h"
 #include "engine/run/interaction_builtins.h"
 #include "engine/run/run_variables.h"
+#include "engine/run/window_builtins.h"
 #include "engine/run/start.h"
 #include "engine/runtime/room_change.h"
 #include "engine/runtime/runtime_variables.h"
@@ -179,7 +180,11 @@ void InstallAudio()
 
 void Graphics_RegisterGroup()
 {
-    Graphics_RegisterFunctions({.path = Path_DrawBuiltinRows(), .sprites = SpriteBuiltins_Rows()});
+    Graphics_RegisterFunctions({.displayBefore = Display_RowsBeforeDrawEvent(),
+                                .displayAfter = Display_RowsAfterDrawEvent(),
+                                .window = Window_Rows(),
+                                .path = Path_DrawBuiltinRows(),
+                                .sprites = SpriteBuiltins_Rows()});
 }
 
 void File_RegisterFunctions()
