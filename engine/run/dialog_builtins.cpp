@@ -6,13 +6,13 @@
 
 #include "engine/core/argument_checks.h"
 #include "engine/core/conversions.h"
-#include "engine/core/not_built.h"
 #include "engine/core/rvalue.h"
 #include "engine/core/shell_utilities.h"
 #include "engine/data/gen8.h"
 #include "engine/debug/debugger.h"
 #include "engine/files/file_sandbox.h"
 #include "engine/files/highscore.h"
+#include "engine/graphics/text.h"
 #include "engine/input/input_latch.h"
 #include "engine/run/window_settings.h"
 #include "engine/store/dialogs.h"
@@ -195,4 +195,20 @@ ENGINE_BUILTIN(highscore_name)
 
 ENGINE_BUILTIN(highscore_value) { RValue_SetReal(result, Score_GetValue(QXGI32(args, 0))); }
 
-ENGINE_BUILTIN(draw_highscore) { NotBuilt_Report("the text drawing of draw_highscore", "draw_highscore"); }
+ENGINE_BUILTIN(draw_highscore)
+{
+    const int32_t x1 = QXGI32(args, 0);
+    const int32_t y1 = QXGI32(args, 1);
+    const int32_t x2 = QXGI32(args, 2);
+    const int32_t y2 = QXGI32(args, 3);
+    const int32_t rowHeight = (y2 - y1) / SCORE_ENTRIES;
+    for (int32_t place = 1; place <= SCORE_ENTRIES; ++place) {
+        const float y = float(y1 + (place - 1) * rowHeight);
+        const char* name = Score_GetName(place);
+        Text_Draw(float(x1), y, name ? name : "", -1, -1);
+        // The score ends at x2.
+        char score[16];
+        std::snprintf(score, sizeof score, "%d", Score_GetValue(place));
+        Text_Draw(float(x2 - Text_MeasureWidth(score, -1, -1)), y, score, -1, -1);
+    }
+}

@@ -1,0 +1,95 @@
+// draw_highscore lays the ten entries out in rows of (y2 - y1) / 10 with
+// integer division, names at x1 and scores ending at x2; checked against
+// the text drawn directly at the expected places, with a test font whose
+// glyphs advance 10. The batch has no device: the queued vertices are read
+// from its staging block.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/files/highscore.h"
+#include "engine/graphics/draw_state.h"
+#include "engine/graphics/font.h"
+#include "engine/graphics/graphics_services.h"
+#include "engine/graphics/text.h"
+#include "engine/graphics/texture_table.h"
+#include "engine/graphics/vertex_batch.h"
+#include "engine/run/dialog_builtins.h"
+#include "tests/engine/core/direct_call.h"
+#include "tests/engine/graphics/batch_queue.h"
+
+namespace {
+
+class DrawHighscoreTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GR_Batch_SetDevice(nullptr);
+        GrowBatchStaging();
+        DrawState_Reset();
+        Font_Init();
+        m_version2 = Game_Version2Flag;
+        Game_Version2Flag = true;
+        auto font = std::make_unique<CFontDK>();
+        std::vector<FontGlyph> glyphs;
+        for (uint16_t c = 32; c < 127; ++c) glyphs.push_back({c, 1, 1, 8, 15, 10, 0, 0});
+        font->SetOwnedGlyphs(std::move(glyphs));
+        font->SortGlyphs();
+        font->textureSlot = Texture_AddBlank(16, 16, false);
+        m_font = Font_Append(std::move(font));
+        Text_SetFont(m_font);
+        Score_Clear();
+    }
+    void TearDown() override
+    {
+        GR_Batch_Flush();
+        Font_FreeAll();
+        Text_Shutdown();
+        DrawState_Reset();
+        Game_Version2Flag = m_version2;
+        Score_Clear();
+    }
+    std::vector<VertexTextured> Queued()
+    {
+        CTexture* texture = Texture_GetRecord(Font_Get(m_font)->textureSlot);
+        std::vector<VertexTextured> v = QueuedVertices<VertexTextured>(PR_TRIANGLELIST, texture, VF_TEXTURED);
+        GR_Batch_Flush();
+        return v;
+    }
+
+private:
+    int32_t m_font = -1;
+    bool m_version2 = false;
+};
+
+TEST_F(DrawHighscoreTest, NamesAtTheLeftScoresEndingAtTheRightRowsByIntegerDivision)
+{
+    Score_Add("ace", 300);
+    Score_Add("b", 7);
+    GR_Batch_Flush();
+    direct_call::Call(F_draw_highscore, {100, 50, 400, 259}); // rows of 20, not 20.9
+    const std::vector<VertexTextured> drawn = Queued();
+
+    // The same text drawn where the rule puts it: "300" is 30 wide, "7" 10,
+    // "0" 10.
+    Text_Draw(100, 50, "ace", -1, -1);
+    Text_Draw(370, 50, "300", -1, -1);
+    Text_Draw(100, 70, "b", -1, -1);
+    Text_Draw(390, 70, "7", -1, -1);
+    for (int32_t place = 3; place <= 10; ++place) {
+        const float y = float(50 + (place - 1) * 20);
+        Text_Draw(100, y, "<nobody>", -1, -1);
+        Text_Draw(390, y, "0", -1, -1);
+    }
+    const std::vector<VertexTextured> expected = Queued();
+    ASSERT_EQ(drawn.size(), expected.size());
+    ASSERT_FALSE(drawn.empty());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].x, expected[i].x) << i;
+        EXPECT_EQ(drawn[i].y, expected[i].y) << i;
+    }
+}
+
+} // namespace
