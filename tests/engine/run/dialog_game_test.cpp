@@ -1,6 +1,6 @@
-// End to end without a display (offscreen video): a writer-built game whose Create event adds a
-// highscore, sets the window caption and asks a question through
-// show_question_async; its Async Dialog event records the event's map and
+// End to end without a display (offscreen video): a writer-built game whose
+// Create event adds a highscore, sets the window caption and asks a question
+// through show_question_async; its Async Dialog event records the event's map and
 // its Step event ends the game once the answer came. The save area is the
 // XDG data folder of a temporary root; a second run reads the highscore
 // table back from "hiscore.dat".
