@@ -1,5 +1,6 @@
 #include "engine/debug/debug_pick.h"
 
+#include "engine/graphics/view_mapping.h"
 #include "engine/input/input_latch.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_list.h"
@@ -26,6 +27,7 @@ int32_t Debug_PickInstance(bool pickMode)
     g_lastPickMode = pickMode;
     if (!switchedOn || !g_RunRoom) return -1;
     const IOFrameState& io = IO_GetFrameState();
-    // Without views the window position stands for the room position.
-    return Debug_PickInstanceAt(g_RunRoom->activeInstances, float(io.deviceX[0]), float(io.deviceY[0]));
+    int32_t x = 0, y = 0;
+    Window_ToRoom(io.deviceX[0], io.deviceY[0], &x, &y);
+    return Debug_PickInstanceAt(g_RunRoom->activeInstances, float(x), float(y));
 }
