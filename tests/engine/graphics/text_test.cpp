@@ -17,23 +17,13 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_batch.h"
 #include "tests/engine/graphics/batch_queue.h"
+#include "tests/engine/graphics/test_font.h"
 
 namespace {
 
-constexpr int16_t kAdvance = 10, kHeight = 15;
-
-// Glyphs for 1..126, each 8 x 15 advancing 10 ("~" 30), on a blank texture
-// of its own.
-std::unique_ptr<CFontDK> TestFont()
-{
-    auto font = std::make_unique<CFontDK>();
-    std::vector<FontGlyph> glyphs;
-    for (uint16_t c = 1; c < 127; ++c) glyphs.push_back({c, 1, 1, 8, kHeight, int16_t(c == '~' ? 30 : kAdvance), 0, 0});
-    font->SetOwnedGlyphs(std::move(glyphs));
-    font->SortGlyphs();
-    font->textureSlot = Texture_AddBlank(16, 16, false);
-    return font;
-}
+using test_font::kAdvance;
+using test_font::kHeight;
+using test_font::TestFont;
 
 std::string Narrow(const uint32_t* line)
 {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "tests/engine/run/engine_hooks_snapshot.h"
 #include "tests/engine/run/run_game_file.h"
 #include "tests/gl_leak_check.h"
+#include "tests/platform/system/scoped_env.h"
 #include "tools/datafile/datafile_writer.h"
 
 namespace dialog_game_test {
@@ -116,10 +118,7 @@ protected:
         root = std::filesystem::temp_directory_path() / ("dialog_game_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "game");
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        m_hadXdg = xdg != nullptr;
-        if (xdg) m_savedXdg = xdg;
-        setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+        m_xdg.emplace("XDG_DATA_HOME", (root / "xdg").c_str());
         m_info.functionCount = int32_t(std::size(kRows));
         m_info.table = kRows;
         CompiledCode_SetInfo(&m_info);
@@ -128,8 +127,7 @@ protected:
     {
         m_hooks.Restore();
         ResetRunState();
-        if (m_hadXdg) setenv("XDG_DATA_HOME", m_savedXdg.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
+        m_xdg.reset();
         std::filesystem::remove_all(root);
     }
 
@@ -156,8 +154,7 @@ protected:
 private:
     CompiledCodeInfo m_info;
     EngineHooksSnapshot m_hooks;
-    std::string m_savedXdg;
-    bool m_hadXdg = false;
+    std::optional<ScopedEnv> m_xdg;
 };
 
 TEST_F(DialogGameTest, TheQuestionIsAnsweredNoAndTheTableSurvivesTheRestart)

@@ -1,7 +1,7 @@
 // draw_highscore lays the ten entries out in rows of (y2 - y1) / 10 with
 // integer division, names at x1 and scores ending at x2; checked against
-// the text drawn directly at the expected places, with a test font whose
-// glyphs advance 10. The batch has no device: the queued vertices are read
+// the text drawn directly at the expected places, with the test font
+// (glyphs advancing 10). The batch has no device: the queued vertices are read
 // from its staging block.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "engine/run/dialog_builtins.h"
 #include "tests/engine/core/direct_call.h"
 #include "tests/engine/graphics/batch_queue.h"
+#include "tests/engine/graphics/test_font.h"
 
 namespace {
 
@@ -32,13 +33,7 @@ protected:
         Font_Init();
         m_version2 = Game_Version2Flag;
         Game_Version2Flag = true;
-        auto font = std::make_unique<CFontDK>();
-        std::vector<FontGlyph> glyphs;
-        for (uint16_t c = 32; c < 127; ++c) glyphs.push_back({c, 1, 1, 8, 15, 10, 0, 0});
-        font->SetOwnedGlyphs(std::move(glyphs));
-        font->SortGlyphs();
-        font->textureSlot = Texture_AddBlank(16, 16, false);
-        m_font = Font_Append(std::move(font));
+        m_font = Font_Append(test_font::TestFont());
         Text_SetFont(m_font);
         Score_Clear();
     }

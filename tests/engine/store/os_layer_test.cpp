@@ -11,6 +11,7 @@
 #include "engine/files/machine_id.h"
 #include "platform/system/os_info.h"
 #include "tests/engine/core/object_cleanup.h"
+#include "tests/platform/system/scoped_env.h"
 
 namespace {
 
@@ -35,23 +36,13 @@ TEST(OSLanguage, LocalesMapThroughThePrimaryLanguageTable)
 
 TEST(OSLanguage, TheEnvironmentPicksTheLocale)
 {
-    const char* saved[3] = {};
-    const char* names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    std::string keep[3];
-    for (int i = 0; i < 3; ++i) {
-        if (const char* v = std::getenv(names[i])) keep[i] = v, saved[i] = keep[i].c_str();
-    }
-    unsetenv("LC_ALL");
-    setenv("LC_MESSAGES", "", 1);
-    setenv("LANG", "ca_ES.UTF-8", 1);
+    ScopedEnv all("LC_ALL", nullptr);
+    ScopedEnv messages("LC_MESSAGES", "");
+    ScopedEnv lang("LANG", "ca_ES.UTF-8");
     EXPECT_EQ(OS_GetLanguage(), "ca");
     EXPECT_EQ(OS_GetRegion(), "ES");
-    setenv("LC_ALL", "C", 1);
+    ScopedEnv c("LC_ALL", "C");
     EXPECT_EQ(OS_GetLanguage(), "--") << "LC_ALL wins";
-    for (int i = 0; i < 3; ++i) {
-        if (saved[i]) setenv(names[i], saved[i], 1);
-        else unsetenv(names[i]);
-    }
 }
 
 TEST(OSQueries, FixedAnswersOfThisPlatform)
