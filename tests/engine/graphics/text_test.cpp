@@ -47,35 +47,7 @@ std::vector<VertexTextured> Queued(CTexture* texture)
     return QueuedVertices<VertexTextured>(PR_TRIANGLELIST, texture, VF_TEXTURED);
 }
 
-class TextTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        GR_Batch_SetDevice(nullptr);
-        GrowBatchStaging();
-        DrawState_Reset();
-        Font_Init();
-        m_version2 = Game_Version2Flag;
-        Game_Version2Flag = true;
-        font = Font_Append(TestFont());
-        Text_SetFont(font);
-    }
-    void TearDown() override
-    {
-        GR_Batch_Flush();
-        Font_FreeAll();
-        Text_Shutdown();
-        DrawState_Reset();
-        Game_Version2Flag = m_version2;
-    }
-
-    CTexture* FontTexture() { return Texture_GetRecord(Font_Get(font)->textureSlot); }
-
-    int32_t font = -1;
-
-private:
-    bool m_version2 = false;
-};
+using TextTest = test_font::TextFixture;
 
 TEST_F(TextTest, SplitterRules)
 {

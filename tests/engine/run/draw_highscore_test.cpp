@@ -23,40 +23,24 @@
 
 namespace {
 
-class DrawHighscoreTest : public testing::Test {
+class DrawHighscoreTest : public test_font::TextFixture {
 protected:
     void SetUp() override
     {
-        GR_Batch_SetDevice(nullptr);
-        GrowBatchStaging();
-        DrawState_Reset();
-        Font_Init();
-        m_version2 = Game_Version2Flag;
-        Game_Version2Flag = true;
-        m_font = Font_Append(test_font::TestFont());
-        Text_SetFont(m_font);
+        TextFixture::SetUp();
         Score_Clear();
     }
     void TearDown() override
     {
-        GR_Batch_Flush();
-        Font_FreeAll();
-        Text_Shutdown();
-        DrawState_Reset();
-        Game_Version2Flag = m_version2;
         Score_Clear();
+        TextFixture::TearDown();
     }
     std::vector<VertexTextured> Queued()
     {
-        CTexture* texture = Texture_GetRecord(Font_Get(m_font)->textureSlot);
-        std::vector<VertexTextured> v = QueuedVertices<VertexTextured>(PR_TRIANGLELIST, texture, VF_TEXTURED);
+        std::vector<VertexTextured> v = QueuedVertices<VertexTextured>(PR_TRIANGLELIST, FontTexture(), VF_TEXTURED);
         GR_Batch_Flush();
         return v;
     }
-
-private:
-    int32_t m_font = -1;
-    bool m_version2 = false;
 };
 
 TEST_F(DrawHighscoreTest, NamesAtTheLeftScoresEndingAtTheRightRowsByIntegerDivision)
