@@ -45,11 +45,12 @@ std::string Cut(const char* text, size_t max)
     return s;
 }
 
-void Complete(HTTP_REQ_CONTEXT* request, DialogAnswer answer)
+// Copies the answer into the request (the caller wipes its own copy).
+void Complete(HTTP_REQ_CONTEXT* request, const DialogAnswer& answer)
 {
     std::lock_guard<Mutex> lock(Http_GetMutex());
     QueuedDialog* dialog = DialogOf(request);
-    dialog->answer = std::move(answer);
+    dialog->answer = answer;
     if (dialog->answer.text.size() > DIALOG_TEXT_MAX) dialog->answer.text.resize(DIALOG_TEXT_MAX);
     dialog->answered = true;
     request->status = HTTP_STATUS_DONE;
@@ -76,7 +77,7 @@ void ShowNext()
     g_ErrorConsole.Output("Dialog %d could not be shown: cancelled\n", request->id);
     DialogAnswer cancel;
     cancel.ok = dialog->spec.kind == DialogKind::Message;
-    Complete(request, std::move(cancel));
+    Complete(request, cancel);
 }
 
 void Forget(HTTP_REQ_CONTEXT* request)
@@ -185,9 +186,10 @@ bool Dialog_InputQuery(const char* caption, const char* prompt, const char* defa
     const DialogSpec spec{DialogKind::Input, caption ? caption : "", prompt ? prompt : "",
                           Cut(defaultText, DIALOG_TEXT_MAX)};
     const bool shown = Dialog_Provider().ShowModal(spec, &answer);
-    if (!shown || !answer.ok) return false;
-    *out = Cut(answer.text.c_str(), DIALOG_TEXT_MAX);
-    return true;
+    const bool ok = shown && answer.ok;
+    if (ok) *out = Cut(answer.text.c_str(), DIALOG_TEXT_MAX);
+    answer.Wipe();
+    return ok;
 }
 
 bool Dialog_Question(const char* caption, const char* text)
@@ -228,7 +230,8 @@ void Dialog_Pump()
     HTTP_REQ_CONTEXT* request = g_shown;
     g_shown = nullptr;
     if (DialogOf(request)->spec.kind == DialogKind::Question) WriteQuestionResult(answer.ok);
-    Complete(request, std::move(answer));
+    Complete(request, answer);
+    answer.Wipe();
 }
 
 int32_t Dialog_QueuedCount()

@@ -147,8 +147,10 @@ void DialogWindow::Close()
 
 DialogAnswer DialogWindow::TakeAnswer()
 {
-    DialogAnswer answer = std::move(m_answer);
-    m_answer = DialogAnswer{};
+    // Copied, then wiped: a moved-from short string keeps its bytes.
+    DialogAnswer answer = m_answer;
+    m_answer.Wipe();
+    m_answer.ok = false;
     return answer;
 }
 
