@@ -7,16 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/gl_leak_check.h"
+
 namespace {
 
 class DialogWindowTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
-    void TearDown() override
+    // SDL video and its GL library stay loaded for the whole process, as in
+    // the window tests, so leak reports from inside the driver name it.
+    static void SetUpTestSuite()
     {
-        window.Close();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+        Test_MarkGlDriverStarted();
+        s_started = started;
     }
+    void SetUp() override { ASSERT_TRUE(s_started) << SDL_GetError(); }
+    void TearDown() override { window.Close(); }
+    static inline bool s_started = false;
     void Open(DialogKind kind, std::string text = "Prompt", std::string value = "")
     {
         ASSERT_TRUE(window.Open({kind, "Caption", std::move(text), std::move(value)}));
