@@ -24,6 +24,18 @@ bool Font_Exists(int32_t index)
     return false;
 }
 
+int32_t Font_Count()
+{
+    NotBuilt_Report(kModule, "Font_Count");
+    return 0;
+}
+
+const char* Font_GetName(int32_t)
+{
+    NotBuilt_Report(kModule, "Font_GetName");
+    return nullptr;
+}
+
 void Font_FreeAll() { NotBuilt_Report(kModule, "Font_FreeAll"); }
 void Text_Shutdown() { NotBuilt_Report(kModule, "Text_Shutdown"); }
 

@@ -10,6 +10,9 @@
 
 // Whether index names a loaded font. Always false for now.
 bool Font_Exists(int32_t index);
+// Slots in the font table (0 for now) and a font's name (null for now).
+int32_t Font_Count();
+const char* Font_GetName(int32_t index);
 // Shutdown: every font resource.
 void Font_FreeAll();
 // Shutdown: the current font and the text drawer's state.
