@@ -38,20 +38,14 @@ bool IsRegExp(const QXObjectBase* object)
     return object && object->className && std::strcmp(object->className, "RegExp") == 0;
 }
 
-bool BoolProperty(QXObjectBase* object, const char* name)
-{
-    RValue value;
-    JS_GetProperty(object, &value, name);
-    return RValue_ToBool(value);
-}
 
 // "g", "i", "m" for the flags that are true, in that order.
 std::string FlagsOf(QXObjectBase* regexp)
 {
     std::string flags;
-    if (BoolProperty(regexp, "global")) flags += 'g';
-    if (BoolProperty(regexp, "ignoreCase")) flags += 'i';
-    if (BoolProperty(regexp, "multiline")) flags += 'm';
+    if (RegExp_Flag(regexp, "global")) flags += 'g';
+    if (RegExp_Flag(regexp, "ignoreCase")) flags += 'i';
+    if (RegExp_Flag(regexp, "multiline")) flags += 'm';
     return flags;
 }
 
@@ -83,9 +77,7 @@ int32_t Search(CInstance* self, int32_t argc, RValue* args, RValue* subject, std
     if (answer != 0) return -2;
     const char* text = RValue_GetString(*subject);
     const int32_t length = text ? int32_t(std::strlen(text)) : 0;
-    RValue lastIndex;
-    JS_GetProperty(regexp, &lastIndex, "lastIndex");
-    const int32_t start = BoolProperty(regexp, "global") ? RValue_ToInt32(lastIndex) : 0;
+    const int32_t start = RegExp_Flag(regexp, "global") ? RegExp_LastIndex(regexp) : 0;
     *vector = RegExp_NewVector(regexp);
     if (start < 0 || start > length) return -1;
     return RegExp_Search(regexp, text ? text : "", length, start, *vector, "unkown error\n");
@@ -99,6 +91,20 @@ void PutLastIndex(QXObjectBase* regexp, double value, bool throwFlag)
 }
 
 } // namespace
+
+bool RegExp_Flag(QXObjectBase* regexp, const char* name)
+{
+    RValue value;
+    JS_GetProperty(regexp, &value, name);
+    return value.Kind() != VALUE_UNSET && RValue_ToBool(value);
+}
+
+int32_t RegExp_LastIndex(QXObjectBase* regexp)
+{
+    RValue value;
+    JS_GetProperty(regexp, &value, "lastIndex");
+    return value.Kind() == VALUE_UNSET ? 0 : RValue_ToInt32(value);
+}
 
 bool RegExp_IsObject(const RValue& value)
 {

@@ -20,6 +20,10 @@ void RegExp_InitPrototype();
 void RegExp_Construct(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 // True for an object value holding an object of class "RegExp".
 bool RegExp_IsObject(const RValue& value);
+// A RegExp property read as the engine reads a bool ("global" ...), false
+// when absent; "lastIndex" as an int32, 0 when absent.
+bool RegExp_Flag(QXObjectBase* regexp, const char* name);
+int32_t RegExp_LastIndex(QXObjectBase* regexp);
 // Frees a compiled pattern or its study data.
 void JS_RegExpFree(void* compiled);
 

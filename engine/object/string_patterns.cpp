@@ -71,12 +71,6 @@ QXObjectBase* ExpressionOf(const RValue& pattern, RValue* holder)
     return RegExp_IsObject(*holder) ? holder->pObj : nullptr;
 }
 
-bool BoolProperty(QXObjectBase* object, const char* name)
-{
-    RValue value;
-    JS_GetProperty(object, &value, name);
-    return RValue_ToBool(value);
-}
 
 void PutLastIndex(QXObjectBase* regexp, double value)
 {
@@ -156,7 +150,7 @@ void ReplaceText(RValue* result, const Subject& s, const RValue& pattern, const 
 
 void ReplaceExpression(RValue* result, const Subject& s, QXObjectBase* regexp, const RValue& replacement)
 {
-    const bool global = BoolProperty(regexp, "global");
+    const bool global = RegExp_Flag(regexp, "global");
     const bool isFunction = JS_IsCallable(replacement);
     RValue replaceText;
     if (!isFunction && !TextOf(replacement, &replaceText)) return;
@@ -267,7 +261,7 @@ void F_JS_StringPrototype_match(RValue* result, CInstance* self, CInstance*, int
     RValue holder;
     QXObjectBase* regexp = ExpressionOf(Arg(argc, args, 0), &holder);
     if (!regexp) return;
-    if (!BoolProperty(regexp, "global")) {
+    if (!RegExp_Flag(regexp, "global")) {
         F_JS_RegExpPrototype_exec(result, reinterpret_cast<CInstance*>(regexp), nullptr, 1, &s.value);
         return;
     }
@@ -281,9 +275,7 @@ void F_JS_StringPrototype_match(RValue* result, CInstance* self, CInstance*, int
         RValue found;
         F_JS_RegExpPrototype_exec(&found, reinterpret_cast<CInstance*>(regexp), nullptr, 1, &s.value);
         if (found.Kind() != VALUE_OBJECT) break;
-        RValue lastIndex;
-        JS_GetProperty(regexp, &lastIndex, "lastIndex");
-        int32_t index = RValue_ToInt32(lastIndex);
+        int32_t index = RegExp_LastIndex(regexp);
         // An empty match leaves lastIndex where it was: move on one byte.
         if (index == noted) PutLastIndex(regexp, ++index);
         noted = index;
