@@ -210,14 +210,24 @@ void String_GetOwnProperty(QXObjectBase* object, RValue* out, const char* name)
     }
 }
 
-bool String_SelfText(CInstance* self, RValue* out)
+bool String_ArgumentText(const RValue& value, RValue* out)
 {
-    RValue object;
-    object.pObj = Builtin_AsObject(self);
-    object.kind = VALUE_OBJECT;
-    const int32_t answer = JS_ToString(out, object);
+    const int32_t answer = JS_ToString(out, value);
     if (answer == 1) JS_ThrowTypeError("NoMessage");
     return answer == 0;
+}
+
+bool String_SelfText(CInstance* self, RValue* out)
+{
+    QXObjectBase* selfObject = Builtin_AsObject(self);
+    if (!selfObject) {
+        JS_ThrowTypeError("NoMessage");
+        return false;
+    }
+    RValue object;
+    object.pObj = selfObject;
+    object.kind = VALUE_OBJECT;
+    return String_ArgumentText(object, out);
 }
 
 void F_JS_String_fromCharCode(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -275,9 +285,7 @@ void F_JS_StringPrototype_concat(RValue* result, CInstance* self, CInstance*, in
     joined.Append(s.Text());
     for (int32_t i = 0; i < argc; ++i) {
         RValue text;
-        const int32_t answer = JS_ToString(&text, args[i]);
-        if (answer == 1) JS_ThrowTypeError("NoMessage");
-        if (answer != 0) return;
+        if (!String_ArgumentText(args[i], &text)) return;
         joined.Append(RValue_GetString(text));
     }
     RValue_SetString(result, joined.Text());
@@ -287,10 +295,7 @@ void F_JS_StringPrototype_indexOf(RValue* result, CInstance* self, CInstance*, i
 {
     SelfUnits s;
     RValue search;
-    if (!String_SelfText(self, &s.text)) return;
-    const int32_t answer = JS_ToString(&search, Arg(argc, args, 0));
-    if (answer == 1) JS_ThrowTypeError("NoMessage");
-    if (answer != 0) return;
+    if (!String_SelfText(self, &s.text) || !String_ArgumentText(Arg(argc, args, 0), &search)) return;
     const C_UTF16String text(s.Text());
     const C_UTF16String needle(RValue_GetString(search));
     const int32_t start = Clamp(JS_ToInteger(Arg(argc, args, 1)), text.length);
@@ -301,10 +306,7 @@ void F_JS_StringPrototype_lastIndexOf(RValue* result, CInstance* self, CInstance
 {
     SelfUnits s;
     RValue search;
-    if (!String_SelfText(self, &s.text)) return;
-    const int32_t answer = JS_ToString(&search, Arg(argc, args, 0));
-    if (answer == 1) JS_ThrowTypeError("NoMessage");
-    if (answer != 0) return;
+    if (!String_SelfText(self, &s.text) || !String_ArgumentText(Arg(argc, args, 0), &search)) return;
     const C_UTF16String text(s.Text());
     const C_UTF16String needle(RValue_GetString(search));
     const RValue& position = Arg(argc, args, 1);
@@ -327,10 +329,7 @@ void F_JS_StringPrototype_localeCompare(RValue* result, CInstance* self, CInstan
 {
     SelfUnits s;
     RValue that;
-    if (!String_SelfText(self, &s.text)) return;
-    const int32_t answer = JS_ToString(&that, Arg(argc, args, 0));
-    if (answer == 1) JS_ThrowTypeError("NoMessage");
-    if (answer != 0) return;
+    if (!String_SelfText(self, &s.text) || !String_ArgumentText(Arg(argc, args, 0), &that)) return;
     const char* other = RValue_GetString(that);
     const int order = std::strcmp(s.Text(), other ? other : "");
     RValue_SetReal(result, order < 0 ? -1 : order > 0 ? 1 : 0);

@@ -31,6 +31,9 @@ void String_GetOwnProperty(QXObjectBase* object, RValue* out, const char* name);
 // Self converted to text into out (released first); false after the
 // TypeError "NoMessage" (no conversion) or with an exception pending.
 bool String_SelfText(CInstance* self, RValue* out);
+// value converted to text into out (released first); false after the
+// TypeError "NoMessage" (no conversion) or with an exception pending.
+bool String_ArgumentText(const RValue& value, RValue* out);
 
 void F_JS_String_fromCharCode(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_JS_StringPrototype_toString(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);

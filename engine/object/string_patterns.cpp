@@ -43,15 +43,6 @@ struct Subject {
     }
 };
 
-// value as text into *out; false after the TypeError "NoMessage" or with an
-// exception pending.
-bool TextOf(const RValue& value, RValue* out)
-{
-    const int32_t answer = JS_ToString(out, value);
-    if (answer == 1) JS_ThrowTypeError("NoMessage");
-    return answer == 0;
-}
-
 const char* Chars(const RValue& text)
 {
     const char* chars = RValue_GetString(text);
@@ -116,7 +107,7 @@ void AppendPlainTemplate(StringBuilder& out, const char* pattern, const Subject&
 void ReplaceText(RValue* result, const Subject& s, const RValue& pattern, const RValue& replacement)
 {
     RValue search;
-    if (!TextOf(pattern, &search)) return;
+    if (!String_ArgumentText(pattern, &search)) return;
     const char* needle = Chars(search);
     const char* found = std::strstr(s.text, needle);
     if (!found) {
@@ -137,11 +128,11 @@ void ReplaceText(RValue* result, const Subject& s, const RValue& pattern, const 
         JS_CallFunctionValue(global, &called, replacement, 3, args);
         if (JS_GetExceptionState().unwinding) return;
         RValue text;
-        if (!TextOf(called, &text)) return;
+        if (!String_ArgumentText(called, &text)) return;
         out.Append(Chars(text));
     } else {
         RValue text;
-        if (!TextOf(replacement, &text)) return;
+        if (!String_ArgumentText(replacement, &text)) return;
         AppendPlainTemplate(out, Chars(text), s, at, end);
     }
     out.AppendBytes(s.text + end, s.length - end);
@@ -153,7 +144,7 @@ void ReplaceExpression(RValue* result, const Subject& s, QXObjectBase* regexp, c
     const bool global = RegExp_Flag(regexp, "global");
     const bool isFunction = JS_IsCallable(replacement);
     RValue replaceText;
-    if (!isFunction && !TextOf(replacement, &replaceText)) return;
+    if (!isFunction && !String_ArgumentText(replacement, &replaceText)) return;
     std::vector<int> vector = RegExp_NewVector(regexp);
     std::vector<RegExpMatch> matches;
     int32_t pairs = 0;
@@ -179,13 +170,16 @@ void ReplaceExpression(RValue* result, const Subject& s, QXObjectBase* regexp, c
 }
 
 // The limit of split: -1 for none (no argument, undefined, or a negative
-// number, which as uint32 lies past any element count).
+// number, which as uint32 lies past any element count); -2 when the
+// conversion raised.
 double SplitLimit(int32_t argc, RValue* args)
 {
     const RValue& limit = Arg(argc, args, 1);
     if (argc < 2 || limit.Kind() == VALUE_UNDEFINED) return -1;
     RValue number;
-    if (JS_ToUint32(&number, limit) != 0) return -2;
+    const int32_t answer = JS_ToUint32(&number, limit);
+    if (answer == 1) JS_ThrowTypeError("NoMessage");
+    if (answer != 0) return -2;
     return number.val < 0 ? -1 : number.val;
 }
 
@@ -333,6 +327,6 @@ void F_JS_StringPrototype_split(RValue* result, CInstance* self, CInstance*, int
         return;
     }
     RValue text;
-    if (!TextOf(separator, &text)) return;
+    if (!String_ArgumentText(separator, &text)) return;
     if (limit != 0) SplitText(array, s, Chars(text), limit);
 }

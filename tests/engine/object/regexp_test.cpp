@@ -56,13 +56,6 @@ protected:
     }
 };
 
-std::vector<RValue> g_received;
-void Receive(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
-{
-    g_received.assign(args, args + argc);
-    RValue_SetString(result, "<>");
-}
-
 } // namespace
 
 TEST_F(RegExpTest, ConstructionAndFlags)
@@ -197,15 +190,11 @@ TEST_F(RegExpTest, ReplacementTemplates)
 
 TEST_F(RegExpTest, ReplacementFunctionReceivesTheMatch)
 {
-    RValue function;
-    function.pObj = JS_CreateNativeFunction(Receive, 0, false);
-    function.kind = VALUE_OBJECT;
-    GC_RegisterRoot(function.pObj);
-    EXPECT_EQ(Expand("(a)", "xa", function, true), "x<>");
-    ASSERT_EQ(g_received.size(), 4u);
-    EXPECT_EQ(TextOf(g_received[0]), "a");
-    EXPECT_EQ(TextOf(g_received[1]), "a");
-    EXPECT_EQ(g_received[2].val, 1);
-    EXPECT_EQ(TextOf(g_received[3]), "xa");
-    g_received.clear();
+    EXPECT_EQ(Expand("(a)", "xa", FunctionValue(Recorder), true), "x#");
+    const std::vector<RValue>& received = Recorded();
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(TextOf(received[0]), "a");
+    EXPECT_EQ(TextOf(received[1]), "a");
+    EXPECT_EQ(received[2].val, 1);
+    EXPECT_EQ(TextOf(received[3]), "xa");
 }

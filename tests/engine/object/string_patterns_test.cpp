@@ -41,24 +41,9 @@ protected:
     {
         return TextOf(On(F_JS_StringPrototype_replace, text, {pattern, replacement}));
     }
-    static RValue Function(BuiltinRoutine routine)
-    {
-        RValue function;
-        function.pObj = JS_CreateNativeFunction(routine, 0, false);
-        function.kind = VALUE_OBJECT;
-        GC_RegisterRoot(function.pObj);
-        return function;
-    }
 };
 
 using Texts = std::vector<std::string>;
-
-std::vector<RValue> g_received;
-void Receive(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
-{
-    g_received.assign(args, args + argc);
-    RValue_SetString(result, "#");
-}
 
 } // namespace
 
@@ -105,12 +90,11 @@ TEST_F(StringPatternsTest, ReplaceText)
     EXPECT_EQ(Replace("abc", Str("x"), Str("-")), "abc");
     // A pattern that is not a RegExp is plain text here.
     EXPECT_EQ(Replace("a.c", Str("."), Str("-")), "a-c");
-    EXPECT_EQ(Replace("\xC3\xA9o", Str("o"), Function(Receive)), "\xC3\xA9#");
-    ASSERT_EQ(g_received.size(), 3u);
-    EXPECT_EQ(TextOf(g_received[0]), "o");
-    EXPECT_EQ(g_received[1].val, 2);
-    EXPECT_EQ(TextOf(g_received[2]), "\xC3\xA9o");
-    g_received.clear();
+    EXPECT_EQ(Replace("\xC3\xA9o", Str("o"), FunctionValue(Recorder)), "\xC3\xA9#");
+    ASSERT_EQ(Recorded().size(), 3u);
+    EXPECT_EQ(TextOf(Recorded()[0]), "o");
+    EXPECT_EQ(Recorded()[1].val, 2);
+    EXPECT_EQ(TextOf(Recorded()[2]), "\xC3\xA9o");
 }
 
 TEST_F(StringPatternsTest, ReplaceExpression)
@@ -125,10 +109,9 @@ TEST_F(StringPatternsTest, ReplaceExpression)
     std::string many(150, 'a');
     const std::string replaced = Replace(many.c_str(), Pattern("a", "g"), Str("b"));
     EXPECT_EQ(replaced, std::string(100, 'b') + std::string(50, 'a'));
-    EXPECT_EQ(Replace("x\xC3\xA9o", Pattern("o"), Function(Receive)), "x\xC3\xA9#");
-    ASSERT_EQ(g_received.size(), 3u);
-    EXPECT_EQ(g_received[1].val, 3);
-    g_received.clear();
+    EXPECT_EQ(Replace("x\xC3\xA9o", Pattern("o"), FunctionValue(Recorder)), "x\xC3\xA9#");
+    ASSERT_EQ(Recorded().size(), 3u);
+    EXPECT_EQ(Recorded()[1].val, 3);
 }
 
 TEST_F(StringPatternsTest, MatchAndSearch)
