@@ -29,6 +29,7 @@
 #include "engine/runtime/room_change.h"
 #include "tests/engine/run/engine_hooks_snapshot.h"
 #include "tests/gl_leak_check.h"
+#include "tools/datafile/audio_files.h"
 #include "tools/datafile/datafile_writer.h"
 #include "tools/datafile/resource_chunks.h"
 
@@ -132,8 +133,8 @@ protected:
         std::filesystem::remove_all(m_folder);
     }
 
-    // With named, two sprites ("shared", "sOnly") and a second room named
-    // "shared" as well.
+    // With named, two sprites ("shared", "sOnly"), a sound "sOnly" and a
+    // second room named "shared".
     std::string WriteGame(uint32_t infoFlags, bool named = false)
     {
         const std::vector<DataFileEvent> events = {{EV_CREATE, 0, 0}, {EV_STEP, 0, 1}};
@@ -154,6 +155,10 @@ protected:
             .Strg()
             .Glob({})
             .Dken({});
+        if (named) {
+            w.Sond({{.name = "sOnly", .kind = 101, .fileName = "only.wav", .audioIndex = 0}})
+                .Audo({DataFile_WaveImage16(1, 48000, std::vector<int16_t>(480, 0))});
+        }
         if (!named) {
             EXPECT_TRUE(w.WriteFile(path));
             return path;
@@ -230,14 +235,15 @@ TEST_F(ScriptObjectsRunTest, ASecondGameInTheProcessMakesItsOwnSharedObjects)
     }
 }
 
-// A room and a sprite share a name: the room, a later kind, keeps it.
+// Names shared across kinds go to the later kind: rooms after sprites,
+// sounds after sprites.
 TEST_F(ScriptObjectsRunTest, ResourceMapsEveryNameToItsIndex)
 {
     ASSERT_EQ(RunGame(WriteGame(HEADER_INFO_SCRIPT_OBJECTS, true)), 0);
     ASSERT_EQ(g_seen.size(), 2u);
     ASSERT_TRUE(g_seen[0].hasResource);
     const std::vector<std::pair<std::string, double>> expected = {
-        {"oShip", 0}, {"shared", 1}, {"sOnly", 1}, {"rmOnly", 0}, {"missing", -1}};
+        {"oShip", 0}, {"shared", 1}, {"sOnly", 0}, {"rmOnly", 0}, {"missing", -1}};
     EXPECT_EQ(g_seen[0].resources, expected);
 }
 
