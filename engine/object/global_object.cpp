@@ -7,6 +7,7 @@
 #include "engine/core/builtin_variables.h"
 #include "engine/core/function_table.h"
 #include "engine/core/global_scope.h"
+#include "engine/object/date_arithmetic.h"
 #include "engine/object/gc.h"
 #include "engine/object/js_conversions.h"
 #include "engine/object/js_parse.h"
@@ -15,7 +16,6 @@
 #include "engine/object/native_functions.h"
 #include "engine/object/object_base.h"
 #include "engine/object/script_ref.h"
-#include "engine/object/date_arithmetic.h"
 
 namespace {
 
@@ -80,14 +80,12 @@ void Global_InitObject()
     GCContextScope keep(global);
     RValue undefined;
     global->AddValue("undefined", undefined, 0);
+    // The same NaN as invalid dates: every bit set but the sign.
     global->AddReal("NaN", DATE_NAN, 0);
     global->AddReal("Infinity", std::numeric_limits<double>::infinity(), 0);
     JS_AddMethods(global, kFunctions, kMethodAttributes);
-    global->className = "Object";
-    global->flags |= OBJFLAG_EXTENSIBLE;
+    // The Object prototype as it is now: none yet at a game's start-up.
     JS_SetupPlainObject(global, "Object");
-    global->prototype = g_JSObjectPrototype;
-    if (g_JSObjectPrototype) GC_WriteBarrier(global, g_JSObjectPrototype);
     QXObjectBase* dk = MakeEngineFunctionObject();
     global->AddObject(kEngineFunctions, dk, RVFLAG_ENUMERABLE);
     global->AddObject("global", global, RVFLAG_ENUMERABLE);

@@ -149,7 +149,7 @@ bool IsTrimSpace(int32_t c)
     return c == 9 || c == 10 || c == 12 || c == 13 || c == 32 || c == 0xA0 || c == 0x2028 || c == 0x2029;
 }
 
-// Self's text and its UTF-16 form; false when the method must stop.
+// Self converted to text; Text() reads a string with no text as "".
 struct SelfUnits {
     RValue text;
     const char* Text() const { return RValue_GetString(text) ? RValue_GetString(text) : ""; }

@@ -1,12 +1,10 @@
 // String objects of the script runtime: the "String" constructor with
 // "fromCharCode", String objects (class "String") holding their text in
 // "[[PrimitiveValue]]", its UTF-16 buffer (owned, freed with the object) and
-// "length" in UTF-16 code units, whose indices read as one-unit texts
-// through their get hook, and the String prototype (class "[[String]]")
-// with the text methods. Methods convert self to text first; positions
-// count UTF-16 code units (the pattern methods of string_patterns.h count
-// bytes). One-unit texts are made once per unit and kept for the process.
-// Main thread only.
+// "length" in UTF-16 code units, whose indices read through the get hook as
+// one-unit texts (made once per unit, kept for the process), and the String
+// prototype (class "[[String]]"). Methods convert self to text first and
+// count UTF-16 code units (string_patterns.h counts bytes). Main thread only.
 #pragma once
 
 #include <cstdint>
