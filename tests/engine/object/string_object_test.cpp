@@ -191,3 +191,18 @@ TEST_F(StringObjectTest, Errors)
     CallNamed(g_JSStringPrototype, "toLocaleUpperCase", NewString("a").pObj);
     EXPECT_EQ(Caught(), "ReferenceError: unimplemented function");
 }
+
+// String called makes a text, constructed a String object.
+TEST_F(StringObjectTest, CalledAndConstructed)
+{
+    const RValue called = CallNamed(g_JSStringPrototype, "constructor", nullptr, {Real(5)});
+    EXPECT_EQ(called.Kind(), uint32_t(VALUE_STRING));
+    EXPECT_EQ(Text(called), "5");
+    EXPECT_EQ(Text(CallNamed(g_JSStringPrototype, "constructor", nullptr)), "");
+    const RValue empty = Call(String_Construct, nullptr);
+    ASSERT_EQ(empty.Kind(), uint32_t(VALUE_OBJECT));
+    EXPECT_EQ(Get(empty.pObj, "length").val, 0);
+    EXPECT_EQ(Text(Call(F_JS_StringPrototype_toString, empty.pObj)), "");
+    const RValue constructor = Get(g_JSStringPrototype, "constructor");
+    EXPECT_EQ(TextOf(CallNamed(constructor.pObj, "fromCharCode", nullptr, {Real(0x41)})), "A");
+}
