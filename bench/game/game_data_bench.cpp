@@ -50,7 +50,7 @@ void BM_GameBuild(benchmark::State& state)
         if (!ReadManifest(state, &manifest)) return;
         std::vector<uint8_t> file;
         std::string error;
-        if (!GameBuild_DataFile(manifest, {.fontFile = GAME_FONT_FILE}, &file, &report, &error)) {
+        if (!GameBuild_DataFile(manifest, {.fontFile = GAME_FONT_FILE, .musicFolder = GAME_MUSIC_DIR}, &file, &report, &error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -71,7 +71,7 @@ void BM_GameLoad(benchmark::State& state)
     if (!ReadManifest(state, &manifest)) return;
     std::vector<uint8_t> file;
     std::string error;
-    if (!GameBuild_DataFile(manifest, {.fontFile = GAME_FONT_FILE}, &file, nullptr, &error)) {
+    if (!GameBuild_DataFile(manifest, {.fontFile = GAME_FONT_FILE, .musicFolder = GAME_MUSIC_DIR}, &file, nullptr, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }

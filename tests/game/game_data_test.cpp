@@ -49,7 +49,7 @@ std::vector<uint8_t> Build(const GameManifest& manifest)
 {
     std::vector<uint8_t> file;
     std::string error;
-    EXPECT_TRUE(GameBuild_DataFile(manifest, {.fontFile = GAME_FONT_FILE}, &file, nullptr, &error)) << error;
+    EXPECT_TRUE(GameBuild_DataFile(manifest, {.fontFile = GAME_FONT_FILE, .musicFolder = GAME_MUSIC_DIR}, &file, nullptr, &error)) << error;
     return file;
 }
 
@@ -123,6 +123,9 @@ void CompareResources(const GameManifest& m)
     for (const ManifestSound& s : m.sounds) {
         const char* name = Audio_GetSoundName(s.index);
         if (!name || s.name != name) Differ("sound " + std::to_string(s.index) + " name");
+        // Music is Ogg decoded at load; effects are plain samples.
+        const CSoundAsset* sound = Audio_GetSound(s.index);
+        if (!sound || sound->decompressOnLoad != s.music || sound->IsOgg()) Differ("sound " + std::to_string(s.index) + " kind");
     }
     for (const ManifestRoom& r : m.rooms) {
         const CRoom* room = Room_Get(r.index);

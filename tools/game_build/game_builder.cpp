@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -202,8 +204,21 @@ bool GameBuild_DataFile(const GameManifest& m, const GameBuildOptions& options, 
     std::vector<DataFileSound> sounds;
     std::vector<std::vector<uint8_t>> audio;
     for (const ManifestSound& s : m.sounds) {
-        sounds.push_back({.name = s.name, .kind = 101, .fileName = s.name + ".wav", .audioIndex = int32_t(audio.size())});
-        audio.push_back(DataFile_WaveImage16(1, kPlaceholderRate, Sound_Placeholder(s)));
+        if (!s.music) {
+            sounds.push_back({.name = s.name, .kind = 101, .fileName = s.name + ".wav", .audioIndex = int32_t(audio.size())});
+            audio.push_back(DataFile_WaveImage16(1, kPlaceholderRate, Sound_Placeholder(s)));
+            continue;
+        }
+        const std::string path = options.musicFolder + "/" + s.name + ".ogg";
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) ogg.clear();
+        if (ogg.empty()) {
+            *error = "cannot read the music file " + path;
+            return false;
+        }
+        sounds.push_back({.name = s.name, .kind = 103, .fileName = s.name + ".ogg", .audioIndex = int32_t(audio.size())});
+        audio.push_back(std::move(ogg));
     }
 
     DataFileVariables variables;

@@ -1,7 +1,7 @@
 // The game's builder: from the manifest (game_manifest.h) it writes the
 // game's data file over the project's data-file writer (placeholder art
 // packed on PNG texture pages, fonts rasterised with FreeType, placeholder
-// sounds as RIFF/WAVE entries, objects, rooms, scripts and every code entry
+// effects as RIFF/WAVE entries, music as Ogg Vorbis, objects, rooms, scripts and every code entry
 // in the manifest's row order), the C++ source of the game's
 // compiled-function table, and a contact sheet of every sprite. Outputs are
 // pure functions of the manifest and the font file: the same inputs give the
@@ -17,6 +17,7 @@
 
 struct GameBuildOptions {
     std::string fontFile;     // the TrueType file fonts and glyph strips are drawn from
+    std::string musicFolder;  // the music's Ogg files, <name>.ogg (make_game_music)
     int32_t pageSize = 2048;  // texture page width and largest height
 };
 
@@ -28,7 +29,8 @@ struct GameBuildReport {
 };
 
 // The data file; false with a reason when the manifest cannot be built
-// (an image larger than a page, an unreadable font file).
+// (an image larger than a page, an unreadable font or music file). Effects
+// are RIFF/WAVE entries (kind 101), music Ogg decoded at load (kind 103).
 bool GameBuild_DataFile(const GameManifest& manifest, const GameBuildOptions& options, std::vector<uint8_t>* file,
                         GameBuildReport* report, std::string* error);
 

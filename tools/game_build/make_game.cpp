@@ -1,6 +1,7 @@
 // make_game: the game's build steps over the manifest in game/data.
-//   make_game data MANIFEST FONT OUT.win      the data file; prints its size,
-//                                             texture pages and fill ratio
+//   make_game data MANIFEST FONT MUSIC OUT.win the data file (MUSIC: the folder
+//                                             make_game_music wrote); prints its
+//                                             size, texture pages and fill ratio
 //   make_game table MANIFEST OUT_DIR [SRC...] game_code_rows.h and
 //                                             game_code_table.cpp; rows that
 //                                             no SRC defines get a stub
@@ -49,7 +50,7 @@ int Fail(const std::string& why)
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: make_game data MANIFEST FONT OUT.win | table MANIFEST OUT_DIR [SRC...] | "
+        std::fprintf(stderr, "usage: make_game data MANIFEST FONT MUSIC OUT.win | table MANIFEST OUT_DIR [SRC...] | "
                              "sheet MANIFEST FONT OUT.png\n");
         return 2;
     }
@@ -71,18 +72,20 @@ int main(int argc, char** argv)
                    ? 0
                    : 1;
     }
-    if (argc != 5) return Fail("data and sheet take MANIFEST FONT OUT");
-    const GameBuildOptions options{.fontFile = argv[3]};
     if (mode == "data") {
+        if (argc != 6) return Fail("data takes MANIFEST FONT MUSIC OUT");
+        const GameBuildOptions options{.fontFile = argv[3], .musicFolder = argv[4]};
         std::vector<uint8_t> file;
         GameBuildReport report;
         if (!GameBuild_DataFile(manifest, options, &file, &report, &error)) return Fail(error);
-        if (!WriteIfChanged(argv[4], std::string(file.begin(), file.end()))) return 1;
-        std::printf("make_game: %s: %zu bytes, %zu images on %d texture pages, fill ratio %.3f\n", argv[4],
+        if (!WriteIfChanged(argv[5], std::string(file.begin(), file.end()))) return 1;
+        std::printf("make_game: %s: %zu bytes, %zu images on %d texture pages, fill ratio %.3f\n", argv[5],
                     report.fileBytes, report.imageCount, report.pageCount, report.fillRatio);
         return 0;
     }
     if (mode == "sheet") {
+        if (argc != 5) return Fail("sheet takes MANIFEST FONT OUT");
+        const GameBuildOptions options{.fontFile = argv[3]};
         ArtImage sheet;
         if (!GameBuild_ContactSheet(manifest, options, &sheet, &error)) return Fail(error);
         const std::vector<uint8_t> png = Art_EncodePng(sheet);

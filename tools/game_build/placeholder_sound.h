@@ -2,7 +2,8 @@
 // kPlaceholderRate. Effects are short (a tone, a noise burst or a sweep,
 // chosen and pitched by the sound's index); music is a loop of a few
 // seconds, an arpeggio whose notes and tempo follow the index, so tracks
-// can be told apart. A pure function of the manifest row.
+// can be told apart (make_game_music encodes it as Ogg Vorbis). A pure
+// function of the manifest row.
 #pragma once
 
 #include <cstdint>
