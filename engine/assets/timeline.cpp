@@ -46,6 +46,12 @@ CTimeLine* TimeLine_Get(int32_t index)
     return table[size_t(index)];
 }
 
+int32_t TimeLine_CountExisting()
+{
+    const std::vector<CTimeLine*>& table = TimelineTable();
+    return int32_t(std::count_if(table.begin(), table.end(), [](const CTimeLine* t) { return t != nullptr; }));
+}
+
 void TimeLine_Set(int32_t index, CTimeLine* timeline)
 {
     if (index < 0) return;
@@ -70,4 +76,10 @@ bool TimeLine_Prepare()
 {
     NotBuilt_Report("timeline compilation", "TimeLine_Prepare");
     return true;
+}
+
+int32_t TimeLine_FindByName(const char*)
+{
+    NotBuilt_Report("timeline resources", "TimeLine_FindByName");
+    return -1;
 }

@@ -33,6 +33,11 @@ public:
 
 // Null for a negative or unknown index or an empty slot.
 CTimeLine* TimeLine_Get(int32_t index);
+// The timeline of that name; -1 when none. Timeline names are not kept
+// yet: it reports once and finds none.
+int32_t TimeLine_FindByName(const char* name);
+// Slots that hold a timeline (the resource report).
+int32_t TimeLine_CountExisting();
 // Puts timeline (not owned) under index; null empties the slot.
 void TimeLine_Set(int32_t index, CTimeLine* timeline);
 // Moment of timeline: its time and entry; false when the timeline or the

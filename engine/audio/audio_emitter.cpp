@@ -11,3 +11,9 @@ constexpr const char* kModule = "audio emitters and listener";
 void AudioListener_Create() { NotBuilt_Report(kModule, "AudioListener_Create"); }
 void AudioListener_Apply() { NotBuilt_Report(kModule, "AudioListener_Apply"); }
 void AudioEmitter_TickAll() { NotBuilt_Report(kModule, "AudioEmitter_TickAll"); }
+
+int32_t AudioEmitter_Count()
+{
+    NotBuilt_Report(kModule, "AudioEmitter_Count");
+    return 0;
+}

@@ -4,6 +4,11 @@
 // reports once that it is not built. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 // The audio tick's ramp pass over the sound, buffer-sound and play-queue
 // tables, in that order.
 void AudioSounds_StepRamps();
+
+// The sound asset of that name; -1 when none.
+int32_t Audio_FindSoundByName(const char* name);

@@ -55,6 +55,7 @@
 #include "engine/world/layer.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
+#include "engine/world/tag_manager.h"
 #include "engine/world/target_access.h"
 #include "engine/world/tilemap.h"
 
@@ -120,6 +121,7 @@ void InstallGraphics()
     Sprite_Install();
     Background_Register();
     Path_Install();
+    Tags_Install();
     Script_RegisterChunkHandlers();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, AppSurface_RegisterFunctions);
 }
