@@ -23,6 +23,8 @@ struct TPageEntry;
 constexpr int32_t SPRITE_COLLISION_BOX = 0;
 constexpr int32_t SPRITE_COLLISION_PRECISE = 1;
 constexpr int32_t SPRITE_COLLISION_ROTATED_RECT = 2;
+constexpr int32_t SPRITE_KIND_BITMAP = 0;
+constexpr int32_t SPRITE_KIND_VECTOR = 1;
 constexpr int32_t SPRITE_KIND_SKELETON = 2;
 
 // A sprite's nine-slice settings (SPRT record): the four border widths, the
@@ -72,7 +74,7 @@ struct CSprite {
     const SpriteFrameKey* frameKeys = nullptr;
     int32_t frameKeyCount = 0;
     // Null for a sprite whose frames do not come from a sequence.
-    const CSpriteSequence* sequence = nullptr;
+    CSpriteSequence* sequence = nullptr;
     // Collision mask: width x height bytes per frame, row-major, nonzero
     // solid; null means every pixel of the frame is solid.
     const uint8_t* mask = nullptr;

@@ -2,7 +2,7 @@
 
 #include "engine/core/not_built.h"
 
-const CSpriteSequence* SpriteSequence_Load(ChunkReader&)
+CSpriteSequence* SpriteSequence_Load(ChunkReader&)
 {
     NotBuilt_Report("sprite sequences", "SpriteSequence_Load");
     return nullptr;

@@ -29,4 +29,4 @@ struct CSpriteSequence {
 
 // The sequence embedded in a SPRT record; the reader starts at the sequence
 // record (the record's sequence offset + 4). Null when none was read.
-const CSpriteSequence* SpriteSequence_Load(ChunkReader& record);
+CSpriteSequence* SpriteSequence_Load(ChunkReader& record);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/assets/background.h"
 #include "engine/core/argument_checks.h"
 #include "engine/core/array.h"
 #include "engine/core/console.h"
@@ -188,3 +189,5 @@ ENGINE_BUILTIN(asset_clear_tags)
     if (!ReadAsset(argc, args, 1, "asset_clear_tags", &index, &kind)) return;
     RValue_SetReal(result, TagManager::ClearTags(index, kind) ? 1.0 : 0.0);
 }
+
+ENGINE_BUILTIN(tileset_get_name) { RValue_SetString(result, Background_GetName(QXGI32(args, 0))); }

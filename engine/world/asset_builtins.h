@@ -23,6 +23,8 @@ ENGINE_BUILTIN(asset_remove_tags);
 ENGINE_BUILTIN(asset_has_tags);
 ENGINE_BUILTIN(asset_has_any_tag);
 ENGINE_BUILTIN(asset_clear_tags);
+// Registered by the layer group.
+ENGINE_BUILTIN(tileset_get_name);
 
 // result becomes a new array of reals holding values, in order.
 void Builtin_SetRealArray(RValue* result, const std::vector<double>& values);

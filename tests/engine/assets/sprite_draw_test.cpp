@@ -82,7 +82,7 @@ TEST(SpriteDrawFrames, RefusalsDrawNothing)
     CSprite sprite{.width = 1, .height = 1, .frameCount = 1};
     sprite.frameEntries = {&entry};
     // Frames from an embedded sequence: a negative frame is refused.
-    const CSpriteSequence sequence;
+    CSpriteSequence sequence;
     sprite.sequence = &sequence;
     g_SurfaceState.viewCulling = false;
     EXPECT_FALSE(sprite.DrawSimple(-1, 0, 0));
