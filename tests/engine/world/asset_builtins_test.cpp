@@ -15,6 +15,7 @@
 #include "engine/assets/sprite_table.h"
 #include "engine/core/array.h"
 #include "engine/core/builtin_constants.h"
+#include "engine/graphics/shader_manager.h"
 #include "engine/run/builtin_groups.h"
 #include "engine/world/asset_lookup.h"
 #include "engine/world/tag_manager.h"
@@ -94,6 +95,19 @@ TEST_F(AssetBuiltinsTest, NamesFindTheFirstTableInOrderThenConstants)
         EXPECT_EQ(Real("asset_get_index", {Text(c.name)}), c.index) << c.name;
         EXPECT_EQ(Real("asset_get_type", {Text(c.name)}), c.type) << c.name;
     }
+}
+
+TEST_F(AssetBuiltinsTest, ShadersAreFoundAfterTheOtherTablesAndNamedByIndex)
+{
+    auto shader = std::make_unique<ShaderResource>();
+    shader->name = "shBlur";
+    const int index = Shader_Add(std::move(shader));
+    EXPECT_EQ(Real("asset_get_index", {Text("shBlur")}), index);
+    EXPECT_EQ(Real("asset_get_type", {Text("shBlur")}), ASSET_SHADER);
+    EXPECT_STREQ(Asset_GetName(index, ASSET_SHADER), "shBlur");
+    EXPECT_EQ(Asset_GetName(index + 1, ASSET_SHADER), nullptr);
+    EXPECT_EQ(Asset_GetName(0, 9), nullptr) << "kind 9 is not used";
+    Shader_FreeAll();
 }
 
 TEST_F(AssetBuiltinsTest, AnIndexNeedsItsKindAndANameFindsIt)
