@@ -2,7 +2,8 @@
 // string goes through both chunk passes and the debugger-data scan. A test
 // reader on every known chunk walks the data the way loaders do (counts,
 // record offsets, strings), so the bounds checks of ChunkReader are fuzzed
-// too. Log lines go to /dev/null. Build and run:
+// too, as are the audio chunks' real readers. Log lines go to /dev/null.
+// Build and run:
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
 //         -DENGINE_FUZZ=ON -DENGINE_SANITIZE=ON -DENGINE_TESTS=OFF -DENGINE_BENCHMARKS=OFF
 //   cmake --build build-fuzz --target datafile_fuzz make_data
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/audio/audio_group.h"
+#include "engine/audio/audio_sound.h"
 #include "engine/data/chunk_reader.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
@@ -44,6 +47,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Chunk_RegisterHandler(tag, ChunkPass::Process, WalkRecords);
     }
     for (const char* tag : {"CODE", "STRG"}) Chunk_RegisterHandler(tag, ChunkPass::Scan, WalkRecords);
+    // The audio chunks' own readers: SOND, AUDO (group 0) and AGRP.
+    Audio_RegisterChunkHandlers();
+    Chunk_RegisterHandler("AGRP", ChunkPass::Process, AudioGroup_Load);
     return 0;
 }
 

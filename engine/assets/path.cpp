@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "engine/core/error.h"
 #include "engine/data/chunk_reader.h"
@@ -404,9 +405,16 @@ void Path_LoadChunk(ChunkReader& chunk)
     Path_FreeAll();
     std::vector<PathSlot>& table = Table();
     table.resize(count);
+    // A path's samples can be some hundred times its record: two slots that
+    // name one record would multiply them without the file growing.
+    std::unordered_set<uint32_t> records;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = chunk.ReadU32();
         if (offset == 0) continue;
+        if (!records.insert(offset).second) {
+            chunk.Fail("two paths name one record");
+            return;
+        }
         ChunkReader record = chunk.At(offset);
         const char* name = record.ReadStringField();
         auto path = std::make_unique<CPath>();

@@ -75,9 +75,11 @@ struct CSprite {
     int32_t frameKeyCount = 0;
     // Null for a sprite whose frames do not come from a sequence.
     CSpriteSequence* sequence = nullptr;
-    // Collision mask: width x height bytes per frame, row-major, nonzero
-    // solid; null means every pixel of the frame is solid.
+    // Collision mask: width x height bytes per mask, row-major, nonzero
+    // solid; null means every pixel of the frame is solid. maskFrames masks:
+    // one per frame, or a single one that serves every frame.
     const uint8_t* mask = nullptr;
+    int32_t maskFrames = 0;
 
     // Resource fields, set by the sprite table and its SPRT reader
     // (engine/assets/sprite_table.h).
@@ -91,7 +93,7 @@ struct CSprite {
     // One texture-page entry per frame (null entries allowed), pointing into
     // the game-data block; not owned. Drawn by engine/assets/sprite_draw.h.
     std::vector<TPageEntry*> frameEntries{};
-    int32_t maskCount = 0; // masks in the record; mask holds frameCount of them
+    int32_t maskCount = 0; // masks in the record
     // Owns the bytes mask points at when they came from a record; shared so
     // that copies of the sprite keep them alive.
     std::shared_ptr<const std::vector<uint8_t>> maskStorage{};

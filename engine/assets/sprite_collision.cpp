@@ -39,7 +39,8 @@ bool CSprite::SolidAt(float imageIndex, int32_t x, int32_t y, float xscale, floa
     const double ly = (s * dx + c * dy) / yscale + originY;
     if (!(lx >= 0.0 && lx < width && ly >= 0.0 && ly < height)) return false;
     if (!mask) return true;
-    const int32_t frame = int32_t(Float_PositiveMod(std::floor(imageIndex), float(frameCount)));
+    const int32_t frame =
+        maskFrames == 1 ? 0 : int32_t(Float_PositiveMod(std::floor(imageIndex), float(frameCount)));
     const size_t frameSize = size_t(width) * size_t(height);
     return mask[size_t(frame) * frameSize + size_t(ly) * size_t(width) + size_t(lx)] != 0;
 }

@@ -24,8 +24,7 @@ constexpr int32_t kKindSkeleton = 2;
 constexpr int32_t kVersionedLayout = -1;
 constexpr int32_t kSkeletonFrameCount = 2147483647;
 constexpr uint32_t kFirstVectorVersionWithEntries = 8;
-// Expanded masks above this are not kept (the sprite then tests as solid):
-// one shared mask would otherwise be copied once per frame.
+// Expanded masks above this are not kept (the sprite then tests as solid).
 constexpr uint64_t kMaskByteLimit = 256ull << 20;
 
 // Reads a non-negative int32 count; a negative one faults the reader.
@@ -38,8 +37,10 @@ bool ReadEntries(ChunkReader& record, uint32_t count, std::vector<TPageEntry*>* 
 }
 
 // Masks: count, then count packed masks of height rows of (width + 7) / 8
-// bytes, leftmost pixel in bit 7. Expanded to one byte per pixel per frame:
-// mask n for frame n when there is one per frame, else mask 0 for all.
+// bytes, leftmost pixel in bit 7. Expanded to one byte per pixel: one mask
+// per frame when there is one per frame, else mask 0 alone, which serves
+// every frame. So the expanded bytes are at most 8 times the packed bytes
+// read, however many frames a record claims.
 void ReadMasks(ChunkReader& record, CSprite* sprite)
 {
     const int32_t count = record.ReadCount("negative sprite mask count");
@@ -54,22 +55,23 @@ void ReadMasks(ChunkReader& record, CSprite* sprite)
     const uint64_t frameBytes = uint64_t(sprite->width) * uint64_t(sprite->height);
     const uint64_t frames = uint64_t(sprite->frameCount);
     if (frames == 0) return;
-    if (frameBytes > kMaskByteLimit / frames) {
+    const uint64_t masks = uint64_t(count) == frames ? frames : 1;
+    if (frameBytes > kMaskByteLimit / masks) {
         g_ErrorConsole.Output("Sprite %s: collision masks too large, tested as solid\n",
                               sprite->name ? sprite->name : "");
         return;
     }
-    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(frameBytes * frames));
-    const bool perFrame = uint64_t(count) == frames;
-    for (uint64_t frame = 0; frame < frames; ++frame) {
-        const uint8_t* source = packed + (perFrame ? frame : 0) * maskBytes;
-        uint8_t* out = bytes->data() + frame * frameBytes;
+    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(frameBytes * masks));
+    for (uint64_t n = 0; n < masks; ++n) {
+        const uint8_t* source = packed + n * maskBytes;
+        uint8_t* out = bytes->data() + n * frameBytes;
         for (int32_t y = 0; y < sprite->height; ++y) {
             const uint8_t* row = source + uint64_t(y) * rowBytes;
             for (int32_t x = 0; x < sprite->width; ++x) *out++ = (row[x >> 3] >> (7 - (x & 7))) & 1;
         }
     }
     sprite->mask = bytes->data();
+    sprite->maskFrames = int32_t(masks);
     sprite->maskStorage = std::move(bytes);
 }
 

@@ -72,6 +72,7 @@ struct ALsource {
     uint8_t looping = 0;
     int32_t distanceModel = AL_INVERSE_DISTANCE_CLAMPED;
     uint32_t playPosition = 0; // frames into the current buffer
+    uint32_t pendingPosition = 0; // an offset set while not sounding: the next play starts there
     uint32_t fraction = 0;     // 1/16384 frame, below 16384
     float dopplerFactor = 1.0f;
     ALbuffer* current = nullptr;

@@ -94,6 +94,14 @@ bool Sounding(const ALsource& source)
     return source.state == AL_PLAYING || source.state == AL_PAUSED;
 }
 
+// An offset moves a sounding source at once; any other waits for the next
+// alSourcePlay, which starts there.
+void SetOffset(ALsource* source, uint32_t frames)
+{
+    if (Sounding(*source)) source->playPosition = frames;
+    else source->pendingPosition = frames;
+}
+
 // AL_SEC_OFFSET and AL_SAMPLE_OFFSET read while playing or paused, else 0.
 double OffsetQuery(const ALsource& source, int32_t param)
 {
@@ -197,11 +205,11 @@ void alSourcef(int32_t id, int32_t param, float value)
         // Without a buffer there is no rate to turn seconds into frames.
         if (source->current) {
             const double frames = double(value) * double(source->current->frequency);
-            source->playPosition = uint32_t(AL_FloatToInt(frames, 0, kUint32Max));
+            SetOffset(source, uint32_t(AL_FloatToInt(frames, 0, kUint32Max)));
         }
         break;
     case AL_SAMPLE_OFFSET:
-        source->playPosition = uint32_t(AL_FloatToInt(value, 0, kUint32Max));
+        SetOffset(source, uint32_t(AL_FloatToInt(value, 0, kUint32Max)));
         break;
     case AL_BYTE_OFFSET:
         break;
@@ -245,7 +253,7 @@ void alSourcei(int32_t id, int32_t param, int32_t value)
             return;
         }
         source->current = AL_FindBuffer(current.context, value);
-        source->playPosition = 0;
+        source->playPosition = source->pendingPosition = 0;
         if (!source->current) source->buffersProcessed = 0;
         break;
     case AL_DISTANCE_MODEL:
@@ -315,7 +323,11 @@ void alSourcePlay(int32_t id)
     source->listenerMask = current.context->listenerMask;
     source->playStamp = AudioClock_TickTime();
     source->justStarted = 1;
-    if (old != AL_PAUSED) source->playPosition = source->fraction = 0;
+    if (old != AL_PAUSED) {
+        source->playPosition = source->pendingPosition;
+        source->fraction = 0;
+    }
+    source->pendingPosition = 0;
     source->delayedFrames = 0;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/audio/al_context.h"
 #include "engine/audio/al_source.h"
 #include "engine/audio/audio_emitter.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_group.h"
 #include "engine/audio/audio_queue.h"
 #include "engine/audio/audio_recorder.h"
@@ -16,7 +17,6 @@
 #include "engine/audio/sound_hardware.h"
 #include "engine/core/console.h"
 #include "engine/core/memory_manager.h"
-#include "engine/core/not_built.h"
 #include "engine/core/timing.h"
 
 AudioSwitches g_AudioSwitches;
@@ -24,7 +24,6 @@ AudioSourceSet g_AudioSources;
 
 namespace {
 
-constexpr const char* kModule = "audio";
 constexpr int32_t kStreamThreads = 4;
 
 std::unique_ptr<SoundHardware> g_SoundHardware;
@@ -124,7 +123,7 @@ void Audio_SetChannelCount(int32_t n)
         alDeleteSources(g_AudioSources.count, g_AudioSources.ids);
         FreeSources();
     }
-    g_AudioVoices.clear();
+    Audio_FreeVoices();
     Audio_CreateSources(target);
 }
 
@@ -144,21 +143,24 @@ int32_t Audio_CheckError(const char* label)
 
 void Audio_Shutdown()
 {
+    // The load threads make buffers in the context and write the sounds.
+    AudioGroup_JoinLoads();
     SoundHardware_Close();
-    g_AudioVoices.clear();
+    Audio_FreeVoices();
+    Audio_FreeEmitters();
+    AudioListener_Free();
     FreeSources();
     g_AudioSources = AudioSourceSet{};
+    Audio_FreeTables();
     AudioClock_SetTickTime(0);
     AudioClock_SetLastBlock(0);
 }
 
-bool Audio_LoadDefaultGroup()
+void Audio_FreeTables()
 {
-    NotBuilt_Report(kModule, "Audio_LoadDefaultGroup");
-    return true;
+    AudioGroup_FreeAll();
+    Audio_FreeSounds();
 }
-
-void Audio_ReportSystemStatus() { NotBuilt_Report(kModule, "Audio_ReportSystemStatus"); }
 
 #ifdef ENGINE_TESTING_HOOKS
 void Audio_SetTraceListener(AudioTraceListener listener)

@@ -1,10 +1,10 @@
 // The audio core in the engine's run: the switches ("-noaudio", the options'
 // audio flag), start-up (sound hardware, listener, library sources), the
 // per-frame tick and the rebuilding of the source set. Each tick step of a
-// module not built yet (groups, listener, streams, ramps, voices, emitters,
-// recorders, queues) is called in its place and reports so, as do the default
-// group's sounds and the status event. Shutdown closes the output device
-// before anything it mixes is freed. Main thread only.
+// module not built yet (streams, recorders, queues) is called in its place
+// and reports so. Shutdown joins the group load threads and closes the
+// output device before anything they write or it mixes is freed. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -42,14 +42,12 @@ int32_t Audio_IsAvailable();
 // Reads and clears the library error; a non-zero code is logged with the
 // label ("OpenAL error: %d (%s)\n", or "OpenAL error: %d\n" without one).
 int32_t Audio_CheckError(const char* label);
-// End of a run: closes the device, then frees the sources, the voices and
-// the context, so the next run starts afresh.
+// End of a run: joins the group load threads, closes the device, then
+// frees the sources, voices, emitters, listener, sounds, groups and the
+// context, so the next run starts afresh.
 void Audio_Shutdown();
-
-// The sounds of the default audio group.
-bool Audio_LoadDefaultGroup();
-// After the game has started: the sound system's status to the game.
-void Audio_ReportSystemStatus();
+// The data file's audio tables emptied before a new one is read.
+void Audio_FreeTables();
 
 #ifdef ENGINE_TESTING_HOOKS
 // Test builds: the listener hears the name of each step of the tick as it

@@ -87,3 +87,10 @@ void AudioDebug_Draw(const AudioDebugCanvas& canvas)
         y += line;
     }
 }
+
+int32_t g_DebugOverlayMode = 2;
+
+void Audio_SetDebug(bool on)
+{
+    g_DebugOverlayMode = on ? DEBUG_OVERLAY_AUDIO : 0;
+}

@@ -20,3 +20,10 @@ struct AudioDebugCanvas {
 
 // Draws the rows; nothing without a current context.
 void AudioDebug_Draw(const AudioDebugCanvas& canvas);
+
+// The debug overlay's mode word (2 at start): the overlay, a layer above,
+// draws these rows while it holds 16 and the stream lines while it holds 32.
+constexpr int32_t DEBUG_OVERLAY_AUDIO = 16;
+extern int32_t g_DebugOverlayMode;
+// audio_debug: the whole word becomes 16 (on) or 0 (off).
+void Audio_SetDebug(bool on);

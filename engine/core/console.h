@@ -3,7 +3,9 @@
 // the output console and the error console, are constant-initialised, so they
 // work from process start; both write to standard output and append to their
 // log file when one is set (-output, -debugoutput), under a per-console lock,
-// from any thread. TErrStreamConsole collects one report into a growing
+// from any thread. Lines may carry text of the data file or the game: control
+// characters other than line feed and tab are written escaped, so no text can
+// steer the terminal. TErrStreamConsole collects one report into a growing
 // memory-manager text and is used on the main thread only; DummyConsole
 // discards everything.
 #pragma once
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 class tagIConsole {
 public:
@@ -36,10 +39,21 @@ public:
     // null or "" closes the current one. False when the file cannot be opened.
     bool SetOutputFile(const char* path);
 
+    // A report for the user (a refused file, a failed start): standard error
+    // and the log file, escaped as Output is.
+    void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 private:
+    void Write(std::FILE* stream, const char* format, va_list args);
+
     std::mutex m_lock;
     std::FILE* m_file = nullptr;
 };
+
+// text with every control character, line feed and tab included, written as
+// \n, \t, \r or \xNN and a backslash as \\: one line of data-file text for
+// a one-line message. Null gives "".
+std::string Console_EscapeText(const char* text);
 
 extern constinit TConsole g_OutputConsole; // copies to the -output file
 extern constinit TConsole g_ErrorConsole;  // copies to the -debugoutput file

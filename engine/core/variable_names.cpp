@@ -197,21 +197,29 @@ int32_t Variable_FindOrAddInstanceName(const char* name)
 int32_t Variable_AddName(const char* name, int32_t kind, int32_t recordNumber)
 {
     name = NonNull(name);
-    if (recordNumber < 0) return -1;
     VariableNameTables& tables = Tables();
+    // An id is its range's base plus the record number; a number that is
+    // negative or would carry the id past int32 names nothing.
+    const auto inRange = [recordNumber](int32_t base) {
+        return recordNumber >= 0 && recordNumber <= INT32_MAX - base;
+    };
     switch (kind) {
     case VARIABLE_KIND_SELF:
     case VARIABLE_KIND_GLOBAL:
     case VARIABLE_KIND_STATIC:
+        if (!inRange(VARIABLE_USER_BASE)) return -1;
         return StoreAt(tables, name, recordNumber, VARIABLE_USER_BASE + recordNumber);
     case VARIABLE_KIND_BUILTIN: {
+        // The map and the built-in table answer whatever the record number.
         const int32_t* found = tables.nameMap->Find(name);
         if (found && *found >= 0) return *found;
         const int32_t slot = BuiltInFind(name);
         if (slot >= 0) return slot;
+        if (!inRange(VARIABLE_RECORD_BASE)) return -1;
         return StoreAt(tables, name, recordNumber, VARIABLE_RECORD_BASE + recordNumber);
     }
     default:
+        if (!inRange(VARIABLE_USER_BASE)) return -1;
         return VARIABLE_USER_BASE + recordNumber;
     }
 }

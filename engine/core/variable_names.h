@@ -44,7 +44,11 @@ int32_t Variable_FindInstanceName(const char* name);
 // position p of the instance-variable list and gets 100000 + p.
 int32_t Variable_FindOrAddInstanceName(const char* name);
 // Registers one variable record of the data file (see the kinds above) and
-// answers its id. The list grows to cover position recordNumber first.
+// answers its id. The list grows to cover position recordNumber first. The
+// built-in kind answers the name map's id or the built-in slot whatever the
+// record number; otherwise a negative record number, or one that would carry
+// the id past int32, gives -1. The caller bounds the number by what the data
+// can back (the list grows to it).
 int32_t Variable_AddName(const char* name, int32_t kind, int32_t recordNumber);
 // Built-in names give their slot; a name of the record name list at
 // position p gives 100000 + p; a new name gets its id from the

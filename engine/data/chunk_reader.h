@@ -4,21 +4,30 @@
 // whole file. The first failed check is kept in a ChunkFault shared by a
 // reader and the readers made from it; after it every read gives 0 and every
 // string "", so a bad count or offset ends loops instead of overrunning. The
-// chunk pass owns the fault and refuses the file; readers only borrow the
-// block. Main thread only.
+// fault also carries the chunk's read budget: offsets let records share data,
+// so every byte read or scanned is counted and a chunk that reads more than
+// the pass allows (records reached over and over) is refused, which keeps the
+// work and the memory of a load in proportion to the file. The chunk pass
+// owns the fault and refuses the file; readers only borrow the block. Main
+// thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/system/assert.h"
 
-// The first failed check of a chunk: a fixed text and the file offset of the
-// read that failed.
+// The first failed check of a chunk: a fixed text, the data-file text it
+// names (a name that resolves to nothing; reported escaped) and the file
+// offset of the read that failed. readBudget is what the chunk's readers may
+// still read or scan, in bytes.
 struct ChunkFault {
     const char* what = nullptr; // null while every check has passed
     size_t fileOffset = 0;
+    std::string detail;
+    uint64_t readBudget = UINT64_MAX;
 };
 
 class ChunkReader {
@@ -115,6 +124,8 @@ public:
             SetFault("string runs past the end of the file", fileOffset);
             return "";
         }
+        const size_t scanned = size_t(static_cast<const uint8_t*>(nul) - (m_file + fileOffset)) + 1;
+        if (!Spend(scanned, fileOffset)) return "";
         return reinterpret_cast<const char*>(m_file + fileOffset);
     }
     // Reads a u32 string offset at the cursor, then its text.
@@ -148,6 +159,13 @@ public:
     // Marks the data as bad at the cursor (first fault wins); what must be a
     // text that lives for the run.
     void Fail(const char* what) const { SetFault(what, m_pos); }
+    // The same, naming the data-file text that is wrong (null: none).
+    void Fail(const char* what, const char* detail) const
+    {
+        if (m_fault->what) return;
+        SetFault(what, m_pos);
+        m_fault->detail = detail ? detail : "";
+    }
     bool Failed() const { return m_fault->what != nullptr; }
     const ChunkFault& Fault() const { return *m_fault; }
 
@@ -166,6 +184,17 @@ private:
         m_fault->fileOffset = offset;
     }
 
+    // Counts count bytes against the chunk's read budget.
+    bool Spend(size_t count, size_t offset) const
+    {
+        if (count > m_fault->readBudget) {
+            SetFault("the chunk reads its data over and over (records share one place)", offset);
+            return false;
+        }
+        m_fault->readBudget -= count;
+        return true;
+    }
+
     bool Take(size_t count)
     {
         if (Failed()) return false;
@@ -174,6 +203,7 @@ private:
             m_pos = m_end;
             return false;
         }
+        if (!Spend(count, m_pos)) return false;
         m_pos += count;
         return true;
     }

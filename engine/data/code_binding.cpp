@@ -1,10 +1,11 @@
 #include "engine/data/code_binding.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "engine/core/builtin_variables.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/console.h"
-#include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/core/global_scope.h"
 #include "engine/core/variable_names.h"
@@ -21,6 +22,27 @@ constexpr size_t kVariMinimumSize = 32;
 constexpr size_t kVariRecordSize = 20;
 constexpr size_t kOldRecordSize = 12;
 
+// One bit per 4-byte cell of the loaded file: the words the occurrence
+// chains of one chunk (VARI or FUNC) have patched. Every use of a name has
+// its own operand word, so a chain that comes back to a patched word is
+// corrupt, and the chains of a chunk together patch at most the file's words.
+struct PatchedWords {
+    std::vector<uint64_t> bits;
+
+    void Reset(size_t fileSize) { bits.assign(fileSize / 4 / 64 + 1, 0); }
+    // Marks the word at fileOffset; false when its cell was marked before.
+    bool Mark(size_t fileOffset)
+    {
+        const size_t cell = fileOffset / 4;
+        if (cell / 64 >= bits.size()) bits.resize(cell / 64 + 1, 0);
+        uint64_t& word = bits[cell / 64];
+        const uint64_t bit = uint64_t(1) << (cell % 64);
+        if (word & bit) return false;
+        word |= bit;
+        return true;
+    }
+};
+
 struct CodeState {
     int32_t codeCount = 0;
     int32_t variGlobalCount = 0;
@@ -29,6 +51,7 @@ struct CodeState {
     std::vector<int32_t> gameEnd;
     std::vector<const char*> strings;
     std::vector<CodeLocals> locals;
+    PatchedWords patched;
 };
 CodeState g_Code;
 
@@ -37,12 +60,17 @@ bool Bytecode15()
     return g_GameHeader.bytecode15;
 }
 
-// A fatal load error: raised as a runtime error (which ends the process at
-// the top level); while errors are silenced the file is refused instead.
-void FailName(ChunkReader& chunk, const char* format, const char* name)
+// A name that resolves to nothing refuses the file; the pass reports it
+// with the chunk and the name, and start-up shuts down in order.
+void FailName(ChunkReader& chunk, const char* what, const char* name)
 {
-    chunk.Fail("a name that resolves to nothing");
-    Error_Raise(format, name ? name : "");
+    chunk.Fail(what, name ? name : "");
+}
+
+// Each reader with chains starts the record of patched words over its file.
+void StartPatching(ChunkReader& chunk)
+{
+    g_Code.patched.Reset(chunk.At(0).Remaining());
 }
 
 // Occurrence counts and chain positions come from the file: a chain can
@@ -66,6 +94,10 @@ uint32_t PatchWord(ChunkReader& chunk, int64_t fileOffset, Patch patch)
     ChunkReader word = chunk.At(size_t(fileOffset));
     const uint32_t old = word.ReadU32();
     if (word.Failed()) return 0;
+    if (!g_Code.patched.Mark(size_t(fileOffset))) {
+        chunk.Fail("occurrence chain comes back to a word it has patched");
+        return 0;
+    }
     word.Seek(0);
     word.WriteU32(patch(old));
     return old;
@@ -101,6 +133,27 @@ void PatchFunctionChain(ChunkReader& chunk, uint32_t count, uint32_t first, int3
     }
 }
 
+// A record number names a position of a list the chunk's counts sized: the
+// name lists (globals, instances) for the kinds that register there, the
+// locals for a local. A built-in name of the built-in kind needs no
+// position. Negative numbers are Variable_AddName's to refuse.
+bool RecordBeyondCounts(const char* name, int32_t kind, int32_t record, int32_t globals, int32_t instances,
+                        int32_t locals)
+{
+    if (record < 0) return false;
+    if (kind == VARIABLE_KIND_BUILTIN && (Variable_FindName(name) >= 0 || Variable_BuiltIn_Find(name) >= 0)) {
+        return false;
+    }
+    int32_t bound = std::max(globals, instances);
+    if (kind == VARIABLE_KIND_LOCAL) {
+        bound = locals;
+    } else if (kind != VARIABLE_KIND_SELF && kind != VARIABLE_KIND_GLOBAL && kind != VARIABLE_KIND_STATIC &&
+               kind != VARIABLE_KIND_BUILTIN) {
+        bound = std::max(bound, locals);
+    }
+    return record >= bound;
+}
+
 bool ReadOldVariables(ChunkReader& chunk)
 {
     while (chunk.Remaining() >= kOldRecordSize && !chunk.Failed()) {
@@ -109,7 +162,7 @@ bool ReadOldVariables(ChunkReader& chunk)
         const uint32_t first = chunk.ReadU32();
         const int32_t id = Variable_FindOrAddGlobalName(name);
         if (id < 0) {
-            FailName(chunk, "Error on load\nUnable to find variable %s\n", name);
+            FailName(chunk, "Unable to find variable", name);
             return false;
         }
         PatchVariableChain(chunk, count, first, id);
@@ -174,10 +227,11 @@ void TranslateOldBytecode(ChunkReader& code, size_t length)
     }
 }
 
-// The pass ignores the readers' answers: their failures are chunk faults.
+// A false answer ends the load: it is a fault of the chunk when the reader
+// has not named one.
 void ReadVari(ChunkReader& chunk)
 {
-    VARI_Load(chunk);
+    if (!VARI_Load(chunk) && !chunk.Failed()) chunk.Fail("chunk shorter than its 32-byte header");
 }
 
 void ReadFunc(ChunkReader& chunk)
@@ -250,6 +304,7 @@ void Code_Prepass(ChunkReader& chunk)
 bool VARI_Load(ChunkReader& chunk)
 {
     Variable_SetBytecodeVersion(g_GameHeader.formatVersion);
+    StartPatching(chunk);
     if (chunk.Length() < kVariMinimumSize) {
         Variable_InitNameTables(0, 0);
         g_Code.variGlobalCount = 0;
@@ -261,11 +316,18 @@ bool VARI_Load(ChunkReader& chunk)
     const int32_t globals = chunk.ReadI32();
     int32_t instances = chunk.ReadI32();
     const int32_t locals = chunk.ReadI32();
-    if (instances == 0) instances = 2;
     if (globals < 0 || instances < 0 || locals < 0) {
         chunk.Fail("negative variable count");
         return false;
     }
+    // The counts size the name tables: each must have records that back it.
+    const uint32_t records = uint32_t(chunk.Remaining() / kVariRecordSize);
+    if (uint32_t(globals) > records || uint32_t(instances) > records || uint32_t(locals) > records) {
+        chunk.Seek(0);
+        chunk.Fail("variable count larger than the chunk's records");
+        return false;
+    }
+    if (instances == 0) instances = 2;
     g_Code.variGlobalCount = globals;
     g_Code.variInstanceCount = instances;
     Variable_InitNameTables(globals, instances);
@@ -288,11 +350,14 @@ bool VARI_Load(ChunkReader& chunk)
         if (scriptObjects && recordId == kArgumentsRecordId && std::strcmp(name, "arguments") == 0) {
             // A fixed id outside every name list: only the chain carries it.
             id = kArgumentsId;
+        } else if (RecordBeyondCounts(name, kind, recordId, globals, instances, locals)) {
+            chunk.Fail("variable record number beyond the chunk's counts:", name);
+            return false;
         } else {
             id = Variable_AddName(name, kind, recordId);
         }
         if (id < 0) {
-            FailName(chunk, "Error on load\nUnable to find variable %s\n", name);
+            FailName(chunk, "Unable to find variable", name);
             return false;
         }
         PatchVariableChain(chunk, count, first, id);
@@ -302,6 +367,7 @@ bool VARI_Load(ChunkReader& chunk)
 
 bool FUNC_Load(ChunkReader& chunk)
 {
+    StartPatching(chunk);
     const bool current = Bytecode15();
     uint32_t count = UINT32_MAX;
     if (current) {
@@ -315,7 +381,7 @@ bool FUNC_Load(ChunkReader& chunk)
         if (chunk.Failed()) return false;
         int32_t id = -1;
         if (!Function_FindByName(name, &id) || id < 0) {
-            FailName(chunk, "Error on load\nUnable to find function %s\n", name);
+            FailName(chunk, "Unable to find function", name);
             return false;
         }
         PatchFunctionChain(chunk, uses, first, id);

@@ -3,9 +3,10 @@
 // entry n of the file is row n of the compiled-function table; CODE is
 // checked against the table at load, so a file whose entry names differ
 // from the rows is refused instead of running the wrong functions. Names
-// that resolve to nothing in VARI or FUNC are fatal load errors (a runtime
-// error, exit code 1). The readers patch bytecode in place in the loaded
-// block; the lists and the string table point into it and live until
+// that resolve to nothing in VARI or FUNC refuse the file, as do counts the
+// chunk's records cannot back, record numbers beyond them and occurrence
+// chains that patch a word twice. The readers patch bytecode in place in the
+// loaded block; the lists and the string table point into it and live until
 // CodeBinding_Free. Main thread only.
 #pragma once
 
@@ -31,7 +32,9 @@ void Code_Load(ChunkReader& chunk);
 void Code_Prepass(ChunkReader& chunk);
 // First pass: resets the variable name tables for the chunk's counts and
 // registers and patches every record. False (tables emptied) for a chunk
-// shorter than 32 bytes.
+// shorter than 32 bytes, which the pass takes as a fault of the chunk. Each
+// count must be at most the chunk's 20-byte records, and a record's number
+// must lie below the count of the list it names a position of.
 bool VARI_Load(ChunkReader& chunk);
 // Second pass: resolves and patches every called-function name and keeps
 // the code-locals lists.

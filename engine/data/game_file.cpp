@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +74,7 @@ struct Registration {
 struct Registry {
     std::vector<Registration> handlers;
     std::array<std::vector<void (*)()>, 3> stages;
+    std::vector<std::pair<uint32_t, ChunkHandler>> checks;
 };
 
 // Built on first use, so modules may register from static initialisers.
@@ -131,41 +134,94 @@ uint32_t LoadU32(const uint8_t* p)
     return value;
 }
 
+// A chunk may read or scan this many times the file's bytes, plus a little:
+// enough for every record and every name it refers to, far below what data
+// shared by thousands of records would make it read.
+constexpr uint64_t kReadsPerFileByte = 8;
+constexpr uint64_t kReadSlack = 64 * 1024;
+
+uint64_t ReadBudget(size_t fileSize)
+{
+    return kReadsPerFileByte * uint64_t(fileSize) + kReadSlack;
+}
+
+// The name of the file the loaded block came from, for refusal reports;
+// empty for blocks the caller owns.
+std::string g_BlockName;
+std::vector<uint8_t> g_Block;
+
+std::string FilePrefix(const uint8_t* block)
+{
+    if (block != g_Block.data() || g_BlockName.empty()) return "";
+    return Console_EscapeText(g_BlockName.c_str()) + ": ";
+}
+
+// One line on standard error (and the log file) saying why the file is not
+// loaded: "Bad game file: <file>: <reason>".
+void Refuse(const uint8_t* block, const std::string& reason)
+{
+    g_ErrorConsole.Report("Bad game file: %s%s\n", FilePrefix(block).c_str(), reason.c_str());
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+// The container check shared by the file read and both passes: "FORM", a
+// FORM length of the rest of the file. Empty when it holds.
+std::string CheckForm(const uint8_t* header, size_t headerSize, uint64_t size)
+{
+    if (size < 8 || headerSize < 8) return Format("%llu bytes are too few for a FORM header", (unsigned long long)size);
+    if (std::memcmp(header, "FORM", 4) != 0) return "it does not begin with FORM: not a game data file";
+    const uint32_t formLength = LoadU32(header + 4);
+    if (uint64_t(formLength) + 8 != size) {
+        return Format("FORM length %u + 8 is not the file size %llu", formLength, (unsigned long long)size);
+    }
+    return "";
+}
+
 // The chunk list of a file whose FORM length matches its size; every chunk
-// lies inside the file. Otherwise Refused with the reason on the error
-// console (when log is set).
+// lies inside the file and no tag comes twice (the three header tags count
+// as one). Otherwise Refused with the reason reported (when log is set).
 ChunkList ListChunks(const uint8_t* block, size_t size, std::vector<ChunkSpan>* chunks, bool log)
 {
     chunks->clear();
-    if (size < 8) {
-        if (log) g_ErrorConsole.Output("Bad game file: %zu bytes are too few for a FORM header\n", size);
-        return ChunkList::Refused;
-    }
-    const uint32_t formLength = LoadU32(block + 4);
-    if (static_cast<uint64_t>(formLength) + 8 != size) {
-        if (log) {
-            g_ErrorConsole.Output("Bad game file: FORM length %u + 8 is not the file size %zu\n", formLength, size);
-        }
+    const std::string form = CheckForm(block, size, size);
+    if (!form.empty()) {
+        if (log) Refuse(block, form);
         return ChunkList::Refused;
     }
     size_t pos = 8;
     while (pos < size) {
         if (size - pos < 8) {
-            if (log) {
-                g_ErrorConsole.Output("Bad game file: %zu bytes at file offset %zu are too few for a chunk header\n",
-                                      size - pos, pos);
-            }
+            if (log) Refuse(block, Format("%zu bytes at file offset %zu are too few for a chunk header", size - pos, pos));
             return ChunkList::Refused;
         }
         const uint32_t tag = LoadU32(block + pos);
         const uint32_t length = LoadU32(block + pos + 4);
         if (length > size - pos - 8) {
             if (log) {
-                g_ErrorConsole.Output("Bad game file: chunk %s at file offset %zu: length %u runs past the end "
-                                      "of the file\n",
-                                      TagText(tag).text, pos, length);
+                Refuse(block, Format("chunk %s at file offset %zu: length %u runs past the end of the file",
+                                     TagText(tag).text, pos, length));
             }
             return ChunkList::Refused;
+        }
+        // A second chunk of one kind would load its records over the first's.
+        for (const ChunkSpan& earlier : *chunks) {
+            if (earlier.tag == tag || (IsHeaderTag(earlier.tag) && IsHeaderTag(tag))) {
+                if (log) {
+                    Refuse(block, Format("chunk %s at file offset %zu repeats the %s chunk at file offset %zu",
+                                         TagText(tag).text, pos, TagText(earlier.tag).text, earlier.start - 8));
+                }
+                return ChunkList::Refused;
+            }
         }
         chunks->push_back({tag, pos + 8, length});
         pos += 8 + static_cast<size_t>(length);
@@ -173,15 +229,49 @@ ChunkList ListChunks(const uint8_t* block, size_t size, std::vector<ChunkSpan>* 
     return ChunkList::Ok;
 }
 
-void ReportFault(const ChunkSpan& chunk, const ChunkFault& fault)
+void ReportFault(const uint8_t* block, const ChunkSpan& chunk, const ChunkFault& fault)
 {
-    g_ErrorConsole.Output("Bad game file: chunk %s: %s at file offset %zu\n", TagText(chunk.tag).text, fault.what,
-                          fault.fileOffset);
+    std::string reason = Format("chunk %s: %s", TagText(chunk.tag).text, fault.what);
+    if (!fault.detail.empty()) reason += " " + Console_EscapeText(fault.detail.c_str());
+    reason += Format(" at file offset %zu", fault.fileOffset);
+    Refuse(block, reason);
+}
+
+// A game data file has a header chunk with data (zero-length chunks are
+// skipped by both passes).
+bool HasHeader(const uint8_t* block, const std::vector<ChunkSpan>& chunks)
+{
+    for (const ChunkSpan& span : chunks) {
+        if (IsHeaderTag(span.tag) && span.length > 0) return true;
+    }
+    Refuse(block, "no GEN8 header chunk");
+    return false;
+}
+
+// The checks registered with Chunk_RegisterCheck, each over its chunk (an
+// empty window when the file has none). False after the first refusal.
+bool RunChecks(uint8_t* block, size_t size, const std::vector<ChunkSpan>& chunks)
+{
+    for (const auto& [tag, check] : Registrations().checks) {
+        ChunkSpan span{tag, size, 0};
+        for (const ChunkSpan& chunk : chunks) {
+            if (chunk.tag == tag) span = chunk;
+        }
+        const TagText text(tag);
+        ChunkFault fault;
+        fault.readBudget = ReadBudget(size);
+        ChunkReader chunk(block, size, span.start, span.length, text.text, &fault);
+        check(chunk);
+        if (fault.what) {
+            ReportFault(block, span, fault);
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---- State -------------------------------------------------------------------
 
-std::vector<uint8_t> g_Block;
 bool g_HasCodeChunk = false;
 
 struct DebugData {
@@ -194,20 +284,59 @@ struct DebugData {
 };
 DebugData g_DebugData;
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out)
+enum class FileRead { Read, Unreadable, Refused };
+
+// Reads path whole into *out, once its first 8 bytes show a FORM header whose
+// length matches the file's size: a file that is no game is refused before
+// its bytes are read (or allocated). *why says what is wrong otherwise.
+FileRead ReadFormFile(const std::string& path, std::vector<uint8_t>* out, std::string* why)
 {
-    // Only regular files: a folder opens for reading on some systems and
-    // reports a meaningless size.
+    out->clear();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return false;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        *why = ec ? ec.message() : std::strerror(ENOENT);
+        return FileRead::Unreadable;
+    }
+    // A folder opens for reading on some systems and reports a meaningless
+    // size; a pipe or a device has no size at all.
+    if (std::filesystem::is_directory(status)) {
+        *why = "a directory, not a file";
+        return FileRead::Unreadable;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        *why = "not a regular file";
+        return FileRead::Unreadable;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file) {
+        *why = std::strerror(errno);
+        return FileRead::Unreadable;
+    }
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0) {
+        *why = ec ? ec.message() : "0 bytes";
+        std::fclose(file);
+        return FileRead::Unreadable;
+    }
+    uint8_t header[8] = {};
+    const size_t headerSize = std::fread(header, 1, sizeof header, file);
+    *why = CheckForm(header, headerSize, size);
+    if (!why->empty()) {
+        std::fclose(file);
+        return FileRead::Refused;
+    }
     out->resize(static_cast<size_t>(size));
-    const bool ok = std::fread(out->data(), 1, out->size(), file) == out->size();
+    std::memcpy(out->data(), header, sizeof header);
+    const size_t rest = out->size() - sizeof header;
+    const bool ok = std::fread(out->data() + sizeof header, 1, rest, file) == rest;
     std::fclose(file);
-    return ok;
+    if (!ok) {
+        out->clear();
+        *why = "read error";
+        return FileRead::Unreadable;
+    }
+    return FileRead::Read;
 }
 
 bool TakeBlock(const char* name)
@@ -216,7 +345,8 @@ bool TakeBlock(const char* name)
         g_OutputConsole.Output("FAILED to load File %s\n", name);
         return false;
     }
-    g_OutputConsole.Output("Loaded File %s(%d)\n", name, static_cast<int>(g_Block.size()));
+    g_BlockName = name;
+    g_OutputConsole.Output("Loaded File %s(%zu)\n", name, g_Block.size());
     if (g_Block.size() >= 4 && (std::memcmp(g_Block.data(), "FORM", 4) == 0 ||
                                 std::memcmp(g_Block.data(), "MROF", 4) == 0)) {
         g_OutputConsole.Output("IFF wad found\n");
@@ -229,7 +359,9 @@ void ReadDebugFile(const char* path)
     std::filesystem::path debugPath(path);
     debugPath.replace_extension(".qxdebug");
     std::vector<uint8_t> debug;
-    if (ReadWholeFile(debugPath.string(), &debug)) DebugData_Scan(debug.data(), debug.size());
+    std::string why;
+    // Damaged debugger data is ignored, as DebugData_Scan ignores it.
+    if (ReadFormFile(debugPath.string(), &debug, &why) == FileRead::Read) DebugData_Scan(debug.data(), debug.size());
 }
 
 } // namespace
@@ -267,9 +399,23 @@ void Chunk_RegisterStage(ChunkStage stage, void (*routine)())
     if (std::find(routines.begin(), routines.end(), routine) == routines.end()) routines.push_back(routine);
 }
 
+void Chunk_RegisterCheck(const char* tag, ChunkHandler check)
+{
+    ENGINE_ASSERT(tag && std::strlen(tag) == 4 && check && Chunk_IsKnownTag(tag));
+    std::vector<std::pair<uint32_t, ChunkHandler>>& checks = Registrations().checks;
+    const std::pair<uint32_t, ChunkHandler> entry{TagOf(tag), check};
+    if (std::find(checks.begin(), checks.end(), entry) == checks.end()) checks.push_back(entry);
+}
+
+void GameFile_Refuse(const char* reason)
+{
+    Refuse(g_Block.data(), reason ? reason : "");
+}
+
 #ifdef ENGINE_TESTING_HOOKS
 void Chunk_TestResetRegistrations()
 {
+    Registrations().checks.clear();
     Registrations().handlers.clear();
     for (std::vector<void (*)()>& routines : Registrations().stages) routines.clear();
 }
@@ -277,12 +423,19 @@ void Chunk_TestResetRegistrations()
 
 // ---- The file ----------------------------------------------------------------------
 
-bool GameFile_Read(const char* path)
+bool GameFile_Read(const char* path, std::string* unreadable)
 {
     GameData_Free();
     ReadDebugFile(path);
     g_OutputConsole.Output("Reading File %s\n", path);
-    if (!ReadWholeFile(path, &g_Block)) g_Block.clear();
+    std::string why;
+    const FileRead result = ReadFormFile(path, &g_Block, &why);
+    if (result == FileRead::Refused) {
+        g_OutputConsole.Output("FAILED to load File %s\n", path);
+        g_ErrorConsole.Report("Bad game file: %s: %s\n", Console_EscapeText(path).c_str(), why.c_str());
+        return false;
+    }
+    if (result == FileRead::Unreadable && unreadable) *unreadable = why;
     return TakeBlock(path);
 }
 
@@ -292,6 +445,10 @@ bool GameFile_ReadMemory(const void* data, size_t size, const char* name)
     g_OutputConsole.Output("Reading File %s\n", name);
     const auto* bytes = static_cast<const uint8_t*>(data);
     g_Block.assign(bytes, bytes + size);
+    if (g_Block.empty()) {
+        g_OutputConsole.Output("FAILED to load File %s\n", name);
+        return false;
+    }
     return TakeBlock(name);
 }
 
@@ -316,12 +473,14 @@ bool Game_ScanChunks(uint8_t* block, size_t size)
 {
     std::vector<ChunkSpan> chunks;
     if (ListChunks(block, size, &chunks, true) != ChunkList::Ok) return false;
+    if (!HasHeader(block, chunks)) return false;
     for (const ChunkSpan& span : chunks) {
         if (span.length == 0) continue;
         if (std::find(std::begin(kScanTags), std::end(kScanTags), span.tag) == std::end(kScanTags)) continue;
 
         const TagText tag(span.tag);
         ChunkFault fault;
+        fault.readBudget = ReadBudget(size);
         ChunkReader chunk(block, size, span.start, span.length, tag.text, &fault);
         if (IsHeaderTag(span.tag)) {
             ChunkReader header = chunk;
@@ -336,7 +495,7 @@ bool Game_ScanChunks(uint8_t* block, size_t size)
         }
         RunHandlers(span.tag, ChunkPass::Scan, chunk);
         if (fault.what) {
-            ReportFault(span, fault);
+            ReportFault(block, span, fault);
             return false;
         }
     }
@@ -351,7 +510,8 @@ bool Game_ProcessChunks(uint8_t* block, size_t size)
 
     std::vector<ChunkSpan> chunks;
     if (ListChunks(block, size, &chunks, true) != ChunkList::Ok) return false;
-    bool allKnown = true;
+    if (!HasHeader(block, chunks)) return false;
+    const ChunkSpan* unknown = nullptr;
     std::vector<uint32_t> reportedUnread; // each tag once per load
     for (const ChunkSpan& span : chunks) {
         const TagText tag(span.tag);
@@ -361,11 +521,12 @@ bool Game_ProcessChunks(uint8_t* block, size_t size)
         const char* known = reinterpret_cast<const char*>(&span.tag);
         if (!Chunk_IsKnownTag(known)) {
             g_ErrorConsole.Output("unknown Chunk %s:%d\n", tag.text, static_cast<int32_t>(span.tag));
-            allKnown = false;
+            if (!unknown) unknown = &span;
             continue;
         }
         MemoryManager::SetContext(tag.text);
         ChunkFault fault;
+        fault.readBudget = ReadBudget(size);
         ChunkReader chunk(block, size, span.start, span.length, tag.text, &fault);
         if (IsHeaderTag(span.tag)) {
             ChunkReader header = chunk;
@@ -381,12 +542,18 @@ bool Game_ProcessChunks(uint8_t* block, size_t size)
         RunHandlers(span.tag, ChunkPass::Process, chunk);
         MemoryManager::ClearContext();
         if (fault.what) {
-            ReportFault(span, fault);
+            ReportFault(block, span, fault);
             return false;
         }
     }
+    if (unknown) {
+        Refuse(block, Format("chunk %s at file offset %zu is not a chunk of a game data file",
+                             TagText(unknown->tag).text, unknown->start - 8));
+        return false;
+    }
+    if (!RunChecks(block, size, chunks)) return false;
     RunStage(ChunkStage::Bind);
-    return allKnown;
+    return true;
 }
 
 bool LoadGameData()
@@ -455,6 +622,7 @@ const DebugDataLists& DebugData_GetLists()
 void GameData_Free()
 {
     std::vector<uint8_t>().swap(g_Block);
+    g_BlockName.clear();
     g_DebugData = DebugData{};
     g_HasCodeChunk = false;
     g_GameHeader = GameHeader{};

@@ -2,14 +2,18 @@
 // until GameData_Free, walked by two passes (Game_ScanChunks before the
 // window exists, Game_ProcessChunks after graphics start) that hand each
 // chunk to the readers its owning module registered (Chunk_RegisterHandler).
-// The chunk list is checked against the file's size before any chunk is
-// dispatched, and readers read through a bounds-checked ChunkReader whose
-// first fault refuses the file. Pointers into the block stay valid until
-// GameData_Free. Main thread only.
+// Only a whole game is loaded: "FORM" with the length of the rest (checked
+// before the file is read), every chunk inside the file and no tag twice, a
+// header chunk, readers whose bounds-checked ChunkReader found no fault, and
+// the checks modules register for after the walk. A refused file gets one
+// line on standard error, "Bad game file: <file>: <reason>", and the pass
+// answers false. Pointers into the block stay valid until GameData_Free.
+// Main thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class ChunkReader;
 
@@ -40,11 +44,21 @@ enum class ChunkStage : uint8_t {
 };
 void Chunk_RegisterStage(ChunkStage stage, void (*routine)());
 
+// Registers check for after the second pass's walk (before the Bind stage):
+// it reads the chunk of tag (an empty window when the file has none) with
+// what the readers have loaded, and refuses the file by failing the reader
+// (a room order that names no room, say). Registering again adds nothing.
+void Chunk_RegisterCheck(const char* tag, ChunkHandler check);
+
+// Refuses the loaded file for a reason found outside the passes (graphics
+// start): "Bad game file: <file>: <reason>" on standard error.
+void GameFile_Refuse(const char* reason);
+
 // True for the tags of the tag table (four bytes compared as given).
 bool Chunk_IsKnownTag(const char* tag);
 
 #ifdef ENGINE_TESTING_HOOKS
-// Forgets every registered handler and stage routine.
+// Forgets every registered handler, stage routine and check.
 void Chunk_TestResetRegistrations();
 #endif
 
@@ -53,9 +67,12 @@ void Chunk_TestResetRegistrations();
 // Reads the debugger side file (the path with its extension replaced by
 // ".qxdebug") when it exists, then the data file whole: "Reading File %s\n",
 // then "Loaded File %s(%d)\n", or "FAILED to load File %s\n" and false.
-// "IFF wad found\n" when it begins with "FORM" (either byte order). A block
-// loaded before is freed first.
-bool GameFile_Read(const char* path);
+// "IFF wad found\n" when it begins with "FORM" (either byte order). A file
+// without a FORM header whose length matches its size is refused (reported)
+// before it is read; one that cannot be read at all sets *unreadable to why
+// (no such file, a directory, 0 bytes, permission denied). A block loaded
+// before is freed first.
+bool GameFile_Read(const char* path, std::string* unreadable = nullptr);
 // The same for data already in memory (data built into the program, tests):
 // the bytes are copied into the block; name is used for the log lines.
 bool GameFile_ReadMemory(const void* data, size_t size, const char* name);
@@ -69,16 +86,18 @@ bool GameFile_HasCodeChunk();
 
 // First pass over block: GEN8/GEN7/GENL (gen8.h), then CODE ("Code_Load()\n"),
 // STRG ("ID_STRG\n") and VARI ("VARI_Load()\n") to their handlers; other
-// tags wait. False, with a message naming the chunk, when the file is
-// refused: its FORM length + 8 is not its size, its chunk list runs past its
-// end, or a reader found bad data.
+// tags wait. False, with a report naming the chunk, when the file is
+// refused: it does not begin with "FORM", its FORM length + 8 is not its
+// size, its chunk list runs past its end or repeats a tag, it has no header
+// chunk, or a reader found bad data.
 bool Game_ScanChunks(uint8_t* block, size_t size);
 
 // Second pass: "initialise everything!\n", the Reset and Variables stages,
 // then every chunk in file order ("Process Chunk: %s   %d\n"; zero-length
-// chunks are logged only), then the Bind stage. A tag outside the table logs
-// "unknown Chunk %s:%d\n" and the walk goes on; the answer is then false.
-// A refused file (as for the first pass) stops the walk and answers false.
+// chunks are logged only), then the registered checks and the Bind stage. A
+// tag outside the table logs "unknown Chunk %s:%d\n" and the walk goes on;
+// the file is then refused after the walk. A refused file (as for the first
+// pass, or by a check) stops the pass and answers false.
 bool Game_ProcessChunks(uint8_t* block, size_t size);
 
 // "LoadGameData()\n", then the second pass over the loaded block.

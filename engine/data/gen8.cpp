@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "engine/core/console.h"
 #include "engine/data/chunk_reader.h"
@@ -27,6 +28,17 @@ constexpr const char* kGroupLabels[] = {
     "Gamepad..",   "Buffers..",  "Networking..", "Shaders..", "Tessu..",
 };
 static_assert(std::size(kGroupLabels) == static_cast<size_t>(DKLFunctionGroup::Count));
+
+// The clock turns the rate into a frame length and the motion code into a
+// whole number of steps: 0 keeps the clock on real time, other rates must
+// give both a sane value.
+constexpr float kMinGameSpeed = 0.001f;
+constexpr float kMaxGameSpeed = 1000000.0f;
+
+bool GameSpeedUsable(float speed)
+{
+    return speed == 0.0f || (speed >= kMinGameSpeed && speed <= kMaxGameSpeed);
+}
 
 uint32_t ReadU32At(ChunkReader& chunk, size_t offset)
 {
@@ -95,6 +107,13 @@ void Header_Read(ChunkReader& chunk, GameHeader* header)
         chunk.Seek(172 + 4 * static_cast<size_t>(count));
         h.gameSpeed = chunk.ReadF32();
         h.hasGameSpeed = true;
+        if (!GameSpeedUsable(h.gameSpeed)) chunk.Fail("game speed is not a frame rate of 0.001 to 1000000 (or 0)");
+    }
+    // A window of no pixels shows nothing, every frame.
+    if (v >= 8 && !chunk.Failed() && (h.windowWidth <= 0 || h.windowHeight <= 0)) {
+        const std::string size = std::to_string(h.windowWidth) + " x " + std::to_string(h.windowHeight);
+        chunk.Seek(60);
+        chunk.Fail("window size is not positive:", size.c_str());
     }
     // A refused header changes nothing.
     if (!chunk.Failed()) *header = std::move(h);

@@ -1,7 +1,8 @@
 // The header chunk (GEN8, also read as GEN7 and GENL), the values it sets for
 // the run (g_GameHeader) and the built-in registration (InitDKLFunctions) the
 // first pass runs while reading it. Fields are read at their format version's
-// offsets through a ChunkReader, so a short header is refused, not overrun.
+// offsets through a ChunkReader, so a short header is refused, not overrun;
+// so is a window size of 0 or less and a game speed the clock cannot use.
 // Only the two passes write g_GameHeader; its texts point into the file block.
 // Modules that act on header values (room order, id counters, game clock)
 // register a second-pass GEN8 handler, which runs after Header_Load. Main

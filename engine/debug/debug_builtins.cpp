@@ -97,7 +97,7 @@ void Debug_ResourceReport()
     c.Output("Fonts: %d\n", Font_Count());
     c.Output("Rooms: %d\n", Room_CountExisting());
     c.Output("Timelines: %d\n", TimeLine_CountExisting());
-    c.Output("Audio Emitters: %d\n", AudioEmitter_Count());
+    c.Output("Audio Emitters: %d\n", Audio_CountEmitters());
     c.Output("Particle Systems: %d\n", ParticleSystem_Count());
     c.Output("Particle Types: %d\n", ParticleType_Count());
     c.Output("Particle Emitters: %d\n", ParticleEmitter_Count());

@@ -5,10 +5,34 @@
 #include "engine/core/mutex.h"
 #include "engine/core/not_built.h"
 #include "engine/ds/ds_map.h"
+#include "engine/ds/ds_tables.h"
 
 namespace {
 
 HTTP_REQ_CONTEXT* g_HttpHead = nullptr;
+
+// The user data of a posted event; the map is -1 once handed to the pump.
+struct PostedEvent {
+    int32_t map;
+    int32_t kind;
+    int32_t buffer; // -1: none
+};
+
+int32_t PostedCompletion(HTTP_REQ_CONTEXT* request, int32_t* resultMap)
+{
+    auto* posted = static_cast<PostedEvent*>(request->userData);
+    *resultMap = posted->map;
+    posted->map = -1;
+    return posted->kind;
+}
+
+void PostedCleanup(HTTP_REQ_CONTEXT* request)
+{
+    auto* posted = static_cast<PostedEvent*>(request->userData);
+    if (posted && posted->map >= 0) DS_DestroyMap(posted->map);
+    delete posted;
+    request->userData = nullptr;
+}
 
 } // namespace
 
@@ -74,6 +98,18 @@ int32_t Async_HttpProgress(HTTP_REQ_CONTEXT* request, int32_t* resultMap)
                                        static_cast<const char*>(nullptr), "sizeDownloaded",
                                        double(request->received), static_cast<const char*>(nullptr));
     return EVENT_OTHER_ASYNC_HTTP;
+}
+
+HTTP_REQ_CONTEXT* Async_PostEvent(int32_t mapIndex, int32_t eventKind)
+{
+    auto* request = new HTTP_REQ_CONTEXT();
+    request->userData = new PostedEvent{mapIndex, eventKind, -1};
+    request->completion = PostedCompletion;
+    request->cleanup = PostedCleanup;
+    std::lock_guard<Mutex> lock(Http_GetMutex());
+    Http_AddRequest(request);
+    request->status = HTTP_STATUS_DONE;
+    return request;
 }
 
 void Http_ReapThreads() { NotBuilt_Report("the HTTP workers", "Http_ReapThreads"); }

@@ -56,3 +56,8 @@ int32_t Async_HttpProgress(HTTP_REQ_CONTEXT* request, int32_t* resultMap);
 
 // Closes the worker threads of finished requests.
 void Http_ReapThreads();
+
+// A finished record at the tail of the list that hands its map (built by
+// the caller, who gives it up) to the pump as the async event of that kind.
+// The record frees the map only when it is dropped undelivered. Any thread.
+HTTP_REQ_CONTEXT* Async_PostEvent(int32_t mapIndex, int32_t eventKind);

@@ -1,5 +1,7 @@
 #include "engine/run/command_line.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,16 +47,41 @@ bool ReadText(TokenStream& tokens, std::string* out)
     return true;
 }
 
-bool ReadInt(TokenStream& tokens, int32_t* out)
+// The next token as a whole decimal number of int32; any other text (out of
+// range, not a number, trailing characters) is refused on standard error
+// and the setting keeps its value.
+bool ReadInt(TokenStream& tokens, const char* option, int32_t* out)
 {
     if (!tokens.Next()) return false;
-    *out = int32_t(std::strtol(tokens.Token(), nullptr, 10));
+    const char* text = tokens.Token();
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+        g_ErrorConsole.Report("Command line: %s %s is not a whole number from %d to %d; ignored\n", option,
+                              Console_EscapeText(text).c_str(), INT32_MIN, INT32_MAX);
+        return false;
+    }
+    *out = int32_t(value);
     return true;
 }
 
-void ApplyOption(const char* option, TokenStream& tokens)
+// A log file that cannot be opened is said once; the console then writes
+// to standard output only.
+void OpenLogFile(TConsole& console, const char* option, const std::string& path)
+{
+    if (console.SetOutputFile(path.c_str())) return;
+    const int error = errno;
+    g_ErrorConsole.Report("Command line: %s %s: the log file cannot be opened: %s\n", option,
+                          Console_EscapeText(path.c_str()).c_str(), std::strerror(error));
+}
+
+void ApplyOption(const char* token, TokenStream& tokens)
 {
     CommandLineSettings& s = g_CommandLine;
+    // The token's buffer takes the option's value when that is read.
+    const std::string name = token;
+    const char* option = name.c_str();
     auto is = [option](const char* name) { return std::strcmp(option, name) == 0; };
 
     if (is("-game")) {
@@ -91,9 +118,9 @@ void ApplyOption(const char* option, TokenStream& tokens)
     } else if (is("-outputdebugstring")) {
         s.outputDebugString = true;
     } else if (is("-output")) {
-        if (ReadText(tokens, &s.outputFile)) g_OutputConsole.SetOutputFile(s.outputFile.c_str());
+        if (ReadText(tokens, &s.outputFile)) OpenLogFile(g_OutputConsole, option, s.outputFile);
     } else if (is("-debugoutput")) {
-        if (ReadText(tokens, &s.debugOutputFile)) g_ErrorConsole.SetOutputFile(s.debugOutputFile.c_str());
+        if (ReadText(tokens, &s.debugOutputFile)) OpenLogFile(g_ErrorConsole, option, s.debugOutputFile);
     } else if (is("-record")) {
         if (ReadText(tokens, &s.recordFile)) s.record = true;
     } else if (is("-playback")) {
@@ -104,9 +131,9 @@ void ApplyOption(const char* option, TokenStream& tokens)
         s.fullMiniDump = false;
         g_ErrorState.headless = true;
     } else if (is("-profiledump")) {
-        if (ReadText(tokens, &s.profileDumpFile)) ReadInt(tokens, &s.profileDumpSeconds);
+        if (ReadText(tokens, &s.profileDumpFile)) ReadInt(tokens, option, &s.profileDumpSeconds);
     } else if (is("-sleepmargin")) {
-        if (ReadInt(tokens, &s.sleepMargin)) {
+        if (ReadInt(tokens, option, &s.sleepMargin)) {
             s.sleepMarginSet = true;
             Timing_SetSleepMargin(s.sleepMargin);
         }

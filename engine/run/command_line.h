@@ -72,7 +72,8 @@ const char* CommandLine_NextToken(const char* position, char (&token)[COMMAND_LI
 // Resets the per-parse settings and the token list, then applies every
 // token: exact, case-sensitive options; an option with a value takes the
 // next token (none left: the option is ignored); unknown tokens are kept in
-// the list only; a later option wins.
+// the list only; a later option wins. A number that is not a whole int32
+// and a log file that cannot be opened are reported on standard error.
 void CommandLine_Parse(const char* text);
 
 // The command-line text for an argument vector: every argument becomes one

@@ -5,11 +5,15 @@
 #include "engine/assets/background.h"
 #include "engine/assets/path.h"
 #include "engine/assets/sprite_table.h"
+#include "engine/audio/audio_builtins.h"
+#include "engine/audio/audio_group.h"
+#include "engine/audio/audio_sound.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/function_table.h"
 #include "engine/core/math_builtins.h"
+#include "engine/data/chunk_reader.h"
 #include "engine/data/code_binding.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
@@ -37,6 +41,7 @@
 #include "engine/run/builtin_groups.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/game_options.h"
 #include "engine/run/game_window.h"
 #include "engine/run/run_variables.h"
 #include "engine/run/start.h"
@@ -144,6 +149,21 @@ void InstallBuiltinGroups()
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Tilemap_RegisterFunctions);
 }
 
+// AGRP is read only while the options' audio flag is set (OPTN comes first
+// in the file).
+void ReadAudioGroups(ChunkReader& chunk)
+{
+    if (g_OptionChunkValues.newAudio) AudioGroup_Load(chunk);
+}
+
+// The sounds of the data file and their groups, and the audio built-ins.
+void InstallAudio()
+{
+    Audio_RegisterChunkHandlers();
+    Chunk_RegisterHandler("AGRP", ChunkPass::Process, ReadAudioGroups);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Sound, Audio_RegisterFunctions);
+}
+
 } // namespace
 
 void File_RegisterFunctions()
@@ -231,6 +251,7 @@ void EngineModules_Install()
     InstallCameras();
     InstallGraphics();
     InstallBuiltinGroups();
+    InstallAudio();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::File, File_RegisterFunctions);
     EngineModules_AttachBuiltinVariables();
 }

@@ -357,14 +357,15 @@ WindowPlacement Window_Place(int32_t clientWidth, int32_t clientHeight, int32_t 
 
 // ---- Life ------------------------------------------------------------------
 
-void Window_Create(int32_t width, int32_t height)
+bool Window_Create(int32_t width, int32_t height, std::string* failure)
 {
     GameWindowState& w = g_GameWindow;
-    if (w.window) return;
+    if (w.window) return true;
     Gamepad_CreateSlots();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log("Failed to create mainwindow\n");
-        return;
+        if (failure) *failure = std::string("no video: ") + SDL_GetError();
+        return false;
     }
 
     const uint32_t info = g_GameHeader.infoFlags;
@@ -398,8 +399,9 @@ void Window_Create(int32_t width, int32_t height)
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | style);
     if (!window) {
         Log("Failed to create mainwindow\n");
+        if (failure) *failure = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
+        return false;
     }
 
     w.window = window;
@@ -429,6 +431,7 @@ void Window_Create(int32_t width, int32_t height)
 
     Gamepad_Start();
     Win_SetMessagePump(Win_PumpMessages);
+    return true;
 }
 
 void Win_DestroyWindow()

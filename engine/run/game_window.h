@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 union SDL_Event;
 struct SDL_Window;
@@ -82,8 +83,9 @@ WindowPlacement Window_Place(int32_t clientWidth, int32_t clientHeight, int32_t 
 // ---- Life ------------------------------------------------------------------
 
 // Makes the window (hidden until the first present) for the header's size;
-// logs "Failed to create mainwindow\n" and leaves no window on failure.
-void Window_Create(int32_t width, int32_t height);
+// logs "Failed to create mainwindow\n", leaves no window and answers false
+// with the system's reason in *failure (when given) on failure.
+bool Window_Create(int32_t width, int32_t height, std::string* failure = nullptr);
 // Destroys the window and drops every event still queued for it.
 void Win_DestroyWindow();
 

@@ -1,10 +1,15 @@
 #include "engine/run/graphics_startup.h"
 
+#include <SDL2/SDL.h>
+
 #include <memory>
+#include <string>
 
 #include "engine/core/error.h"
+#include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
 #include "engine/graphics/application_surface.h"
+#include "engine/graphics/display.h"
 #include "engine/graphics/gpu_backend.h"
 #include "engine/graphics/graphics_backend.h"
 #include "engine/graphics/graphics_layer.h"
@@ -12,6 +17,7 @@
 #include "engine/run/command_line.h"
 #include "engine/run/game_window.h"
 #include "engine/run/start.h"
+#include "platform/gpu/gpu_device.h"
 #include "platform/system/message_box.h"
 
 namespace {
@@ -20,7 +26,7 @@ std::unique_ptr<GpuGraphicsBackend> g_Backend;
 
 } // namespace
 
-bool Game_InitGraphics()
+bool Game_InitGraphics(std::string* failure)
 {
     if (g_CommandLine.headless) return true;
     if (!g_Backend) g_Backend = std::make_unique<GpuGraphicsBackend>();
@@ -32,17 +38,34 @@ bool Game_InitGraphics()
     const int32_t width = g_RunState.headerWindowWidth;
     const int32_t height = g_RunState.headerWindowHeight;
     const uint32_t flags = g_GameHeader.infoFlags;
-    if (!GR_D3D_Init(window.window, width, height, flags)) return false;
+    if (!GR_D3D_Init(window.window, width, height, flags)) {
+        const char* error = SDL_GetError();
+        *failure = std::string("the graphics device did not start") + (error && *error ? ": " : "") + error;
+        return false;
+    }
+    // The application surface is a texture of the window's size: a size the
+    // device cannot hold would leave every frame blank.
+    const GpuDevice* device = GR_D3D_Device();
+    const int32_t largest = device ? device->GetMaxTextureSize() : 0;
+    if (largest > 0 && (width > largest || height > largest)) {
+        const std::string reason = "chunk GEN8: window size " + std::to_string(width) + " x " +
+                                   std::to_string(height) + " is larger than the graphics device's largest texture, " +
+                                   std::to_string(largest);
+        GameFile_Refuse(reason.c_str());
+        failure->clear();
+        return false;
+    }
     AppSurface_RequestSize(width, height);
     return true;
 }
 
-void Game_CreateWindow()
+bool Game_CreateWindow(std::string* failure)
 {
-    if (g_CommandLine.headless) return;
-    Window_Create(g_RunState.headerWindowWidth, g_RunState.headerWindowHeight);
+    if (g_CommandLine.headless) return true;
+    if (!Window_Create(g_RunState.headerWindowWidth, g_RunState.headerWindowHeight, failure)) return false;
     // Error reports open a dialog only on a display someone can answer.
     g_ErrorState.display = Platform_HasDisplay();
+    return true;
 }
 
 void Game_ShutdownGraphics()

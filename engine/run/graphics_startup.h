@@ -7,10 +7,15 @@
 // device; the window goes in a later step. Main thread only.
 #pragma once
 
+#include <string>
+
 // "Create Window": the window at the header's size; none under -headless.
-void Game_CreateWindow();
-// "Init Graphics": false when no device can be started (the run then ends
-// after shutdown); true at once under -headless.
-bool Game_InitGraphics();
+// False, with the system's reason in *failure, when it cannot be made.
+bool Game_CreateWindow(std::string* failure);
+// "Init Graphics": false when no device can be started (the reason in
+// *failure) or the device cannot hold the header's window size (the file is
+// refused, *failure empty); the run then ends after shutdown. True at once
+// under -headless.
+bool Game_InitGraphics(std::string* failure);
 // The GraphicsDevice shutdown step; nothing without a backend.
 void Game_ShutdownGraphics();

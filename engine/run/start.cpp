@@ -6,14 +6,19 @@
 #include <iterator>
 #include <ctime>
 #include <filesystem>
+#include <new>
+#include <string>
 
 #include "engine/assets/background.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_builtins.h"
+#include "engine/audio/audio_sound.h"
 #include "engine/buffer/buffer.h"
 #include "engine/core/builtin_constants.h"
 #include "engine/core/builtin_variables.h"
 #include "engine/core/code.h"
+#include "engine/core/compiled_code.h"
 #include "engine/core/console.h"
 #include "engine/core/debug_switches.h"
 #include "engine/core/engine_services.h"
@@ -133,6 +138,12 @@ void InitConstants()
     Code_Constant_Init(options);
 }
 
+bool PrepareSounds()
+{
+    Audio_PrepareSounds();
+    return true;
+}
+
 struct PrepareStepRow {
     const char* log;     // null: logs nothing
     const char* failure; // null: cannot fail
@@ -148,7 +159,7 @@ constexpr PrepareStepRow kPrepareSteps[] = {
     {"Room_Prepare() \n", nullptr, Room_Prepare},
     {nullptr, nullptr, PrepareAudio},
     {nullptr, "Failed to prepare Sequences", SequenceManager_Prepare},
-    {nullptr, nullptr, Audio_LoadDefaultGroup},
+    {nullptr, nullptr, PrepareSounds},
     {"InitGraphics() \n", nullptr, nullptr},
 };
 static_assert(std::size(kPrepareSteps) == size_t(PrepareStep::Count));
@@ -163,12 +174,15 @@ bool RunPrepareStep(int32_t i)
     return ok;
 }
 
-bool InitGraphics()
+bool InitGraphics(std::string* failure)
 {
 #ifdef ENGINE_TESTING_HOOKS
-    if (g_TestGraphicsFail) return false;
+    if (g_TestGraphicsFail) {
+        *failure = "the graphics device did not start (test)";
+        return false;
+    }
 #endif
-    return Game_InitGraphics();
+    return Game_InitGraphics(failure);
 }
 
 // The built-in function table is filled again by every run's header.
@@ -208,16 +222,28 @@ void ShowMessage(const char* text)
     Platform_ShowMessage(text, g_GameHeader.displayName ? g_GameHeader.displayName : "");
 }
 
-// Finds and reads the data file and the options file beside it. False when
-// there is no data: the run ends with exit code 1.
+// "Unable to find game!!: <file> (<why>)": a message box where someone can
+// answer it, and always standard error.
+void ReportNoGame(const std::string& file, const std::string& why)
+{
+    const std::string text = "Unable to find game!!: " + file + " (" + why + ")";
+    g_ErrorConsole.Report("%s\n", text.c_str());
+    if (!g_CommandLine.headless && Platform_HasDisplay()) Platform_ShowMessage(text.c_str(), "");
+}
+
+// Finds and reads the data file and the options file beside it; data built
+// into the program is read instead of a file. False when there is no game
+// to load (reported): the run then ends with exit code 1.
 bool LoadGameFile()
 {
     std::string& gameFile = g_CommandLine.gameFile;
     g_OutputConsole.Output("RunnerLoadGame: %s\n", gameFile.c_str());
+    const CompiledCodeInfo* info = CompiledCode_GetInfo();
+    const bool builtIn = info && info->gameData;
+    if (builtIn) gameFile = GetExecutablePath();
     if (gameFile.empty()) {
         // No file dialog here: say which file was looked for.
-        const std::string text = "Unable to find game!!: " + FolderOf(GetExecutablePath()) + kDataFileName;
-        ShowMessage(text.c_str());
+        ReportNoGame(FolderOf(GetExecutablePath()) + kDataFileName, "no such file, and no -game");
         return false;
     }
     g_OutputConsole.Output("RunnerLoadGame() - %s\n", gameFile.c_str());
@@ -230,10 +256,18 @@ bool LoadGameFile()
         Options_LoadIniFile(options.c_str());
     }
 
-    if (!GameFile_Read(gameFile.c_str())) {
-        const std::string text = "Unable to find game!!: " + gameFile;
-        ShowMessage(text.c_str());
-        return false;
+    if (builtIn) {
+        if (!GameFile_ReadMemory(info->gameData, info->gameDataSize, gameFile.c_str())) {
+            ReportNoGame(gameFile, "the game data built into the program is empty");
+            return false;
+        }
+    } else {
+        std::string unreadable;
+        if (!GameFile_Read(gameFile.c_str(), &unreadable)) {
+            // A file that is no game has been reported by the read.
+            if (!unreadable.empty()) ReportNoGame(gameFile, unreadable);
+            return false;
+        }
     }
     WorkingDirectory_Derive(gameFile.c_str());
     return true;
@@ -262,8 +296,8 @@ void RunMainLoop()
     }
 }
 
-// One run of one data file; answers false when the data file could not be
-// used (the process then ends with exit code 1 and does not restart).
+// One run of one data file; answers false when the game could not be
+// started (the process then ends with exit code 1 and does not restart).
 bool RunOnce()
 {
     g_RunState.restart = false;
@@ -319,6 +353,11 @@ int Start_Run(int argc, char** argv)
         Timing_SetSchedulerResolution(0);
     } catch (const QXDKLException& exception) {
         Exception_HandleUnhandled(exception);
+    } catch (const std::bad_alloc&) {
+        // Nothing the data file gives may size an allocation past what the
+        // file backs; this is the last guard, not a path of the load.
+        g_ErrorConsole.Report("Out of memory\n");
+        return 1;
     }
     // A failed run's code wins over the one game_end gave.
     if (g_RunState.exitCode == 0) g_RunState.exitCode = Command_GetExitCode();
@@ -381,11 +420,15 @@ bool Run_StartUp()
     LoadSave_SetFolders(GetSavePrePend(), GetGameFileDirectory());
 
     Log("Create Window\n");
-    Game_CreateWindow();
+    std::string failure;
+    if (!Game_CreateWindow(&failure)) {
+        g_ErrorConsole.Report("Failed to create mainwindow: %s\n", failure.c_str());
+        return false;
+    }
     Log("Init Graphics\n");
-    if (!InitGraphics()) {
-        // No game runs; the run still shuts down normally.
-        return true;
+    if (!InitGraphics(&failure)) {
+        if (!failure.empty()) g_ErrorConsole.Report("Failed to start graphics: %s\n", failure.c_str());
+        return false;
     }
     Log("IO Init\n");
     IO_Init();
@@ -401,8 +444,7 @@ bool Run_StartUp()
     Debugger_ResetWatches();
     Log("Create Load Form\n");
     Log("Do The Work\n");
-    if (!PrepareGame()) g_RunState.exitCode = 1;
-    return true;
+    return PrepareGame();
 }
 
 bool PrepareGame()
@@ -419,7 +461,7 @@ bool PrepareGame()
     if (!RunPrepareSteps()) return false;
     Log("Run_Start\n");
     Run_Start();
-    Audio_ReportSystemStatus();
+    Audio_PostSystemStatus();
     return true;
 }
 

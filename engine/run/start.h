@@ -14,7 +14,9 @@
 
 // Runs the engine for this argument vector (argv[0] is the program); the
 // result is the process exit code. Runs the game again in the same process
-// as long as a run ends with -exit naming the next data file.
+// as long as a run ends with -exit naming the next data file. Game data
+// built into the program (the compiled code's descriptor) is run instead of
+// a file.
 int Start_Run(int argc, char** argv);
 
 struct RunState {
@@ -55,8 +57,10 @@ void Timing_SetSchedulerResolution(int32_t milliseconds);
 // The period set, or -1.
 int32_t Timing_GetSchedulerResolution();
 // Reads the data file, runs the first chunk pass, brings up window, graphics
-// and input, then PrepareGame. False when the data file cannot be used: the
-// run then ends with exit code 1.
+// and input, then PrepareGame. False when the game cannot start: no data
+// file, a refused one, no window or graphics device, or a failed load or
+// prepare step (each reported on standard error); the run then shuts down in
+// order and ends with exit code 1.
 bool Run_StartUp();
 // Second chunk pass and the prepare order, then Run_Start. False when any
 // of them failed (no frame runs).

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/audio/audio_voice.h"
 #include "engine/core/code.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/engine_services.h"
@@ -402,6 +403,7 @@ void Run_EndGame()
     Room_ResetRunning(0);
     g_RunRoom = nullptr;
     if (!Extension_FinalAll()) return;
+    Audio_StopAll(true);
     Collision_ResetTreeForDeletion();
 }
 

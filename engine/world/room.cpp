@@ -747,4 +747,5 @@ void Room_Install()
     Chunk_RegisterStage(ChunkStage::Reset, Room_InitGlobals);
     Chunk_RegisterHandler("GEN8", ChunkPass::Process, Room_LoadOrder);
     Chunk_RegisterHandler("ROOM", ChunkPass::Process, Room_LoadChunk);
+    Chunk_RegisterCheck("GEN8", Room_CheckOrder);
 }

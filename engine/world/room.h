@@ -204,6 +204,9 @@ void Room_LoadChunk(ChunkReader& chunk);
 // The room order from the header; second-pass GEN8 handler, which also sets
 // the instance and tile id counters.
 void Room_LoadOrder(ChunkReader& chunk);
+// Check after the second pass (over GEN8): a game needs a room order, and
+// every room it names needs a ROOM record; otherwise the file is refused.
+void Room_CheckOrder(ChunkReader& header);
 bool Room_Prepare();
 // Clears the current room, empties the running-room and template tables and
 // frees the order and the names.

@@ -1,11 +1,13 @@
 // The ROOM reader: one room record per entry of the chunk's offset list,
 // each with its legacy backgrounds, views, instance records and tile
-// records; the header's room order and id counters. Every count and offset
+// records; the header's room order and id counters, and the check that the
+// order names rooms the chunk has. Every count and offset
 // goes through the bounds-checked reader, and code indices are checked
 // against the code entries, so bad data faults the chunk (the pass then
 // refuses the file) instead of overrunning it or binding missing code.
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "engine/assets/background.h"
 #include "engine/core/code.h"
@@ -217,6 +219,23 @@ void Room_LoadChunk(ChunkReader& chunk)
         Room_SetTemplate(int32_t(i), room);
         ChunkReader record = chunk.At(offset);
         room->LoadFromData(record);
+    }
+}
+
+void Room_CheckOrder(ChunkReader& header)
+{
+    const std::vector<int32_t>& order = Room_GetOrder();
+    const size_t at = Header_RoomOrderOffset(g_GameHeader.formatVersion);
+    if (at <= header.Length()) header.Seek(at);
+    if (order.empty()) {
+        header.Fail("the room order is empty: there is no room to start");
+        return;
+    }
+    for (int32_t room : order) {
+        if (!Room_Exists(room)) {
+            header.Fail("the room order names a room that has no ROOM record:", std::to_string(room).c_str());
+            return;
+        }
     }
 }
 

@@ -63,6 +63,8 @@ public:
     GpuContext* GetImmediateContext() { return m_immediate.get(); }
     // The level whose guaranteed texture size the GL device meets (16384: 11_0).
     GpuFeatureLevel GetFeatureLevel() const { return m_featureLevel; }
+    // The largest width and height of a 2-D texture (and so of a surface).
+    int32_t GetMaxTextureSize() const { return m_maxTextureSize; }
     GpuDriverType GetDriverType() const { return m_driverType; }
     const GpuAdapterDesc& GetAdapterDesc() const { return m_adapter; }
 

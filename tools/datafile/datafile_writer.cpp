@@ -490,15 +490,15 @@ void WriteVariables(Builder& b, const DataFileVariables& vars)
             b.String(var.name);
             b.I32(var.kind);
             b.I32(var.id);
-            b.U32(0); // no occurrences: no bytecode names it
-            b.U32(0);
+            b.U32(var.occurrences);
+            b.U32(var.firstOccurrence);
         }
         b.Zeros(20); // a record with name 0 ends the list
     } else {
         for (const DataFileVariable& var : vars.records) {
             b.String(var.name);
-            b.U32(0);
-            b.U32(0);
+            b.U32(var.occurrences);
+            b.U32(var.firstOccurrence);
         }
     }
 }
@@ -644,6 +644,59 @@ DataFileWriter& DataFileWriter::Glob(const std::vector<int32_t>& codeIndices)
 DataFileWriter& DataFileWriter::Dken(const std::vector<int32_t>& codeIndices)
 {
     return Add("DKEN", ChunkKind::Plain, [codeIndices](Builder& b) { WriteIndices(b, codeIndices); });
+}
+
+DataFileWriter& DataFileWriter::Sond(const std::vector<DataFileSound>& sounds)
+{
+    return Add("SOND", ChunkKind::Plain, [sounds](Builder& b) {
+        b.U32(static_cast<uint32_t>(sounds.size()));
+        std::vector<size_t> records;
+        for (const DataFileSound& s : sounds) records.push_back(s.emptySlot ? (b.U32(0), SIZE_MAX) : b.Placeholder());
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            if (records[i] == SIZE_MAX) continue;
+            const DataFileSound& s = sounds[i];
+            b.PointHere(records[i]);
+            b.String(s.name);
+            b.I32(s.kind);
+            b.U32(0);
+            b.OptionalString(s.fileName);
+            b.U32(0);
+            b.F32(s.gain);
+            b.U32(0);
+            b.I32(s.group);
+            b.I32(s.audioIndex);
+        }
+    });
+}
+
+DataFileWriter& DataFileWriter::Agrp(const std::vector<std::string>& names)
+{
+    return Add("AGRP", ChunkKind::Plain, [names](Builder& b) {
+        b.U32(static_cast<uint32_t>(names.size()));
+        std::vector<size_t> records;
+        for (const std::string& name : names) records.push_back(name.empty() ? (b.U32(0), SIZE_MAX) : b.Placeholder());
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (records[i] == SIZE_MAX) continue;
+            b.PointHere(records[i]);
+            b.String(names[i]);
+        }
+    });
+}
+
+DataFileWriter& DataFileWriter::Audo(const std::vector<std::vector<uint8_t>>& entries)
+{
+    return Add("AUDO", ChunkKind::Plain, [entries](Builder& b) {
+        b.U32(static_cast<uint32_t>(entries.size()));
+        std::vector<size_t> records;
+        for (size_t i = 0; i < entries.size(); ++i) records.push_back(b.Placeholder());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            b.Align4();
+            b.PointHere(records[i]);
+            b.U32(static_cast<uint32_t>(entries[i].size()));
+            b.Put(entries[i].data(), entries[i].size());
+        }
+        b.Align4();
+    });
 }
 
 DataFileWriter& DataFileWriter::Raw(const char* tag, std::vector<uint8_t> data)

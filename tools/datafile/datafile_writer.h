@@ -236,6 +236,8 @@ struct DataFileVariable {
     std::string name{};
     int32_t kind = -1; // instance kind (-1 self, -5 global, -7 local)
     int32_t id = -1;
+    uint32_t occurrences = 0;     // uses of the name in the bytecode
+    uint32_t firstOccurrence = 0; // file offset of the first use's instruction
 };
 
 struct DataFileVariables {
@@ -277,6 +279,18 @@ struct DataFileLanguages {
     std::vector<DataFileLanguage> languages{};
 };
 
+// A SOND record. kind: 101 a RIFF/WAVE entry, 103 Ogg decoded at load,
+// 102 Ogg decoded while playing, 1..100 a file of its own.
+struct DataFileSound {
+    std::string name{};
+    int32_t kind = 101;
+    std::string fileName{}; // empty: offset 0
+    float gain = 1.0f;
+    int32_t group = 0;
+    int32_t audioIndex = 0; // its entry in its group's AUDO chunk
+    bool emptySlot = false; // written as offset 0
+};
+
 class DataFileWriter {
 public:
     DataFileWriter();
@@ -304,6 +318,12 @@ public:
     DataFileWriter& Strg();
     DataFileWriter& Glob(const std::vector<int32_t>& codeIndices);
     DataFileWriter& Dken(const std::vector<int32_t>& codeIndices);
+    DataFileWriter& Sond(const std::vector<DataFileSound>& sounds);
+    // Group names in group order; an empty name is written as offset 0.
+    DataFileWriter& Agrp(const std::vector<std::string>& names);
+    // The data file's AUDO chunk: group 0's entries (each a length word,
+    // then the bytes); entry offsets are file offsets.
+    DataFileWriter& Audo(const std::vector<std::vector<uint8_t>>& entries);
     // A chunk whose data is given as is (tests of unknown, empty or damaged chunks).
     DataFileWriter& Raw(const char* tag, std::vector<uint8_t> data);
 

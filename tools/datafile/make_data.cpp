@@ -3,94 +3,45 @@
 // two-colour sprite) placed at the centre of one 480 x 270 room (rmMain, with
 // creation code) over a background layer of one colour. Code entry 0 is the
 // object's Create event, entry 1 the room's creation code.
+// make_data --samples FOLDER: writes every sample game (tools/datafile/
+// sample_games.h) to FOLDER, one file each: the seeds of the loader's fuzz
+// target. Refused ones are named "refused-<kind>.win".
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "tools/datafile/datafile_writer.h"
-#include "tools/datafile/resource_chunks.h"
-#include "tools/datafile/texture_chunks.h"
+#include "tools/datafile/sample_games.h"
 
 namespace {
 
-constexpr int32_t kRoomWidth = 480, kRoomHeight = 270;
-constexpr int32_t kMainId = 100001;
-
-// One 32 x 32 "RAW " page (RGBA bytes): an orange square with a white border.
-DataFileTextures Textures()
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    constexpr uint32_t kWhite = 0xFFFFFFFF, kOrange = 0xFF2080FF; // 0xAABBGGRR
-    std::vector<uint32_t> pixels(32 * 32);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const bool border = x < 2 || y < 2 || x >= 30 || y >= 30;
-            pixels[size_t(y * 32 + x)] = border ? kWhite : kOrange;
-        }
-    }
-    std::vector<uint8_t> blob(16 + pixels.size() * 4);
-    const uint32_t header[4] = {0x20574152, 32, 32, 0}; // "RAW ", width, height, RGBA
-    std::memcpy(blob.data(), header, sizeof header);
-    std::memcpy(blob.data() + 16, pixels.data(), pixels.size() * 4);
-    DataFileTextures textures;
-    textures.entries = {{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, 0}};
-    textures.pages = {{.blob = blob}};
-    return textures;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out && std::fclose(out) != 0) written = false;
+    if (!written) std::fprintf(stderr, "make_data: cannot write %s\n", path.c_str());
+    return written;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--samples") == 0) {
+        const std::string folder = argv[2];
+        for (const SampleGame& game : SampleGames_Valid()) {
+            if (!WriteBytes(folder + "/" + game.name + ".win", game.bytes)) return 1;
+        }
+        for (const SampleGame& game : SampleGames_Refused()) {
+            if (!WriteBytes(folder + "/refused-" + game.name + ".win", game.bytes)) return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_data PATH\n");
+        std::fprintf(stderr, "usage: make_data PATH | make_data --samples FOLDER\n");
         return 2;
     }
-    const std::vector<std::string> code = {"dkl_Object_oMain_Create_0", "dkl_Room_rmMain_Create"};
-
-    DataFileObject object;
-    object.name = "oMain";
-    object.sprite = 0;
-    object.events = {{EV_CREATE, 0, 0}};
-
-    DataFileResources resources;
-    resources.sprites = {{.name = "sMain", .width = 32, .height = 32, .bboxRight = 31, .bboxBottom = 31,
-                          .originX = 16, .originY = 16, .frames = {0}}};
-
-    DataFileLayer background{.name = "Background", .id = 1, .type = DataFileLayerType::Background, .depth = 100,
-                             .background = {.colour = 0xFF402818}};
-    DataFileLayer instances{.name = "Instances", .id = 2, .type = DataFileLayerType::Instances, .depth = 0,
-                            .instanceIds = {kMainId}};
-    DataFileRoom room;
-    room.name = "rmMain";
-    room.width = kRoomWidth;
-    room.height = kRoomHeight;
-    room.creationCode = 1;
-    room.instances = {{.x = kRoomWidth / 2, .y = kRoomHeight / 2, .object = 0, .id = kMainId}};
-    room.layers = {background, instances};
-
-    const DataFileTextures textures = Textures();
-    DataFileWriter writer;
-    writer.Gen8({.gameName = "make_data", .windowWidth = kRoomWidth, .windowHeight = kRoomHeight,
-                 .displayName = "make_data"})
-        .Optn({})
-        .Objt({object})
-        .Room({room})
-        .Code(code)
-        .Vari({})
-        .Func({})
-        .Glob({})
-        .Dken({});
-    DataFile_AddResourceChunks(writer, resources, textures);
-    DataFile_AddTextureChunks(writer, textures);
-    const std::vector<uint8_t> file = DataFile_FinishWithResources(writer, textures, resources);
-    FILE* out = std::fopen(argv[1], "wb");
-    bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (out && std::fclose(out) != 0) written = false;
-    if (!written) {
-        std::fprintf(stderr, "make_data: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return WriteBytes(argv[1], SampleGame_Small()) ? 0 : 1;
 }

@@ -193,26 +193,34 @@ TEST_F(PathTableTest, PathChunkFillsTheTable)
 
 TEST_F(PathTableTest, BadRecordsAreRefused)
 {
-    // A record whose point count is negative, then one whose points run past
-    // the end of the file.
-    for (int32_t count : {-1, 1000}) {
+    // A record whose point count is negative, one whose points run past the
+    // end of the file, and a good record that two slots name (its samples
+    // would be made twice from the same bytes).
+    struct Case {
+        const char* name;
+        int32_t count;
+        uint32_t slots;
+    };
+    const Case cases[] = {{"negative count", -1, 1}, {"points past the end", 1000, 1}, {"one record, two slots", 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         DataFileWriter w;
         w.Gen8({});
         std::vector<uint8_t> file = w.Finish();
-        // Append a PATH chunk by hand: {1, offset} then the record.
+        // Append a PATH chunk by hand: {slots, offsets} then the record.
         const uint32_t chunkStart = uint32_t(file.size()) + 8;
-        std::vector<uint8_t> data(8 + 20, 0);
-        const uint32_t one = 1, recordAt = chunkStart + 8;
-        std::memcpy(&data[0], &one, 4);
-        std::memcpy(&data[4], &recordAt, 4);
-        std::memcpy(&data[8 + 16], &count, 4);
+        std::vector<uint8_t> data(4 + 4 * c.slots + 20, 0);
+        const uint32_t recordAt = chunkStart + 4 + 4 * c.slots;
+        std::memcpy(&data[0], &c.slots, 4);
+        for (uint32_t i = 0; i < c.slots; ++i) std::memcpy(&data[4 + 4 * i], &recordAt, 4);
+        std::memcpy(&data[4 + 4 * c.slots + 16], &c.count, 4);
         file.insert(file.end(), {'P', 'A', 'T', 'H'});
         const uint32_t length = uint32_t(data.size());
         file.insert(file.end(), reinterpret_cast<const uint8_t*>(&length), reinterpret_cast<const uint8_t*>(&length) + 4);
         file.insert(file.end(), data.begin(), data.end());
         const uint32_t form = uint32_t(file.size()) - 8;
         std::memcpy(&file[4], &form, 4);
-        EXPECT_FALSE(Load(file)) << count;
+        EXPECT_FALSE(Load(file));
     }
 }
 

@@ -144,6 +144,7 @@ TEST_F(SpriteTableTest, RecordsGiveFieldsNamesFramesAndMasks)
     EXPECT_TRUE(s->nineSlice->enabled);
     // One mask per frame, one byte per pixel.
     ASSERT_EQ(s->maskCount, 3);
+    ASSERT_EQ(s->maskFrames, 3);
     ASSERT_NE(s->mask, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(s->mask, s->mask + 20),
               (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
@@ -157,10 +158,11 @@ TEST_F(SpriteTableTest, RecordsGiveFieldsNamesFramesAndMasks)
     ASSERT_EQ(l->frameCount, 4);
     EXPECT_EQ(l->frameEntries, (std::vector<TPageEntry*>{TexturePageEntries_Get(2), nullptr,
                                                           TexturePageEntries_Get(0), TexturePageEntries_Get(1)}));
-    // One mask serves every frame.
+    // One mask serves every frame: it is kept once, not copied per frame.
     ASSERT_EQ(l->maskCount, 1);
-    for (int32_t frame = 0; frame < 4; ++frame)
-        EXPECT_EQ(std::vector<uint8_t>(l->mask + 3 * frame, l->mask + 3 * frame + 3), (std::vector<uint8_t>{0, 1, 0}));
+    ASSERT_EQ(l->maskFrames, 1);
+    EXPECT_EQ(l->maskStorage->size(), 3u);
+    EXPECT_EQ(std::vector<uint8_t>(l->mask, l->mask + 3), (std::vector<uint8_t>{0, 1, 0}));
     // The precise test reads it for every frame: only the middle pixel is solid.
     for (float frame : {0.0f, 3.0f})
         EXPECT_EQ((std::vector<bool>{l->SolidAt(frame, 0, 0, 1, 1, 0, 0, 0), l->SolidAt(frame, 0, 0, 1, 1, 0, 1, 0)}),

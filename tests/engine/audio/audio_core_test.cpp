@@ -109,10 +109,21 @@ TEST_F(AudioCoreTest, TheTickRunsItsStepsInOrderAndStampsTheFrame)
     EXPECT_GT(AudioClock_TickTime(), 0);
     EXPECT_GT(AudioClock_LastBlock(), 0) << "the first tick sets the first-tick time";
 
-    AL_SetError(AL_INVALID_ENUM);
+    // An error pending when the check runs (the listener step before it
+    // reports one of its own).
+    Audio_SetTraceListener([](const char* step) {
+        if (std::string(step) == "checkStart") AL_SetError(AL_INVALID_ENUM);
+    });
     testing::internal::CaptureStdout();
     Audio_Tick();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "OpenAL error: 40962 (Audio_Tick Start)\n");
+
+    AL_SetError(AL_INVALID_ENUM);
+    Audio_SetTraceListener(nullptr);
+    testing::internal::CaptureStdout();
+    Audio_Tick();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error setting listener position 40962\n")
+        << "the listener is applied first and reports what it finds";
 }
 
 TEST_F(AudioCoreTest, TheChannelCountRoundsUpAndReplacesEverySourceAndVoice)

@@ -127,4 +127,36 @@ TEST_F(TConsoleTest, UnopenableFileIsReported)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "still works\n");
 }
 
+// Lines may carry data-file or game text: control characters other than
+// line feed and tab are written escaped, on the screen and in the log file.
+TEST_F(TConsoleTest, ControlCharactersAreWrittenEscaped)
+{
+    ASSERT_TRUE(g_ErrorConsole.SetOutputFile(m_debugPath.c_str()));
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    g_OutputConsole.Output("Room %s\tstarts\n", "rm\x1b[2J\rX\x7f");
+    g_ErrorConsole.Report("Bad game file: %s\n", "a\x07" "b");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Room rm\\x1b[2J\\x0dX\\x7f\tstarts\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Bad game file: a\\x07b\n");
+    // A report goes to standard error and the log file, not standard output.
+    EXPECT_EQ(ReadFile(m_debugPath), "Bad game file: a\\x07b\n");
+}
+
+TEST(ConsoleEscapeTest, OneLineOfDataFileText)
+{
+    const struct {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"plain name", "plain name"},
+        {"two\nlines", "two\\nlines"},
+        {"tab\tcr\r", "tab\\tcr\\r"},
+        {"esc\x1b[31m", "esc\\x1b[31m"},
+        {"back\\slash", "back\\\\slash"},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}, // UTF-8 stays
+    };
+    for (const auto& c : cases) EXPECT_EQ(Console_EscapeText(c.text), c.escaped) << c.escaped;
+    EXPECT_EQ(Console_EscapeText(nullptr), "");
+}
+
 } // namespace

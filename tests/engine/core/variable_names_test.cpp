@@ -70,6 +70,16 @@ TEST_F(VariableNamesTest, AddNameByKind)
         {"selfVar", VARIABLE_KIND_BUILTIN, 7, 100000, 100000}, // the map's id wins
         {"legacyOnly", VARIABLE_KIND_BUILTIN, 8, 1000008, 1000008},
         {"bad", VARIABLE_KIND_SELF, -1, -1, -1},
+        // The built-in kind answers a built-in's slot whatever the number.
+        {"y", VARIABLE_KIND_BUILTIN, -6, 1, -1},
+        {"y", VARIABLE_KIND_BUILTIN, 2147483647, 1, -1},
+        {"noBuiltin", VARIABLE_KIND_BUILTIN, -6, -1, -1},
+        // Ids past int32 name nothing.
+        {"farSelf", VARIABLE_KIND_SELF, 2147483647, -1, -1},
+        {"farSelf", VARIABLE_KIND_STATIC, 2147483647 - 99999, -1, -1},
+        {"farRecord", VARIABLE_KIND_BUILTIN, 2147483647 - 999999, -1, -1},
+        {"farLocal", VARIABLE_KIND_LOCAL, 2147483647, -1, -1},
+        {"negLocal", VARIABLE_KIND_LOCAL, -1, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

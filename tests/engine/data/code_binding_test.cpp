@@ -13,6 +13,7 @@
 #include "engine/data/chunk_reader.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
+#include "tests/capture_output.h"
 #include "tools/datafile/datafile_writer.h"
 
 namespace bind_test {
@@ -88,17 +89,25 @@ protected:
     // lines go to *log when given.
     static bool Load(std::vector<uint8_t>& bytes, std::string* log = nullptr)
     {
-        testing::internal::CaptureStdout();
+        CapturedOutput capture;
         const bool ok = Game_ScanChunks(bytes.data(), bytes.size()) && Game_ProcessChunks(bytes.data(), bytes.size());
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = capture.Take();
         if (log) *log = out;
         return ok;
+    }
+
+    // VARI as a file lists the code's four user variables: one record each.
+    static DataFileVariables UserVariables()
+    {
+        return {.globalCount = 4,
+                .instanceCount = 4,
+                .records = {{"levSeq", -1, 0}, {"hp", -1, 1}, {"x", -1, 2}, {"frz", -1, 3}}};
     }
 
     static DataFileWriter& Game(DataFileWriter& w, const std::vector<std::string>& codeNames,
                                 const std::vector<int32_t>& glob = {0})
     {
-        return w.Gen8({}).Code(codeNames).Vari({.globalCount = 4, .instanceCount = 4}).Func({}).Strg().Glob(glob).Dken({1});
+        return w.Gen8({}).Code(codeNames).Vari(UserVariables()).Func({}).Strg().Glob(glob).Dken({1});
     }
 
     CompiledCodeInfo info;
@@ -207,41 +216,130 @@ TEST_F(CodeBindingTest, CompiledRowsAreTheEntriesWithoutACodeChunk)
 {
     DataFileWriter w;
     std::vector<uint8_t> bytes =
-        w.Gen8({}).Vari({.globalCount = 4, .instanceCount = 4}).Func({}).Strg().Glob({2}).Dken({}).Finish();
+        w.Gen8({}).Vari(UserVariables()).Func({}).Strg().Glob({2}).Dken({}).Finish();
     ASSERT_TRUE(Load(bytes));
     EXPECT_EQ(Code_GetEntryCount(), 3);
     EXPECT_EQ(Code_GetStartupList(), std::vector<int32_t>{2});
 }
 
+// Counts size the name tables, so each must be backed by the chunk's 20-byte
+// records ((length - 12) / 20 of them; instance count 0 is read as 2).
 TEST_F(CodeBindingTest, VariableChunkCounts)
 {
     struct Case {
         const char* label;
         size_t size;
-        uint32_t instances;
+        uint32_t globals, instances, locals;
         bool result;
+        const char* fault; // null: none
         int32_t globalCount;
         int32_t instanceCount;
     };
     const Case cases[] = {
-        {"31 bytes", 31, 7, false, 0, 0},
-        {"32 bytes, no records", 32, 7, true, 5, 7},
-        {"instance count 0 is 2", 32, 0, true, 5, 2},
+        {"31 bytes", 31, 5, 7, 3, false, nullptr, 0, 0},
+        {"32 bytes: room for one record", 32, 1, 1, 1, true, nullptr, 1, 1},
+        {"instance count 0 is 2", 32, 1, 0, 1, true, nullptr, 1, 2},
+        {"72 bytes: three records", 72, 3, 2, 3, true, nullptr, 3, 2},
+        {"globals beyond the records", 32, 5, 1, 1, false, "variable count larger than the chunk's records", -1, -1},
+        {"instances beyond the records", 72, 1, 4, 0, false, "variable count larger than the chunk's records", -1, -1},
+        {"locals beyond the records", 32, 0, 0, 2, false, "variable count larger than the chunk's records", -1, -1},
+        {"instance count 2^28", 32, 0, 1u << 28, 0, false, "variable count larger than the chunk's records", -1, -1},
+        {"global count 2^31 - 1", 32, 0x7FFFFFFF, 0, 0, false, "variable count larger than the chunk's records", -1,
+         -1},
+        {"negative count", 32, 0x80000000u, 0, 0, false, "negative variable count", -1, -1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         std::vector<uint8_t> chunk(c.size, 0);
-        PutU32(chunk, 0, 5);
+        PutU32(chunk, 0, c.globals);
         PutU32(chunk, 4, c.instances);
-        PutU32(chunk, 8, 3);
+        PutU32(chunk, 8, c.locals);
         ChunkFault fault;
         ChunkReader reader(chunk.data(), chunk.size(), 0, chunk.size(), "VARI", &fault);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(VARI_Load(reader), c.result) << c.label;
+        EXPECT_EQ(VARI_Load(reader), c.result);
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(Code_GetVariGlobalCount(), c.globalCount) << c.label;
-        EXPECT_EQ(Code_GetVariInstanceCount(), c.instanceCount) << c.label;
-        EXPECT_EQ(Variable_GetInstanceCount(), c.instanceCount) << c.label;
-        EXPECT_EQ(fault.what, nullptr) << c.label;
+        if (c.fault) {
+            EXPECT_STREQ(fault.what, c.fault);
+            continue;
+        }
+        EXPECT_EQ(fault.what, nullptr);
+        EXPECT_EQ(Code_GetVariGlobalCount(), c.globalCount);
+        EXPECT_EQ(Code_GetVariInstanceCount(), c.instanceCount);
+        EXPECT_EQ(Variable_GetInstanceCount(), c.instanceCount);
+    }
+}
+
+// Each kind against record numbers below, at and past the chunk's counts
+// (2 globals, 3 instances, 1 local): a registering kind names a position of
+// the name lists (below 3), a local one of the locals (below 1); the
+// built-in kind answers a built-in name's slot whatever the number.
+TEST_F(CodeBindingTest, VariableRecordNumbersByKind)
+{
+    const int32_t slotX = Variable_BuiltIn_Find("x");
+    ASSERT_GE(slotX, 0);
+    constexpr int32_t kRefused = INT32_MIN;
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t record;
+        int32_t id; // kRefused: the chunk faults
+    };
+    const Case cases[] = {
+        {"hp", VARIABLE_KIND_SELF, -1, kRefused},
+        {"hp", VARIABLE_KIND_SELF, 0, 100000},
+        {"hp", VARIABLE_KIND_SELF, 2, 100002},
+        {"hp", VARIABLE_KIND_SELF, 3, kRefused},
+        {"hp", VARIABLE_KIND_SELF, 2147483647, kRefused},
+        {"hp", VARIABLE_KIND_GLOBAL, -6, kRefused},
+        {"hp", VARIABLE_KIND_GLOBAL, 0, 100000},
+        {"hp", VARIABLE_KIND_GLOBAL, 1, 100001},
+        {"hp", VARIABLE_KIND_GLOBAL, 3, kRefused},
+        {"hp", VARIABLE_KIND_STATIC, -1, kRefused},
+        {"hp", VARIABLE_KIND_STATIC, 0, 100000},
+        {"hp", VARIABLE_KIND_STATIC, 2, 100002},
+        {"hp", VARIABLE_KIND_STATIC, 1 << 28, kRefused},
+        {"x", VARIABLE_KIND_BUILTIN, -6, slotX},
+        {"x", VARIABLE_KIND_BUILTIN, 0, slotX},
+        {"x", VARIABLE_KIND_BUILTIN, 2, slotX},
+        {"x", VARIABLE_KIND_BUILTIN, 2147483647, slotX},
+        {"hp", VARIABLE_KIND_BUILTIN, -6, kRefused},
+        {"hp", VARIABLE_KIND_BUILTIN, 0, 1000000},
+        {"hp", VARIABLE_KIND_BUILTIN, 2, 1000002},
+        {"hp", VARIABLE_KIND_BUILTIN, 3, kRefused},
+        {"i", VARIABLE_KIND_LOCAL, -1, kRefused},
+        {"i", VARIABLE_KIND_LOCAL, 0, 100000},
+        {"i", VARIABLE_KIND_LOCAL, 1, kRefused},
+        {"i", VARIABLE_KIND_LOCAL, 2147483647, kRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(c.kind) + " record " + std::to_string(c.record));
+        // counts, one record {name at 200, kind, number, 1 use at 96}, the end
+        // record; the use's word at 100 takes the id.
+        std::vector<uint8_t> file(256, 0);
+        std::memcpy(file.data() + 200, c.name, std::strlen(c.name) + 1);
+        PutU32(file, 0, 2);
+        PutU32(file, 4, 3);
+        PutU32(file, 8, 1);
+        PutU32(file, 12, 200);
+        PutU32(file, 16, uint32_t(c.kind));
+        PutU32(file, 20, uint32_t(c.record));
+        PutU32(file, 24, 1);
+        PutU32(file, 28, 96);
+        ChunkFault fault;
+        ChunkReader reader(file.data(), file.size(), 0, 72, "VARI", &fault);
+        testing::internal::CaptureStdout();
+        const bool loaded = VARI_Load(reader);
+        testing::internal::GetCapturedStdout();
+        if (c.id == kRefused) {
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(fault.what, nullptr);
+            EXPECT_EQ(GetU32(file, 100), 0u) << "no word patched";
+            continue;
+        }
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(fault.what, nullptr) << fault.what;
+        EXPECT_EQ(GetU32(file, 100) & 0x07FFFFFFu, uint32_t(c.id));
     }
 }
 
@@ -327,6 +425,13 @@ TEST_F(CodeBindingTest, BadChainsAndStringsRefuseTheChunk)
         {"chain walks out", "FUNC", {{0, 1}, {4, 200}, {8, 2}, {12, 64}, {16, 0}, {64, 0x10000}}, 20},
         // FUNC: more uses than the file has words.
         {"absurd use count", "FUNC", {{0, 1}, {4, 200}, {8, 0xFFFFFFFF}, {12, 64}, {16, 0}}, 20},
+        // FUNC: a chain whose distance 0 comes back to the word it patched.
+        {"chain comes back to its word", "FUNC", {{0, 1}, {4, 200}, {8, 3}, {12, 64}, {16, 0}, {64, 0}}, 20},
+        // FUNC: two names whose chains patch one word.
+        {"two chains share a word",
+         "FUNC",
+         {{0, 2}, {4, 200}, {8, 1}, {12, 64}, {16, 200}, {20, 1}, {24, 64}, {28, 0}},
+         32},
         // STRG: a text whose length runs past its NUL.
         {"string without NUL", "STRG", {{0, 1}, {4, 64}, {64, 188}}, 8},
         // STRG: a count larger than the chunk.

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 
 #include "engine/data/chunk_reader.h"
 #include "engine/data/gen8.h"
+#include "tests/capture_output.h"
 #include "tools/datafile/datafile_writer.h"
 
 namespace {
@@ -40,6 +43,18 @@ uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at)
     uint32_t value;
     std::memcpy(&value, bytes.data() + at, 4);
     return value;
+}
+
+// Appends a copy of the chunk at chunkOffset (under tag when given) and
+// mends the FORM length.
+void AppendCopyOfChunk(std::vector<uint8_t>& bytes, size_t chunkOffset, const char* tag)
+{
+    const size_t length = 8 + GetU32(bytes, chunkOffset + 4);
+    std::vector<uint8_t> copy(bytes.begin() + std::ptrdiff_t(chunkOffset),
+                              bytes.begin() + std::ptrdiff_t(chunkOffset + length));
+    if (tag) std::memcpy(copy.data(), tag, 4);
+    bytes.insert(bytes.end(), copy.begin(), copy.end());
+    PutU32(bytes, 4, static_cast<uint32_t>(bytes.size() - 8));
 }
 
 // The writer puts the header first, so its data starts at 16.
@@ -79,17 +94,17 @@ protected:
     bool Scan(std::vector<uint8_t> bytes, std::string* log)
     {
         m_block = std::move(bytes);
-        testing::internal::CaptureStdout();
+        CapturedOutput capture;
         const bool ok = Game_ScanChunks(m_block.data(), m_block.size());
-        *log = testing::internal::GetCapturedStdout();
+        *log = capture.Take();
         return ok;
     }
     bool Process(std::vector<uint8_t> bytes, std::string* log)
     {
         m_block = std::move(bytes);
-        testing::internal::CaptureStdout();
+        CapturedOutput capture;
         const bool ok = Game_ProcessChunks(m_block.data(), m_block.size());
-        *log = testing::internal::GetCapturedStdout();
+        *log = capture.Take();
         return ok;
     }
 
@@ -202,7 +217,6 @@ TEST_F(GameFileTest, KnownTagsWithoutReadersAreReportedOnceAndSkipped)
     DataFileWriter w;
     w.Gen8({})
         .Raw("SPRT", {0, 0, 0, 0})
-        .Raw("FONT", {0, 0, 0, 0})
         .Raw("FONT", {0, 0, 0, 0})
         .Raw("NINE", {0, 0, 0, 0})
         .Raw("STAT", {1})
@@ -350,7 +364,7 @@ TEST_F(GameFileTest, DamagedFilesAreRefused)
     const struct {
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"fewer bytes than a FORM header", [](auto& b) { b.resize(6); }, "too few for a FORM header"},
         {"file cut short", [](auto& b) { b.resize(b.size() - 10); }, "FORM length"},
@@ -386,6 +400,27 @@ TEST_F(GameFileTest, DamagedFilesAreRefused)
         {"room order count one too many",
          [&](auto& b) { PutU32(b, kHeaderData + 128, static_cast<uint32_t>((headerLength - 128) / 4)); },
          "chunk GEN8: count too large for the chunk"},
+        {"not FORM", [](auto& b) { std::memcpy(b.data(), "FROM", 4); }, "Bad game file: it does not begin with FORM"},
+        {"FORM in the other byte order", [](auto& b) { std::memcpy(b.data(), "MROF", 4); },
+         "it does not begin with FORM"},
+        {"no header chunk", [](auto& b) { std::memcpy(b.data() + 8, "STAT", 4); }, "Bad game file: no GEN8 header chunk"},
+        {"header chunk of length 0",
+         [&](auto& b) {
+             // GEN8 keeps no data; its data becomes an empty STAT chunk.
+             PutU32(b, 12, 0);
+             std::memcpy(b.data() + 16, "STAT", 4);
+             PutU32(b, 20, static_cast<uint32_t>(headerLength - 8));
+         },
+         "no GEN8 header chunk"},
+        {"header twice", [&](auto& b) { AppendCopyOfChunk(b, 8, nullptr); },
+         "repeats the GEN8 chunk at file offset 8"},
+        {"GEN7 after GEN8", [&](auto& b) { AppendCopyOfChunk(b, 8, "GEN7"); },
+         "chunk GEN7 at file offset " + std::to_string(size) + " repeats the GEN8 chunk at file offset 8"},
+        {"OPTN twice", [&](auto& b) { AppendCopyOfChunk(b, 16 + headerLength, nullptr); }, "repeats the OPTN chunk"},
+        {"window width 0", [](auto& b) { PutU32(b, kHeaderData + 60, 0); },
+         "chunk GEN8: window size is not positive: 0 x 270"},
+        {"window height negative", [](auto& b) { PutU32(b, kHeaderData + 64, uint32_t(-270)); },
+         "chunk GEN8: window size is not positive: 480 x -270"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,6 +451,133 @@ TEST_F(GameFileTest, ReaderFaultStopsTheWalk)
     EXPECT_NE(log.find("Bad game file: chunk OPTN: rejected by its reader at file offset"), std::string::npos) << log;
     EXPECT_TRUE(g_Seen.empty());
     EXPECT_FALSE(bound);
+}
+
+// The clock turns the speed into a frame length and the motion code into a
+// whole number of steps: only 0 and 0.001 to 1000000 frames per second are
+// a frame rate.
+TEST_F(GameFileTest, GameSpeedMustBeAFrameRate)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float speed;
+        bool loads;
+    } cases[] = {
+        {60.0f, true}, {0.0f, true},   {0.001f, true},   {1000000.0f, true}, {nan, false},
+        {inf, false},  {-inf, false},  {-1.0f, false},   {0.0001f, false},   {2000000.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        g_GameHeader = GameHeader{};
+        std::string log;
+        EXPECT_EQ(Scan(SmallGame({.gameSpeed = c.speed}), &log), c.loads) << log;
+        EXPECT_EQ(log.find("chunk GEN8: game speed is not a frame rate") != std::string::npos, !c.loads) << log;
+    }
+}
+
+// Checks run after the walk, each over its chunk (an empty window when the
+// file has none); a failed check refuses the file before the Bind stage.
+TEST_F(GameFileTest, ChecksAfterTheWalkRefuseTheFile)
+{
+    static std::vector<std::string> events;
+    events.clear();
+    Chunk_RegisterStage(ChunkStage::Bind, [] { events.push_back("bind"); });
+    Chunk_RegisterHandler("ROOM", ChunkPass::Process, [](ChunkReader&) { events.push_back("ROOM"); });
+    Chunk_RegisterCheck("ROOM", [](ChunkReader& room) {
+        events.push_back("check ROOM " + std::to_string(room.Length()));
+    });
+    Chunk_RegisterCheck("SEQN", [](ChunkReader& none) {
+        events.push_back("check SEQN " + std::to_string(none.Length()));
+    });
+    std::string log;
+    const std::vector<uint8_t> game = SmallGame();
+    ASSERT_TRUE(Process(game, &log)) << log;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0], "ROOM");
+    EXPECT_EQ(events[1].rfind("check ROOM ", 0), 0u);
+    EXPECT_NE(events[1], "check ROOM 0");
+    EXPECT_EQ(events[2], "check SEQN 0");
+    EXPECT_EQ(events[3], "bind");
+
+    events.clear();
+    Chunk_RegisterCheck("GEN8", [](ChunkReader& header) { header.Fail("no room to start:", "rm\x1b[2J"); });
+    EXPECT_FALSE(Process(game, &log));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "bind"), 0);
+    // The data-file text in the report is escaped.
+    EXPECT_NE(log.find("Bad game file: chunk GEN8: no room to start: rm\\x1b[2J at file offset 16\n"),
+              std::string::npos)
+        << log;
+}
+
+// Offsets let records share data, so a reader could be made to read the
+// same bytes over and over: each chunk may read or scan 8 times the file
+// (and 64 KiB) before it is refused.
+TEST_F(GameFileTest, ReadsOfAChunkAreBoundedByTheFile)
+{
+    // A chunk of count offsets, all to one record of recordSize bytes, or to
+    // one text of textSize bytes; its reader reads each whole.
+    struct Case {
+        const char* name;
+        uint32_t count;
+        uint32_t recordSize;
+        bool strings;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"each record once", 64, 4096, false, true},
+        {"one record, a few times", 8, 4096, false, true},
+        {"one record, thousands of times", 4096, 4096, false, false},
+        {"one text, thousands of times", 4096, 4096, true, false},
+    };
+    static bool s_strings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        s_strings = c.strings;
+        Chunk_RegisterHandler("TAGS", ChunkPass::Process, [](ChunkReader& chunk) {
+            const uint32_t count = chunk.ReadU32();
+            if (!chunk.CheckCount(count, 4)) return;
+            for (uint32_t i = 0; i < count && !chunk.Failed(); ++i) {
+                const uint32_t offset = chunk.ReadU32();
+                if (s_strings) {
+                    chunk.ReadString(offset);
+                    continue;
+                }
+                ChunkReader record = chunk.At(offset);
+                const uint32_t size = record.ReadU32();
+                record.Skip(size);
+            }
+        });
+        std::vector<uint8_t> bytes = SmallGame();
+        const size_t start = bytes.size() + 8;
+        const bool distinct = c.count * size_t(c.recordSize) < 1024 * 1024 && std::string(c.name) == "each record once";
+        std::vector<uint8_t> data(4 + 4 * size_t(c.count));
+        PutU32(data, 0, c.count);
+        for (uint32_t i = 0; i < c.count; ++i) {
+            // A text starts after its record's size word.
+            const size_t record = start + data.size() + (distinct ? i * size_t(c.recordSize + 4) : 0) +
+                                  (c.strings ? 4 : 0);
+            PutU32(data, 4 + 4 * size_t(i), static_cast<uint32_t>(record));
+        }
+        for (uint32_t i = 0; i < (distinct ? c.count : 1); ++i) {
+            const size_t at = data.size();
+            data.resize(at + 4 + c.recordSize, 'a');
+            PutU32(data, at, c.recordSize);
+            data.back() = 0;
+        }
+        bytes.insert(bytes.end(), {'T', 'A', 'G', 'S'});
+        const size_t lengthAt = bytes.size();
+        bytes.resize(bytes.size() + 4);
+        PutU32(bytes, lengthAt, static_cast<uint32_t>(data.size()));
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        PutU32(bytes, 4, static_cast<uint32_t>(bytes.size() - 8));
+
+        std::string log;
+        EXPECT_EQ(Process(bytes, &log), c.loads) << log;
+        EXPECT_EQ(log.find("chunk TAGS: the chunk reads its data over and over") != std::string::npos, !c.loads)
+            << log;
+    }
 }
 
 TEST(ChunkReaderTest, ReadsStopAtTheWindowAndFaultsAreSticky)
@@ -534,14 +696,68 @@ TEST_F(GameFileReadTest, MissingOrUnreadableFileFails)
 {
     std::filesystem::create_directories(m_dir / "folder.win");
     std::ofstream(m_dir / "empty.win").close();
-    for (const char* name : {"missing.win", "folder.win", "empty.win"}) {
-        SCOPED_TRACE(name);
-        const std::string path = (m_dir / name).string();
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(GameFile_Read(path.c_str()));
-        const std::string log = testing::internal::GetCapturedStdout();
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"missing.win", "No such file or directory"},
+        {"folder.win", "a directory, not a file"},
+        {"empty.win", "0 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (m_dir / c.name).string();
+        CapturedOutput capture;
+        std::string why;
+        EXPECT_FALSE(GameFile_Read(path.c_str(), &why));
+        const std::string log = capture.Take();
         EXPECT_NE(log.find("FAILED to load File " + path + "\n"), std::string::npos) << log;
+        EXPECT_EQ(why, c.why);
         EXPECT_EQ(GameFile_Size(), 0u);
+    }
+}
+
+// The first 8 bytes decide: a file that does not begin with FORM, or whose
+// FORM length is not its size less 8, is refused before it is read (a file
+// of gigabytes is not read whole first).
+TEST_F(GameFileReadTest, FileThatIsNoGameIsRefusedBeforeItIsRead)
+{
+    const std::vector<uint8_t> game = SmallGame();
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> write;
+        std::string reason;
+    } cases[] = {
+        {"not FORM",
+         [&](const std::string& path) {
+             std::vector<uint8_t> bytes = game;
+             std::memcpy(bytes.data(), "RIFF", 4);
+             std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          std::streamsize(bytes.size()));
+         },
+         "it does not begin with FORM"},
+        {"seven bytes", [](const std::string& path) { std::ofstream(path, std::ios::binary).write("FORM\1\0\0", 7); },
+         "7 bytes are too few for a FORM header"},
+        {"1 GiB behind a small FORM length",
+         [&](const std::string& path) {
+             std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(game.data()), 64);
+             std::filesystem::resize_file(path, 1ull << 30);
+         },
+         "FORM length " + std::to_string(game.size() - 8) + " + 8 is not the file size 1073741824"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (m_dir / "game.win").string();
+        c.write(path);
+        CapturedOutput capture;
+        std::string why;
+        EXPECT_FALSE(GameFile_Read(path.c_str(), &why));
+        const std::string log = capture.Take();
+        EXPECT_TRUE(why.empty()) << "refused, not unreadable: " << why;
+        EXPECT_NE(log.find("Bad game file: " + path + ": " + c.reason), std::string::npos) << log;
+        EXPECT_EQ(log.find("Loaded File"), std::string::npos) << log;
+        EXPECT_EQ(GameFile_Size(), 0u);
+        std::filesystem::remove(path);
     }
 }
 

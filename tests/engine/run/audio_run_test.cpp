@@ -24,6 +24,7 @@
 #include "engine/run/start.h"
 #include "engine/runtime/room_change.h"
 #include "tests/engine/run/engine_hooks_snapshot.h"
+#include "tests/engine/run/run_game_file.h"
 #include "tests/gl_leak_check.h"
 #include "tools/datafile/datafile_writer.h"
 
@@ -129,17 +130,7 @@ protected:
     }
 
     // The run's exit code; what it printed goes to *printed.
-    int Run(std::vector<std::string> extra, std::string* printed)
-    {
-        std::vector<std::string> texts = {"game", "-game", WriteGame()};
-        texts.insert(texts.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (std::string& text : texts) argv.push_back(text.data());
-        testing::internal::CaptureStdout();
-        const int rc = Start_Run(int(argv.size()), argv.data());
-        *printed = testing::internal::GetCapturedStdout();
-        return rc;
-    }
+    int Run(std::vector<std::string> extra, std::string* printed) { return RunGameFile(WriteGame(), extra, printed); }
 
     std::filesystem::path folder;
     std::string m_driver;

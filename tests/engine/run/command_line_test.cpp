@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "engine/core/timing.h"
 
@@ -170,6 +171,59 @@ TEST_F(CommandLineTest, ValueOptionAtTheEndIsIgnored)
     EXPECT_EQ(g_CommandLine.gameFile, "/bin/data.win");
     CommandLine_Parse("game -sleepmargin");
     EXPECT_FALSE(g_CommandLine.sleepMarginSet);
+}
+
+// A number that is not a whole int32 is refused on standard error and the
+// setting keeps its value (it used to wrap through int32_t(strtol(...))).
+TEST_F(CommandLineTest, NumbersOutsideInt32AreRefused)
+{
+    struct Case {
+        const char* text;
+        bool taken;
+        int32_t margin;
+        int32_t seconds;
+    };
+    const Case cases[] = {
+        {"game -sleepmargin 7 -profiledump p.txt 30", true, 7, 30},
+        {"game -sleepmargin 2147483647", true, 2147483647, 0},
+        {"game -sleepmargin -2147483648", true, INT32_MIN, 0},
+        {"game -sleepmargin 99999999999999999999", false, 10, 0},
+        {"game -sleepmargin 2147483648", false, 10, 0},
+        {"game -sleepmargin -2147483649", false, 10, 0},
+        {"game -sleepmargin 12abc", false, 10, 0},
+        {"game -sleepmargin x", false, 10, 0},
+        {"game -profiledump p.txt 4294967296", false, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        g_CommandLine = CommandLineSettings{};
+        testing::internal::CaptureStderr();
+        CommandLine_Parse(c.text);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_CommandLine.sleepMargin, c.margin);
+        EXPECT_EQ(g_CommandLine.profileDumpSeconds, c.seconds);
+        if (c.taken) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err.rfind("Command line: -", 0), 0u) << err;
+            EXPECT_NE(err.find(" is not a whole number from -2147483648 to 2147483647; ignored\n"), std::string::npos)
+                << err;
+        }
+    }
+}
+
+// A log file that cannot be opened is said once, with the reason.
+TEST_F(CommandLineTest, LogFileThatCannotBeOpenedIsReported)
+{
+    const std::string folder = testing::TempDir();
+    testing::internal::CaptureStderr();
+    CommandLine_Parse(("game -output " + folder + " -debugoutput /nonexistent-folder/log.txt").c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Command line: -output " + folder + ": the log file cannot be opened: Is a directory\n"
+                   "Command line: -debugoutput /nonexistent-folder/log.txt: the log file cannot be opened: "
+                   "No such file or directory\n");
+    g_OutputConsole.SetOutputFile(nullptr);
+    g_ErrorConsole.SetOutputFile(nullptr);
 }
 
 TEST_F(CommandLineTest, TokenListKeepsTheFirstHundred)

@@ -171,9 +171,11 @@ protected:
         std::vector<std::string> rows;
         for (const CompiledFunctionEntry& row : g_SaveRows) rows.emplace_back(row.name);
         DataFileWriter w;
+        // The code's descriptor gives the variable counts; VARI lists no records.
         w.Gen8({.gameName = "saveRun"})
+            .Room({{.name = "rmSave"}})
             .Code(rows)
-            .Vari({.globalCount = DKL_USER_VARIABLE_COUNT, .instanceCount = DKL_USER_VARIABLE_COUNT})
+            .Vari({})
             .Func({})
             .Strg()
             .Glob({0, 1})

@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "engine/core/function_table.h"
 #include "engine/core/timing.h"
 #include "engine/run/command_line.h"
+#include "engine/runtime/room_change.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
 #include "engine/world/instance_commands.h"
@@ -33,8 +37,16 @@ DKL_FUNCTION(dkl_GlobalScript_a)
 }
 DKL_FUNCTION(dkl_GlobalScript_b) { g_Ran.push_back(1); return result; }
 DKL_FUNCTION(dkl_GlobalScript_c) { g_Ran.push_back(2); return result; }
+// The room's creation code: the game ends as soon as its room has started.
+DKL_FUNCTION(dkl_Room_rmStart_Create)
+{
+    Command_GameEnd();
+    return result;
+}
+constexpr int32_t kEndingRoomCode = 3;
 
-#define START_ROWS(ROW) ROW(dkl_GlobalScript_a) ROW(dkl_GlobalScript_b) ROW(dkl_GlobalScript_c)
+#define START_ROWS(ROW) ROW(dkl_GlobalScript_a) ROW(dkl_GlobalScript_b) ROW(dkl_GlobalScript_c) \
+    ROW(dkl_Room_rmStart_Create)
 DKL_DEFINE_ROWS(g_StartRows, START_ROWS)
 #define START_VARIABLES(VAR) VAR(score, "score_user")
 #define START_BOUND(VAR)
@@ -135,6 +147,7 @@ protected:
         const std::string path = (folder / name).string();
         DataFileWriter w;
         w.Gen8({.gameName = "startTest"})
+            .Room({{.name = "rmStart", .creationCode = kEndingRoomCode}})
             .Code(RowNames())
             .Vari({.globalCount = 1, .instanceCount = 1})
             .Func({.names = functions})
@@ -162,8 +175,10 @@ TEST(Start, MissingGameFileFailsWithExitCodeOne)
         const char* message;
     };
     const Case cases[] = {
-        {"no display", {"-game", "/nonexistent/data.win"}, "Unable to find game!!: /nonexistent/data.win\n"},
-        {"headless", {"-headless", "-game", "/nonexistent/data.win"}, "Unable to find game!!: /nonexistent/data.win\n"},
+        {"no display", {"-game", "/nonexistent/data.win"},
+         "Unable to find game!!: /nonexistent/data.win (No such file or directory)\n"},
+        {"headless", {"-headless", "-game", "/nonexistent/data.win"},
+         "Unable to find game!!: /nonexistent/data.win (No such file or directory)\n"},
     };
     for (const Case& c : cases) {
         std::string out, err;
@@ -203,13 +218,47 @@ TEST_F(StartTest, LogsEveryStepInOrderAndRunsStartupCodeOnce)
     EXPECT_EQ(g_VARREC_score.id, 100000);
 }
 
-TEST_F(StartTest, UnknownFunctionNameEndsTheProcess)
+// A name that resolves to nothing is a refused file, not a runtime error:
+// one report naming the file and the chunk, the normal shutdown, exit code 1.
+TEST_F(StartTest, UnknownFunctionNameRefusesTheFileAndShutsDown)
 {
     const std::string game = WriteGame("data.win", {}, {"start_test_twice", "no_such_function"});
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The report goes to the output console: standard output joins standard error.
-    EXPECT_EXIT((dup2(2, 1), RunHeadless(game)), testing::ExitedWithCode(1),
-                "Error on load\nUnable to find function no_such_function\n");
+    std::string out, err;
+    EXPECT_EQ(RunGame({"-game", game, "-headless"}, &out, &err), 1) << out;
+    const std::string report = "Bad game file: " + game + ": chunk FUNC: Unable to find function no_such_function";
+    EXPECT_EQ(err.rfind(report, 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Run_Start"), std::string::npos) << out;
+    // The run went down in order: the timer period is released last.
+    EXPECT_NE(out.find("Unsetting previous scheduler resolution of 1\n"), std::string::npos) << out;
+    EXPECT_EQ(GameFile_Size(), 0u);
+}
+
+// Game data built into the program (the descriptor's) is run instead of a
+// file, under the program's own path; a -game file is then not read.
+TEST_F(StartTest, GameDataBuiltIntoTheProgramIsRunInsteadOfAFile)
+{
+    const std::string file = WriteGame("data.win", {2});
+    const std::vector<uint8_t> bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    info.gameData = bytes.data();
+    info.gameDataSize = uint32_t(bytes.size());
+    std::string out, err;
+    EXPECT_EQ(RunGame({"-headless", "-game", "/nonexistent/data.win"}, &out, &err), 0) << out << err;
+    EXPECT_NE(out.find("Loaded File " + GetExecutablePath() + "("), std::string::npos) << out;
+    EXPECT_EQ(g_Ran, std::vector<int>{2});
+
+    // Built-in data that is no game is refused like a file.
+    std::vector<uint8_t> broken = bytes;
+    std::memcpy(broken.data(), "FROM", 4);
+    info.gameData = broken.data();
+    EXPECT_EQ(RunGame({"-headless"}, &out, &err), 1);
+    EXPECT_EQ(err, "Bad game file: " + GetExecutablePath() + ": it does not begin with FORM: not a game data file\n");
+    info.gameData = nullptr;
+    info.gameDataSize = 0;
 }
 
 TEST_F(StartTest, ExitRunsTheNextGameInTheSameProcess)
@@ -265,10 +314,12 @@ TEST_F(StartTest, FailingStepsStopTheRun)
         EXPECT_EQ(out.find("Run_Start") == std::string::npos, c.exitCode == 1) << c.label;
     }
     Start_TestFailPrepareStep(PrepareStep::Count);
-    // Graphics that cannot start: no game, a normal shutdown.
+    // Graphics that cannot start: no game, a normal shutdown, and a failure
+    // with its reason, not a success.
     Start_TestFailGraphics(true);
-    std::string out;
-    EXPECT_EQ(RunGame({"-game", game}, &out), 0);
+    std::string out, err;
+    EXPECT_EQ(RunGame({"-game", game}, &out, &err), 1);
+    EXPECT_EQ(err, "Failed to start graphics: the graphics device did not start (test)\n");
     EXPECT_EQ(out.find("IO Init"), std::string::npos);
 }
 
@@ -281,6 +332,7 @@ TEST_F(StartTest, OptionConstantsJoinTheTableOrStopTheStartUp)
         DataFileWriter w;
         w.Gen8({.gameName = "startTest", .majorVersion = major})
             .Optn({.constants = std::move(constants)})
+            .Room({{.name = "rmStart", .creationCode = kEndingRoomCode}})
             .Code(RowNames())
             .Vari({.globalCount = 1, .instanceCount = 1})
             .Func({.names = {"start_test_twice"}})

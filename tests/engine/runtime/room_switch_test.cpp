@@ -276,7 +276,7 @@ TEST_F(RoomSwitchTest, RequestsForMissingRoomsAreRefusedBeforeTheyArePending)
 TEST_F(RoomSwitchTest, GameEndRunsTheGameEndCodeOnceThenRequestsTheEnd)
 {
     Chunk_RegisterHandler("DKEN", ChunkPass::Process, DKEN_Load);
-    ASSERT_TRUE(Load(DataFileWriter().Gen8({}).Code(RowNames()).Strg().Dken({4, 6}).Finish()));
+    ASSERT_TRUE(Load(DataFileWriter().Gen8({}).Room({{.name = "rmEnd"}}).Code(RowNames()).Strg().Dken({4, 6}).Finish()));
     Command_TestResetGameEnd();
     static bool endingSeen;
     endingSeen = false;

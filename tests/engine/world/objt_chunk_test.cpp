@@ -9,6 +9,7 @@
 
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
+#include "tests/capture_output.h"
 #include "tools/datafile/datafile_writer.h"
 #include "world_test_support.h"
 
@@ -47,10 +48,10 @@ protected:
     bool Load(std::vector<uint8_t> bytes, std::string* log = nullptr)
     {
         m_block = std::move(bytes);
-        testing::internal::CaptureStdout();
+        CapturedOutput capture;
         const bool ok = Game_ScanChunks(m_block.data(), m_block.size()) &&
                         Game_ProcessChunks(m_block.data(), m_block.size());
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = capture.Take();
         if (log) *log = out;
         return ok;
     }

@@ -167,6 +167,43 @@ TEST_F(RoomChunkTest, CodeIndicesOutsideTheCodeEntriesRefuseTheFile)
     EXPECT_TRUE(Load(Game(OneObject(), {{.name = "r", .creationCode = kRowCount - 1}})));
 }
 
+// A game needs a room to start: after the ROOM pass every entry of the
+// header's room order must name a room record. The first room's index used
+// to size the running-room table however large it was.
+TEST_F(RoomChunkTest, RoomOrderMustNameRoomsOfTheChunk)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> order; // empty: the rooms written
+        std::vector<DataFileRoom> rooms;
+        const char* refusal; // null: loads
+    };
+    const Case cases[] = {
+        {"every room", {}, {{.name = "r0"}, {.name = "r1"}}, nullptr},
+        {"no rooms", {}, {}, "the room order is empty"},
+        {"a slot without a record", {1, 0}, {{.name = "r0"}, {.emptySlot = true}},
+         "the room order names a room that has no ROOM record: 1"},
+        {"past the rooms", {0, 2}, {{.name = "r0"}, {.name = "r1"}},
+         "the room order names a room that has no ROOM record: 2"},
+        {"first room far past the rooms", {1952539755}, {{.name = "r0"}},
+         "the room order names a room that has no ROOM record: 1952539755"},
+        {"negative", {-1}, {{.name = "r0"}}, "the room order names a room that has no ROOM record: -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFileHeader header;
+        header.roomOrder = c.order;
+        std::string log;
+        EXPECT_EQ(Load(Game(OneObject(), c.rooms, header), &log), c.refusal == nullptr) << log;
+        if (c.refusal) {
+            EXPECT_NE(log.find(std::string("Bad game file: chunk GEN8: ") + c.refusal), std::string::npos) << log;
+        }
+        ResetLoader();
+        Object_Install();
+        Room_Install();
+    }
+}
+
 TEST_F(RoomChunkTest, ActiveListKeepsDepthOrderAndActivationMovesBetweenLists)
 {
     ASSERT_TRUE(Load(Game(OneObject(), {{.name = "r"}})));

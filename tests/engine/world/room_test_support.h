@@ -29,6 +29,7 @@
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
 #include "tests/engine/core/object_cleanup.h"
+#include "tests/capture_output.h"
 #include "tools/datafile/datafile_writer.h"
 #include "engine/world/instance_run_lists.h"
 
@@ -157,10 +158,10 @@ protected:
     bool Load(std::vector<uint8_t> bytes, std::string* log = nullptr)
     {
         m_block = std::move(bytes);
-        testing::internal::CaptureStdout();
+        CapturedOutput capture;
         const bool ok =
             Game_ScanChunks(m_block.data(), m_block.size()) && Game_ProcessChunks(m_block.data(), m_block.size());
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = capture.Take();
         if (log) *log = out;
         return ok;
     }
