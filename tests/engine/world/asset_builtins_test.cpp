@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/assets/sprite_table.h"
+#include "engine/audio/audio_sound.h"
 #include "engine/core/array.h"
 #include "engine/core/builtin_constants.h"
 #include "engine/graphics/shader_manager.h"
@@ -108,6 +109,17 @@ TEST_F(AssetBuiltinsTest, ShadersAreFoundAfterTheOtherTablesAndNamedByIndex)
     EXPECT_EQ(Asset_GetName(index + 1, ASSET_SHADER), nullptr);
     EXPECT_EQ(Asset_GetName(0, 9), nullptr) << "kind 9 is not used";
     Shader_FreeAll();
+}
+
+TEST_F(AssetBuiltinsTest, SoundsComeAfterSpritesAndHaveNoNameByIndex)
+{
+    const int32_t sound = Audio_TestAddSound(std::make_unique<CSoundAsset>(), "sndBoom");
+    Audio_TestAddSound(std::make_unique<CSoundAsset>(), "ship");
+    EXPECT_EQ(Real("asset_get_index", {Text("sndBoom")}), sound);
+    EXPECT_EQ(Real("asset_get_type", {Text("sndBoom")}), ASSET_SOUND);
+    EXPECT_EQ(Real("asset_get_type", {Text("ship")}), ASSET_SPRITE) << "sprites first";
+    EXPECT_EQ(Asset_GetName(sound, ASSET_SOUND), nullptr);
+    Audio_FreeSounds();
 }
 
 TEST_F(AssetBuiltinsTest, AnIndexNeedsItsKindAndANameFindsIt)
