@@ -34,6 +34,26 @@ void ReadSprite(RValue* result, RValue* args, Read read)
     RValue_SetReal(result, sprite ? double(read(*sprite)) : -1.0);
 }
 
+// The sprite of argument 0; null after the line "Sprite id %d not found".
+CSprite* SpriteOrReport(const RValue* args)
+{
+    const int32_t index = QXGI32(args, 0);
+    CSprite* sprite = Sprite_Get(index);
+    if (!sprite) g_OutputConsole.Output("Sprite id %d not found\n", index);
+    return sprite;
+}
+
+// A change of a sprite's origin or box, then its users' boxes refreshed.
+template <typename Change>
+void ChangeBox(const RValue* args, Change change)
+{
+    const int32_t index = QXGI32(args, 0);
+    CSprite* sprite = Sprite_Get(index);
+    if (!sprite) return;
+    change(*sprite);
+    Instance_RefreshBBoxForSprite(index);
+}
+
 // ---- Prefetch and flush ----
 
 enum class TextureAction { Prefetch, Flush };
@@ -227,36 +247,22 @@ ENGINE_BUILTIN(sprite_get_bbox_bottom) { ReadSprite(result, args, [](const CSpri
 
 ENGINE_BUILTIN(sprite_get_speed)
 {
-    const int32_t index = QXGI32(args, 0);
-    const CSprite* sprite = Sprite_Get(index);
-    if (!sprite) {
-        g_OutputConsole.Output("Sprite id %d not found\n", index);
-        RValue_SetReal(result, -1.0);
-        return;
-    }
-    RValue_SetReal(result, sprite->sequence ? sprite->sequence->playbackSpeed : sprite->playbackSpeed);
+    const CSprite* sprite = SpriteOrReport(args);
+    RValue_SetReal(result, !sprite ? -1.0 : sprite->sequence ? sprite->sequence->playbackSpeed : sprite->playbackSpeed);
 }
 
 ENGINE_BUILTIN(sprite_get_speed_type)
 {
-    const int32_t index = QXGI32(args, 0);
-    const CSprite* sprite = Sprite_Get(index);
-    if (!sprite) {
-        g_OutputConsole.Output("Sprite id %d not found\n", index);
-        RValue_SetReal(result, -1.0);
-        return;
-    }
-    RValue_SetReal(result, sprite->sequence ? sprite->sequence->playbackSpeedType : sprite->playbackSpeedType);
+    const CSprite* sprite = SpriteOrReport(args);
+    RValue_SetReal(result, !sprite                ? -1.0
+                           : sprite->sequence ? sprite->sequence->playbackSpeedType
+                                              : sprite->playbackSpeedType);
 }
 
 ENGINE_BUILTIN(sprite_set_speed)
 {
-    const int32_t index = QXGI32(args, 0);
-    CSprite* sprite = Sprite_Get(index);
-    if (!sprite) {
-        g_OutputConsole.Output("Sprite id %d not found\n", index);
-        return;
-    }
+    CSprite* sprite = SpriteOrReport(args);
+    if (!sprite) return;
     sprite->playbackSpeed = QXGF(args, 1);
     sprite->playbackSpeedType = QXGI32(args, 2);
     if (sprite->sequence) {
@@ -269,30 +275,22 @@ ENGINE_BUILTIN(sprite_set_speed)
 
 ENGINE_BUILTIN(sprite_set_offset)
 {
-    const int32_t index = QXGI32(args, 0);
-    CSprite* sprite = Sprite_Get(index);
-    if (!sprite) return;
-    sprite->originX = QXGI32(args, 1);
-    sprite->originY = QXGI32(args, 2);
-    Instance_RefreshBBoxForSprite(index);
+    ChangeBox(args, [&](CSprite& sprite) {
+        sprite.originX = QXGI32(args, 1);
+        sprite.originY = QXGI32(args, 2);
+    });
 }
 
 ENGINE_BUILTIN(sprite_set_bbox_mode)
 {
-    const int32_t index = QXGI32(args, 0);
-    CSprite* sprite = Sprite_Get(index);
-    if (!sprite) return;
-    Sprite_SetBBoxMode(*sprite, QXGI32(args, 1));
-    Instance_RefreshBBoxForSprite(index);
+    ChangeBox(args, [&](CSprite& sprite) { Sprite_SetBBoxMode(sprite, QXGI32(args, 1)); });
 }
 
 ENGINE_BUILTIN(sprite_set_bbox)
 {
-    const int32_t index = QXGI32(args, 0);
-    CSprite* sprite = Sprite_Get(index);
-    if (!sprite) return;
-    Sprite_SetBBox(*sprite, QXGI32(args, 1), QXGI32(args, 2), QXGI32(args, 3), QXGI32(args, 4));
-    Instance_RefreshBBoxForSprite(index);
+    ChangeBox(args, [&](CSprite& sprite) {
+        Sprite_SetBBox(sprite, QXGI32(args, 1), QXGI32(args, 2), QXGI32(args, 3), QXGI32(args, 4));
+    });
 }
 
 ENGINE_BUILTIN(sprite_collision_mask)
@@ -493,12 +491,8 @@ ENGINE_BUILTIN(sprite_get_nineslice)
         Error_Raise("Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
         return;
     }
-    const int32_t index = QXGI32(args, 0);
-    CSprite* sprite = Sprite_Get(index);
-    if (!sprite) {
-        g_OutputConsole.Output("Sprite id %d not found\n", index);
-        return;
-    }
+    CSprite* sprite = SpriteOrReport(args);
+    if (!sprite) return;
     if (!sprite->nineSlice) sprite->nineSlice = std::make_shared<CNineSliceData>();
     NineSlice_MakeValue(sprite->nineSlice, result);
 }
@@ -510,12 +504,8 @@ ENGINE_BUILTIN(sprite_set_nineslice)
         Error_Raise("Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
         return;
     }
-    const int32_t index = QXGI32(args, 0);
-    CSprite* sprite = Sprite_Get(index);
-    if (!sprite) {
-        g_OutputConsole.Output("Sprite id %d not found\n", index);
-        return;
-    }
+    CSprite* sprite = SpriteOrReport(args);
+    if (!sprite) return;
     const RValue& value = args[1];
     if (value.Kind() == VALUE_REAL && value.val == -1.0) {
         sprite->nineSlice.reset();

@@ -16,10 +16,10 @@
 
 #include "engine/core/compiled_code.h"
 #include "engine/object/object_base.h"
-#include "engine/run/start.h"
 #include "engine/world/asset_lookup.h"
 #include "engine/world/tag_manager.h"
 #include "tests/engine/run/engine_hooks_snapshot.h"
+#include "tests/engine/run/run_game_file.h"
 #include "tests/gl_leak_check.h"
 #include "tools/datafile/datafile_writer.h"
 
@@ -142,14 +142,7 @@ protected:
             .Glob({})
             .Dken({});
         EXPECT_TRUE(w.WriteFile(file));
-        std::vector<std::string> texts = {"game", "-game", file};
-        std::vector<char*> argv;
-        for (std::string& text : texts) argv.push_back(text.data());
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int rc = Start_Run(int(argv.size()), argv.data());
-        *out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-        return rc;
+        return RunGameFile(file, {}, out);
     }
 
     std::filesystem::path m_folder;
