@@ -47,15 +47,18 @@ protected:
     void SetUp() override { Tags_Reset(); }
     void TearDown() override { Tags_Reset(); }
 
-    // Runs reader on the block; answers the fault text ("" when none).
-    static std::string Load(Block& block, void (*reader)(ChunkReader&))
+    // Runs reader on the block, which stays loaded until the test ends (the
+    // language table points into it); answers the fault text ("" when none).
+    std::string Load(Block& block, void (*reader)(ChunkReader&))
     {
-        std::vector<uint8_t> bytes = block.Bytes();
+        m_file = block.Bytes();
         ChunkFault fault;
-        ChunkReader chunk(bytes.data(), bytes.size(), 0, block.ChunkSize(), "TAGS", &fault);
+        ChunkReader chunk(m_file.data(), m_file.size(), 0, block.ChunkSize(), "TAGS", &fault);
         reader(chunk);
         return fault.what ? fault.what : "";
     }
+
+    std::vector<uint8_t> m_file;
 };
 
 TEST_F(TagManagerTest, ARecordNamingATagByAnotherCopyStillMatches)
