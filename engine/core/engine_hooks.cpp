@@ -43,11 +43,26 @@ void VisitKernel(const KernelHooks& h, F f)
 static_assert(CountsEveryHook<KernelHooks, 18>(), "VisitKernel must name every kernel hook");
 
 template <typename F>
+void VisitInput(const InputHooks& h, F f)
+{
+    f(h.windowToGui);
+}
+static_assert(CountsEveryHook<InputHooks, 1>(), "VisitInput must name every input hook");
+
+template <typename F>
 void VisitGraphics(const GraphicsHooks& h, F f)
 {
     f(h.debugMessage);
 }
 static_assert(CountsEveryHook<GraphicsHooks, 1>(), "VisitGraphics must name every graphics hook");
+
+template <typename F>
+void VisitSequence(const SequenceHooks& h, F f)
+{
+    f(h.evaluateGraphicTrack);
+    f(h.evaluateInstanceTrack);
+}
+static_assert(CountsEveryHook<SequenceHooks, 2>(), "VisitSequence must name every sequence hook");
 
 template <typename F>
 void VisitRuntime(const RuntimeHooks& h, F f)
@@ -62,7 +77,9 @@ template <typename F>
 void VisitAll(const EngineHooks& hooks, F f)
 {
     VisitKernel(hooks.kernel, f);
+    VisitInput(hooks.input, f);
     VisitGraphics(hooks.graphics, f);
+    VisitSequence(hooks.sequence, f);
     VisitRuntime(hooks.runtime, f);
 }
 

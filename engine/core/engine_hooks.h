@@ -18,6 +18,7 @@ class CInstance;
 class QXObjectBase;
 struct RoomSettings;
 struct RValue;
+struct SequenceTrackStep;
 struct WithTargetList;
 
 // One report line per hook per process: "<hook>: not installed (<owner>)".
@@ -106,12 +107,29 @@ struct KernelHooks {
     Hook<void(RValue* result, int32_t argc, RValue* args)> jsonStringify{"jsonStringify", "engine/ds JSON"};
 };
 
+// Calls from the input layer (engine/input) up.
+struct InputHooks {
+    // A window client point in GUI coordinates (the window-to-GUI transform
+    // of the GUI view, truncated); the virtual buttons' touch test.
+    Hook<void(int32_t windowX, int32_t windowY, int32_t* guiX, int32_t* guiY)> windowToGui{
+        "windowToGui", "engine/graphics GUI view"};
+};
+
 // Calls from the graphics layer (engine/graphics) up.
 struct GraphicsHooks {
     // Debug_QueueMessage (engine/debug/debugger.h) for a connected debugger;
     // the root's routine honours the header's no-debug byte. The surface
     // built-ins call it for new-format data only.
     Hook<void(int32_t type, const char* text)> debugMessage{"debugMessage", "engine/debug debugger"};
+};
+
+// Calls from the sequence data layer (engine/sequence) up: the effects of
+// graphic and instance tracks, which act on sprites and game instances,
+// run at their points of the track walk (engine/sequence/track_evaluation.h).
+struct SequenceHooks {
+    Hook<void(const SequenceTrackStep& step)> evaluateGraphicTrack{"evaluateGraphicTrack", "sequence track effects"};
+    Hook<void(const SequenceTrackStep& step)> evaluateInstanceTrack{"evaluateInstanceTrack",
+                                                                    "sequence track effects"};
 };
 
 // Calls from the runtime (engine/runtime) up: the debugger link.
@@ -126,7 +144,9 @@ struct RuntimeHooks {
 
 struct EngineHooks {
     KernelHooks kernel;
+    InputHooks input;
     GraphicsHooks graphics;
+    SequenceHooks sequence;
     RuntimeHooks runtime;
 };
 extern EngineHooks g_EngineHooks;

@@ -46,11 +46,14 @@
 #include "engine/files/save_area.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/options.h"
+#include "engine/graphics/texture_decode_ahead.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/view_mapping.h"
 #include "engine/graphics/vertex_format.h"
-#include "engine/input/gamepad.h"
 #include "engine/input/gesture.h"
 #include "engine/input/input_latch.h"
+#include "engine/input/input_recording.h"
+#include "engine/input/virtual_buttons.h"
 #include "engine/net/http_requests.h"
 #include "engine/net/network.h"
 #include "engine/object/gc.h"
@@ -67,6 +70,7 @@
 #include "engine/runtime/room_change.h"
 #include "engine/runtime/room_switch.h"
 #include "engine/runtime/step.h"
+#include "engine/sequence/sequence_loader.h"
 #include "engine/runtime/step_phases.h"
 #include "engine/store/platform_services.h"
 #include "engine/store/store.h"
@@ -138,6 +142,13 @@ void InitConstants()
     Code_Constant_Init(options);
 }
 
+// The loaded sequences' event functions and moments, then playback.
+bool PrepareSequences()
+{
+    const bool bound = Sequence_Prepare();
+    return SequenceManager_Prepare() && bound;
+}
+
 bool PrepareSounds()
 {
     Audio_PrepareSounds();
@@ -158,7 +169,7 @@ constexpr PrepareStepRow kPrepareSteps[] = {
     {"Object_Prepare() \n", "Failed to compile the actions in the objects.", Object_Prepare},
     {"Room_Prepare() \n", nullptr, Room_Prepare},
     {nullptr, nullptr, PrepareAudio},
-    {nullptr, "Failed to prepare Sequences", SequenceManager_Prepare},
+    {nullptr, "Failed to prepare Sequences", PrepareSequences},
     {nullptr, nullptr, PrepareSounds},
     {"InitGraphics() \n", nullptr, nullptr},
 };
@@ -249,6 +260,7 @@ bool LoadGameFile()
     g_OutputConsole.Output("RunnerLoadGame() - %s\n", gameFile.c_str());
     g_OutputConsole.Output("Launching game %s\n", gameFile.c_str());
 
+    Options_ForgetIniFile();
     const std::string options = FolderOf(gameFile) + "options.ini";
     g_OutputConsole.Output("Checking if INIFile exists at %s\n", options.c_str());
     if (FileReadable(options)) {
@@ -431,7 +443,14 @@ bool Run_StartUp()
         return false;
     }
     Log("IO Init\n");
-    IO_Init();
+    InputRecordingRequest recording;
+    recording.record = g_CommandLine.record;
+    recording.playback = g_CommandLine.playback;
+    recording.file = g_CommandLine.recordFile;
+    IO_Init(recording);
+    // After the constant table exists: the buttons' key names resolve.
+    if (const IniFile* options = Options_GetIniFile()) IO_LoadVirtualButtons(*options);
+    Window_ResetViewMappings();
     Log("Process Messages\n");
     Win_ProcessMessages();
     // No splash screen is shown, and the first frame begins in the loop.
@@ -478,13 +497,13 @@ void Run_Start()
 
 void Run_ShutdownIO()
 {
-    Gamepad_Shutdown();
+    IO_Shutdown();
     g_Profiler.DumpAtExit();
 }
 
-// Each module goes down in this order. Not freed here: the memory hook, the
-// global pointers and the sequence store (no module yet); instances, event
-// lists and data structures (their tables outlive the run).
+// Each module goes down in this order. Not freed here: the memory hook and
+// the global pointers; instances, event lists and data structures (their
+// tables outlive the run).
 void Run_Shutdown()
 {
     // The output device mixes from the data image and the audio tables: it
@@ -495,6 +514,7 @@ void Run_Shutdown()
     Network_Shutdown();
     Store_Shutdown();
     SequenceManager_Free();
+    Sequence_FreeTables();
     Highscore_Save();
     Code_Constant_Free();
     FreeFunctionTable();
@@ -509,6 +529,7 @@ void Run_Shutdown()
     LoadSave_Shutdown();
     VertexFormat_FreeAll();
     Background_Shutdown();
+    TextureDecode_Reset();
     Texture_FreeAll();
     Script_Free();
     Variable_BuiltIn_Free();

@@ -14,7 +14,8 @@
 #include "engine/core/script.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/shader_manager.h"
-#include "engine/sequence/sequence_assets.h"
+#include "engine/sequence/anim_curve.h"
+#include "engine/sequence/sequence_table.h"
 #include "engine/world/object_def.h"
 #include "engine/world/room.h"
 
@@ -41,8 +42,8 @@ const NameLookup kSearchOrder[] = {
     {ASSET_SCRIPT, ScriptIndexByName},
     {ASSET_ROOM, Room_FindByName},
     {ASSET_SHADER, [](const char* name) { return int32_t(Shader_Find(name)); }},
-    {ASSET_SEQUENCE, Sequence_FindByName},
-    {ASSET_ANIMCURVE, AnimCurve_Find},
+    {ASSET_SEQUENCE, Sequence_FindIndex},
+    {ASSET_ANIMCURVE, AnimCurve_GetIndexByName},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/world/instance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "engine/object/struct_text.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/assets/skeleton.h"
+#include "engine/sequence/keyframe_store.h"
 #include "engine/sequence/sprite_sequence.h"
 #include "engine/world/room.h"
 #include "engine/world/instance_run_lists.h"
@@ -145,7 +147,8 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
       depth(0.0f),
       sortedDepth(0.0f),
       lastImageCount(-1.0f),
-      collisionStamp(-1)
+      collisionStamp(-1),
+      mouseOver(0)
 {
     treeLink.MakeEmpty();
     dirtyLink.MakeEmpty();
@@ -184,8 +187,10 @@ void CInstance::Detach()
     Collision_Remove(this);
     // An instance whose object changed this step is still in the previous
     // object's lists.
-    Object_RemoveInstance(previousObjectDef, this);
-    Object_RemoveInstance(objectDef, this);
+    if (!(instanceFlags & INSTFLAG_LEFT_OBJECT_LISTS)) {
+        Object_RemoveInstance(previousObjectDef, this);
+        Object_RemoveInstance(objectDef, this);
+    }
     delete skeleton;
     skeleton = nullptr;
     QXObjectBase::PreFree();
@@ -345,11 +350,14 @@ void CInstance::SetImageYScale(float value)
 void CInstance::SetFrame(float value)
 {
     const CSprite* sprite = Sprite_Get(spriteIndex);
-    if (sprite && sprite->frameKeys && sprite->frameKeyCount > 0) {
-        const float frame = Float_PositiveMod(value, float(sprite->frameKeyCount));
-        const int32_t keyIndex = int32_t(frame);
-        const SpriteFrameKey& key = sprite->frameKeys[keyIndex];
-        sequencePosition = key.start + (frame - float(keyIndex)) * key.length;
+    const IKeyframeStore* keys = sprite ? SpriteSequence_FrameKeys(sprite->sequence.get()) : nullptr;
+    if (keys && keys->GetKeyframeCount() > 0) {
+        const int32_t count = keys->GetKeyframeCount();
+        const float frame = Float_PositiveMod(value, float(count));
+        // Rounding of a value just below a multiple of count can land on count.
+        const int32_t keyIndex = std::min(int32_t(frame), count - 1);
+        const Keyframe& key = *keys->At(keyIndex);
+        sequencePosition = key.frame + (frame - float(keyIndex)) * key.length;
     }
     imageIndex = value;
 }

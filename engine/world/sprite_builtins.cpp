@@ -15,7 +15,7 @@
 #include "engine/graphics/texture_group.h"
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_batch.h"
-#include "engine/sequence/sprite_sequence.h"
+#include "engine/sequence/sequence.h"
 #include "engine/world/asset_builtins.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/instance.h"

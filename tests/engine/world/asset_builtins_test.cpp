@@ -17,6 +17,9 @@
 #include "engine/core/array.h"
 #include "engine/core/builtin_constants.h"
 #include "engine/graphics/shader_manager.h"
+#include "engine/sequence/anim_curve.h"
+#include "engine/sequence/sequence.h"
+#include "engine/sequence/sequence_table.h"
 #include "engine/run/builtin_groups.h"
 #include "engine/world/asset_lookup.h"
 #include "engine/world/tag_manager.h"
@@ -120,6 +123,22 @@ TEST_F(AssetBuiltinsTest, SoundsComeAfterSpritesAndHaveNoNameByIndex)
     EXPECT_EQ(Real("asset_get_type", {Text("ship")}), ASSET_SPRITE) << "sprites first";
     EXPECT_EQ(Asset_GetName(sound, ASSET_SOUND), nullptr);
     Audio_FreeSounds();
+}
+
+TEST_F(AssetBuiltinsTest, SequencesAndCurvesComeLast)
+{
+    CSequence* sequence = g_SequenceManager.CreateSequence();
+    sequence->name.Set("seqIntro");
+    CAnimCurve* curve = AnimCurve_Create();
+    curve->name.Set("acEase");
+    const int32_t curveIndex = AnimCurve_GetIndexByName("acEase");
+    EXPECT_EQ(Real("asset_get_type", {Text("seqIntro")}), ASSET_SEQUENCE);
+    EXPECT_EQ(Real("asset_get_index", {Text("seqIntro")}), Sequence_FindIndex("seqIntro"));
+    EXPECT_EQ(Real("asset_get_type", {Text("acEase")}), ASSET_ANIMCURVE);
+    EXPECT_EQ(Real("asset_get_index", {Text("acEase")}), curveIndex);
+    EXPECT_STREQ(Asset_GetName(curveIndex, ASSET_ANIMCURVE), "acEase");
+    g_SequenceManager.FreeAll();
+    AnimCurve_FreeAll();
 }
 
 TEST_F(AssetBuiltinsTest, AnIndexNeedsItsKindAndANameFindsIt)

@@ -15,7 +15,8 @@
 #include "engine/data/gen8.h"
 #include "engine/world/asset_builtins.h"
 #include "engine/run/builtin_groups.h"
-#include "engine/sequence/sprite_sequence.h"
+#include "engine/sequence/sequence.h"
+#include "tests/engine/sequence/sequence_test_support.h"
 #include "tests/engine/world/collision_test_support.h"
 
 namespace {
@@ -163,8 +164,8 @@ TEST_F(SpriteBuiltinsTest, ReadingsSpeedAndNineSliceArguments)
     };
     for (const Case& c : cases) EXPECT_EQ(Run(c.name, {R(c.sprite)}).result.val, c.value) << c.name;
 
-    CSpriteSequence sequence;
-    m_box.sequence = &sequence;
+    m_box.sequence = sequence_test::MakeSpriteSequence({{0, 1}}, 30, 0, 0, 1);
+    CSequence& sequence = *m_box.sequence;
     Run("sprite_set_speed", {R(collision_test::kBoxSprite), R(12.5), R(1)});
     EXPECT_EQ(sequence.playbackSpeed, 12.5f);
     EXPECT_EQ(sequence.playbackSpeedType, 1);
