@@ -22,8 +22,7 @@
 #include "engine/run/start.h"
 #include "engine/world/instance.h"
 #include "tests/engine/run/compiled_call.h"
-#include "tests/engine/run/engine_hooks_snapshot.h"
-#include "tests/gl_leak_check.h"
+#include "tests/engine/run/game_run_fixture.h"
 #include "tools/datafile/datafile_writer.h"
 
 namespace scripts_run_test {
@@ -141,28 +140,12 @@ const CompiledFunctionEntry kRows[] = {
 };
 static_assert(std::size(kRows) == kRowCount);
 
-class ScriptsRunTest : public testing::Test {
+class ScriptsRunTest : public GameRunFixture {
 protected:
     void SetUp() override
     {
-        Test_MarkGlDriverStarted();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        m_folder = std::filesystem::temp_directory_path() / ("scripts_run_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_folder);
-        m_info.functionCount = kRowCount;
-        m_info.table = kRows;
-        m_info.functions = g_Builtins;
-        m_info.stackTraceHead = &g_StackTraceHead;
-        CompiledCode_SetInfo(&m_info);
+        StartGame("scripts_run_test_", kRows, kRowCount, g_Builtins);
         g_Seen = Seen();
-        m_hooks = EngineHooksSnapshot();
-    }
-    void TearDown() override
-    {
-        m_hooks.Restore();
-        ResetRunState();
-        std::filesystem::remove_all(m_folder);
     }
 
     std::string WriteGame()
@@ -198,9 +181,6 @@ protected:
         return file;
     }
 
-    std::filesystem::path m_folder;
-    CompiledCodeInfo m_info;
-    EngineHooksSnapshot m_hooks;
 };
 
 TEST_F(ScriptsRunTest, CreateRunsScriptsBuildsAStructAndFollowsThePathUntilGameEnd)

@@ -6,11 +6,7 @@
 // without languages leaves the current language -1.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,9 +14,9 @@
 #include "engine/object/object_base.h"
 #include "engine/world/asset_lookup.h"
 #include "engine/world/tag_manager.h"
-#include "tests/engine/run/engine_hooks_snapshot.h"
+#include "tests/engine/run/compiled_call.h"
+#include "tests/engine/run/game_run_fixture.h"
 #include "tests/engine/run/run_game_file.h"
-#include "tests/gl_leak_check.h"
 #include "tools/datafile/datafile_writer.h"
 
 namespace tags_run_test {
@@ -54,15 +50,6 @@ RValue Real(double value)
     return v;
 }
 
-RValue Call(QXObjectBase* self, const FunctionRecord& function, std::vector<RValue> args)
-{
-    std::vector<RValue*> pointers;
-    for (RValue& arg : args) pointers.push_back(&arg);
-    RValue result;
-    CallBuiltin(self, self, &result, int(args.size()), function.index, pointers.data());
-    return result;
-}
-
 enum Row : int32_t { kTaggedCreate, kHelper, kRowCount };
 
 DKL_FUNCTION(dkl_Object_oTagged_Create_0)
@@ -94,29 +81,17 @@ const CompiledFunctionEntry kRows[] = {
 };
 static_assert(std::size(kRows) == kRowCount);
 
-class TagsRunTest : public testing::Test {
+class TagsRunTest : public GameRunFixture {
 protected:
     void SetUp() override
     {
-        Test_MarkGlDriverStarted();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        m_folder = std::filesystem::temp_directory_path() / ("tags_run_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_folder);
-        m_info.functionCount = kRowCount;
-        m_info.table = kRows;
-        m_info.functions = g_Builtins;
-        m_info.stackTraceHead = &g_StackTraceHead;
-        CompiledCode_SetInfo(&m_info);
+        StartGame("tags_run_test_", kRows, kRowCount, g_Builtins);
         g_Seen = Seen();
-        m_hooks = EngineHooksSnapshot();
     }
     void TearDown() override
     {
-        m_hooks.Restore();
-        ResetRunState();
+        GameRunFixture::TearDown();
         Tags_Reset();
-        std::filesystem::remove_all(m_folder);
     }
 
     // Runs a game with these chunks; answers the exit code, *out the output.
@@ -145,9 +120,6 @@ protected:
         return RunGameFile(file, {}, out);
     }
 
-    std::filesystem::path m_folder;
-    CompiledCodeInfo m_info;
-    EngineHooksSnapshot m_hooks;
 };
 
 const DataFileTags kTags = {
