@@ -77,6 +77,10 @@ int32_t TimeLine_CountExisting()
     return int32_t(std::count_if(table.begin(), table.end(), [](const CTimeLine* t) { return t != nullptr; }));
 }
 
+int32_t TimeLine_Count() { return int32_t(TimelineTable().size()); }
+
+bool TimeLine_Exists(int32_t index) { return TimeLine_Get(index) != nullptr; }
+
 void TimeLine_Set(int32_t index, CTimeLine* timeline)
 {
     if (index < 0) return;

@@ -57,6 +57,10 @@ int32_t TimeLine_CountExisting();
 // yet: each reports once; Add gives -1 and Delete false.
 int32_t TimeLine_Add();
 bool TimeLine_Delete(int32_t index);
+// Slots in the table (the highest index set + 1).
+int32_t TimeLine_Count();
+// Whether the slot of index holds a timeline.
+bool TimeLine_Exists(int32_t index);
 // Puts timeline (not owned) under index; null empties the slot.
 void TimeLine_Set(int32_t index, CTimeLine* timeline);
 // Moment of timeline: its time and entry; false when the timeline or the

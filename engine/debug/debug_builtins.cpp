@@ -94,7 +94,7 @@ void Debug_ResourceReport()
     c.Output("Surfaces: %d\n", Surface_Count());
     c.Output("Paths: %d\n", Path_CountExisting());
     c.Output("Buffers: %d\n", Buffer_Count());
-    c.Output("Fonts: %d\n", Font_Count());
+    c.Output("Fonts: %d\n", Font_CountLoaded());
     c.Output("Rooms: %d\n", Room_CountExisting());
     c.Output("Timelines: %d\n", TimeLine_CountExisting());
     c.Output("Audio Emitters: %d\n", Audio_CountEmitters());

@@ -166,6 +166,8 @@ int Shader_Count();
 int Shader_Find(const char* name);
 // The shader's name; null when the index holds none.
 const char* Shader_GetName(int index);
+// Whether index names a record of the shader table.
+bool Shader_Exists(int index);
 // Empties the shader table and the device table; no shader is requested.
 void Shader_FreeAll();
 ShaderDevice* Shader_GetDevice(int deviceIndex);

@@ -70,7 +70,7 @@ const char* Asset_GetName(int32_t index, int32_t kind)
     case ASSET_BACKGROUND: return Background_Exists(index) ? Background_GetName(index) : nullptr;
     case ASSET_PATH: return Path_Exists(index) ? Path_GetName(index) : nullptr;
     case ASSET_SCRIPT: return Script_Exists(index) && index < FUNCTION_ID_SCRIPT_BASE ? Script_GetName(index) : nullptr;
-    case ASSET_FONT: return Font_GetName(index);
+    case ASSET_FONT: return Font_Exists(index) ? Font_GetName(index) : nullptr;
     case ASSET_TIMELINE: return TimeLine_Get(index) ? TimeLine_GetName(index) : nullptr;
     case ASSET_SHADER: return Shader_GetName(index);
     case ASSET_SEQUENCE: return Sequence_GetName(index);

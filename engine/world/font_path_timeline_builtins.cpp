@@ -1,6 +1,7 @@
 #include "engine/world/font_path_timeline_builtins.h"
 
 #include "engine/assets/path.h"
+#include "engine/assets/sprite_font.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/assets/timeline.h"
 #include "engine/core/argument_checks.h"
@@ -21,8 +22,8 @@ void SetFlag(RValue* result, bool on) { RValue_SetReal(result, on ? 1.0 : 0.0); 
 template <typename Read>
 void ReadFont(RValue* result, RValue* args, double missing, Read read)
 {
-    FontInfo info;
-    RValue_SetReal(result, Font_GetInfo(QXGI32(args, 0), &info) ? double(read(info)) : missing);
+    const CFontDK* font = Font_Get(QXGI32(args, 0));
+    RValue_SetReal(result, font ? double(read(*font)) : missing);
 }
 
 // A missing font raises first, then a missing sprite; a failed creation
@@ -71,25 +72,21 @@ void ChangeTimeline(RValue* args, Change change)
 
 // ---- Fonts ----------------------------------------------------------------
 
-ENGINE_BUILTIN(font_name)
-{
-    const char* name = Font_Exists(QXGI32(args, 0)) ? Font_GetName(QXGI32(args, 0)) : nullptr;
-    RValue_SetString(result, name ? name : "<undefined>");
-}
+ENGINE_BUILTIN(font_name) { RValue_SetString(result, Font_GetName(QXGI32(args, 0))); }
 ENGINE_BUILTIN(font_get_name) { F_font_name(result, self, other, argc, args); }
 ENGINE_BUILTIN(font_exists) { SetFlag(result, Font_Exists(QXGI32(args, 0))); }
 ENGINE_BUILTIN(font_get_fontname)
 {
-    FontInfo info;
-    RValue_SetString(result, Font_GetInfo(QXGI32(args, 0), &info) && info.typeface ? info.typeface : "");
+    const CFontDK* font = Font_Get(QXGI32(args, 0));
+    RValue_SetString(result, font ? font->GetFontName() : "");
 }
-ENGINE_BUILTIN(font_get_size) { ReadFont(result, args, 0.0, [](const FontInfo& f) { return f.size; }); }
-ENGINE_BUILTIN(font_get_bold) { ReadFont(result, args, 0.0, [](const FontInfo& f) { return f.bold ? 1 : 0; }); }
-ENGINE_BUILTIN(font_get_italic) { ReadFont(result, args, 0.0, [](const FontInfo& f) { return f.italic ? 1 : 0; }); }
-ENGINE_BUILTIN(font_get_first) { ReadFont(result, args, -1.0, [](const FontInfo& f) { return f.first; }); }
-ENGINE_BUILTIN(font_get_last) { ReadFont(result, args, -1.0, [](const FontInfo& f) { return f.last; }); }
-ENGINE_BUILTIN(font_add_enable_aa) { Font_SetAddAntiAlias(QXGB(args, 0)); }
-ENGINE_BUILTIN(font_add_get_enable_aa) { SetFlag(result, Font_GetAddAntiAlias()); }
+ENGINE_BUILTIN(font_get_size) { ReadFont(result, args, 0.0, [](const CFontDK& f) { return f.GetSize(); }); }
+ENGINE_BUILTIN(font_get_bold) { ReadFont(result, args, 0.0, [](const CFontDK& f) { return f.IsBold() ? 1 : 0; }); }
+ENGINE_BUILTIN(font_get_italic) { ReadFont(result, args, 0.0, [](const CFontDK& f) { return f.IsItalic() ? 1 : 0; }); }
+ENGINE_BUILTIN(font_get_first) { ReadFont(result, args, -1.0, [](const CFontDK& f) { return f.GetFirstChar(); }); }
+ENGINE_BUILTIN(font_get_last) { ReadFont(result, args, -1.0, [](const CFontDK& f) { return f.GetLastChar(); }); }
+ENGINE_BUILTIN(font_add_enable_aa) { Font_SetAddAntialias(QXGB(args, 0)); }
+ENGINE_BUILTIN(font_add_get_enable_aa) { SetFlag(result, Font_GetAddAntialias()); }
 ENGINE_BUILTIN(font_add)
 {
     RValue_SetReal(result, Font_Add(QXGS(args, 0), QXGF(args, 1), QXGB(args, 2), QXGB(args, 3), QXGI32(args, 4),

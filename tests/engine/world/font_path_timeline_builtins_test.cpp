@@ -35,7 +35,7 @@ protected:
     {
         TimeLine_Set(kTimeline, nullptr);
         Path_FreeAll();
-        Font_SetAddAntiAlias(true);
+        Font_SetAddAntialias(true);
         g_ErrorState = ErrorState();
     }
     static world_test::BuiltinOutcome Run(const char* name, std::vector<RValue> args = {})

@@ -27,7 +27,7 @@ using world_test::Text;
 constexpr int32_t kVectorSprite = 42;
 constexpr int32_t kSkeletonSprite = 43;
 
-class SpriteBuiltinsTest : public collision_test::CollisionTest {
+class SpriteResourceBuiltinsTest : public collision_test::CollisionTest {
 protected:
     void SetUp() override
     {
@@ -66,7 +66,7 @@ protected:
     int32_t m_major = 0;
 };
 
-TEST_F(SpriteBuiltinsTest, OriginChangeMarksActiveAndDeactivatedUsersDirty)
+TEST_F(SpriteResourceBuiltinsTest, OriginChangeMarksActiveAndDeactivatedUsersDirty)
 {
     BoxDef(0);
     Def(1);
@@ -86,7 +86,7 @@ TEST_F(SpriteBuiltinsTest, OriginChangeMarksActiveAndDeactivatedUsersDirty)
     EXPECT_FALSE(Dirty(other));
 }
 
-TEST_F(SpriteBuiltinsTest, FlushAndPrefetchAnswerByKind)
+TEST_F(SpriteResourceBuiltinsTest, FlushAndPrefetchAnswerByKind)
 {
     struct Case {
         const char* name;
@@ -119,7 +119,7 @@ TEST_F(SpriteBuiltinsTest, FlushAndPrefetchAnswerByKind)
               "sprite_prefetch_multi: parameter should be array of sprite indices\n");
 }
 
-TEST_F(SpriteBuiltinsTest, VectorAndSkeletonSpritesAreRefused)
+TEST_F(SpriteResourceBuiltinsTest, VectorAndSkeletonSpritesAreRefused)
 {
     struct Case {
         const char* name;
@@ -148,7 +148,7 @@ TEST_F(SpriteBuiltinsTest, VectorAndSkeletonSpritesAreRefused)
               "");
 }
 
-TEST_F(SpriteBuiltinsTest, ReadingsSpeedAndNineSliceArguments)
+TEST_F(SpriteResourceBuiltinsTest, ReadingsSpeedAndNineSliceArguments)
 {
     m_box.originX = 7;
     m_box.bboxRight = 12;
@@ -189,7 +189,7 @@ TEST_F(SpriteBuiltinsTest, ReadingsSpeedAndNineSliceArguments)
     EXPECT_EQ(m_box.nineSlice, nullptr) << "detached";
 }
 
-TEST_F(SpriteBuiltinsTest, TextureGroupListsOfAMissingGroupAreEmpty)
+TEST_F(SpriteResourceBuiltinsTest, TextureGroupListsOfAMissingGroupAreEmpty)
 {
     const world_test::BuiltinOutcome out = Run("texturegroup_get_fonts", {Text("nope")});
     ASSERT_EQ(out.result.Kind(), uint32_t(VALUE_ARRAY));
