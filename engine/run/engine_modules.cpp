@@ -28,6 +28,7 @@
 #include "engine/files/zip_extract.h"
 #include "engine/graphics/application_surface_builtins.h"
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/graphics3d_builtins.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/graphics_variables.h"
@@ -127,6 +128,7 @@ void InstallGraphics()
     Path_Install();
     Script_RegisterChunkHandlers();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, AppSurface_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::ThreeD, Graphics3D_RegisterFunctions);
 }
 
 // The game group (instances, motion, collision, rooms), the value built-ins
