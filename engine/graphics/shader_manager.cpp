@@ -120,11 +120,15 @@ bool CreateStages(GpuDevice& device, ShaderDevice& record, int* failedStage)
                                    static_cast<uint32_t>(vertexBindings.size())};
     const GpuShaderDesc pixelDesc{pixelCode.c_str(), pixelCode.size(), pixelBindings.data(),
                                   static_cast<uint32_t>(pixelBindings.size())};
+    // The compiler's log goes to the output console; the caller keeps the
+    // shader with its error text.
     if (vertexCode.empty() || GpuFailed(device.CreateVertexShader(vertexDesc, &record.vertex))) {
+        if (!vertexCode.empty()) g_OutputConsole.Output("%s\n", device.GetShaderLog().c_str());
         *failedStage = 0;
         return false;
     }
     if (pixelCode.empty() || GpuFailed(device.CreatePixelShader(pixelDesc, &record.pixel))) {
+        if (!pixelCode.empty()) g_OutputConsole.Output("%s\n", device.GetShaderLog().c_str());
         *failedStage = 1;
         record.vertex.reset();
         return false;

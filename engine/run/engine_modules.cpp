@@ -32,6 +32,7 @@
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/graphics_variables.h"
+#include "engine/graphics/shader_builtins.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/input/input_latch.h"
 #include "engine/input/input_variables.h"
@@ -127,8 +128,10 @@ void InstallGraphics()
     Background_Register();
     Path_Install();
     Script_RegisterChunkHandlers();
+    Shader_RegisterChunkHandlers();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, AppSurface_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::ThreeD, Graphics3D_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Shaders, Shader_RegisterFunctions);
 }
 
 // The game group (instances, motion, collision, rooms), the value built-ins
