@@ -15,9 +15,8 @@
 #include "engine/assets/bounding_box.h"
 
 class ChunkReader;
+class CSequence;
 struct CSkeletonData;
-struct CSpriteSequence;
-struct SpriteFrameKey;
 struct TPageEntry;
 
 constexpr int32_t SPRITE_COLLISION_BOX = 0;
@@ -68,11 +67,10 @@ struct CSprite {
     float playbackSpeed = 1.0f;
     int32_t playbackSpeedType = 0; // 0 frames per second, 1 frames per game frame
     const CSkeletonData* skeletonData = nullptr;
-    // Keys of the sprite's frames track; none when it has no sequence.
-    const SpriteFrameKey* frameKeys = nullptr;
-    int32_t frameKeyCount = 0;
-    // Null for a sprite whose frames do not come from a sequence.
-    const CSpriteSequence* sequence = nullptr;
+    // The record's embedded sequence, null for a sprite whose frames do not
+    // come from a sequence; shared with the sprite's copies, released by the
+    // last (engine/sequence/sprite_sequence.h).
+    std::shared_ptr<CSequence> sequence{};
     // Collision mask: width x height bytes per mask, row-major, nonzero
     // solid; null means every pixel of the frame is solid. maskFrames masks:
     // one per frame, or a single one that serves every frame.

@@ -9,11 +9,13 @@
 #include <cmath>
 
 #include "engine/core/console.h"
+#include "engine/core/conversions.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/graphics/texture_group.h"
 #include "engine/data/chunk_reader.h"
 #include "engine/data/gen8.h"
 #include "engine/assets/sprite_table.h"
+#include "engine/sequence/sequence.h"
 #include "engine/sequence/sprite_sequence.h"
 
 namespace {
@@ -181,8 +183,12 @@ bool CSprite::LoadFromChunk(ChunkReader& record)
     if (record.Failed()) return false;
 
     if (version2 && sequenceOffset != 0) {
+        // A word, then the sequence record; the sequence's origin replaces
+        // the record's (the cull radius stays the record's).
         ChunkReader sequenceRecord = record.At(size_t(sequenceOffset) + 4);
         sequence = SpriteSequence_Load(sequenceRecord);
+        originX = Real_TruncateToInt32(sequence->xorigin);
+        originY = Real_TruncateToInt32(sequence->yorigin);
     }
     if (version2 && nineSliceOffset != 0) {
         ChunkReader block = record.At(nineSliceOffset);

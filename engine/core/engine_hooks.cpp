@@ -50,6 +50,14 @@ void VisitGraphics(const GraphicsHooks& h, F f)
 static_assert(CountsEveryHook<GraphicsHooks, 1>(), "VisitGraphics must name every graphics hook");
 
 template <typename F>
+void VisitSequence(const SequenceHooks& h, F f)
+{
+    f(h.evaluateGraphicTrack);
+    f(h.evaluateInstanceTrack);
+}
+static_assert(CountsEveryHook<SequenceHooks, 2>(), "VisitSequence must name every sequence hook");
+
+template <typename F>
 void VisitRuntime(const RuntimeHooks& h, F f)
 {
     f(h.debuggerWaiting);
@@ -63,6 +71,7 @@ void VisitAll(const EngineHooks& hooks, F f)
 {
     VisitKernel(hooks.kernel, f);
     VisitGraphics(hooks.graphics, f);
+    VisitSequence(hooks.sequence, f);
     VisitRuntime(hooks.runtime, f);
 }
 

@@ -18,6 +18,7 @@ class CInstance;
 class QXObjectBase;
 struct RoomSettings;
 struct RValue;
+struct SequenceTrackStep;
 struct WithTargetList;
 
 // One report line per hook per process: "<hook>: not installed (<owner>)".
@@ -114,6 +115,15 @@ struct GraphicsHooks {
     Hook<void(int32_t type, const char* text)> debugMessage{"debugMessage", "engine/debug debugger"};
 };
 
+// Calls from the sequence data layer (engine/sequence) up: the effects of
+// graphic and instance tracks, which act on sprites and game instances,
+// run at their points of the track walk (engine/sequence/track_evaluation.h).
+struct SequenceHooks {
+    Hook<void(const SequenceTrackStep& step)> evaluateGraphicTrack{"evaluateGraphicTrack", "sequence track effects"};
+    Hook<void(const SequenceTrackStep& step)> evaluateInstanceTrack{"evaluateInstanceTrack",
+                                                                    "sequence track effects"};
+};
+
 // Calls from the runtime (engine/runtime) up: the debugger link.
 struct RuntimeHooks {
     // True while the game waits for a debugger to connect (no room starts).
@@ -127,6 +137,7 @@ struct RuntimeHooks {
 struct EngineHooks {
     KernelHooks kernel;
     GraphicsHooks graphics;
+    SequenceHooks sequence;
     RuntimeHooks runtime;
 };
 extern EngineHooks g_EngineHooks;

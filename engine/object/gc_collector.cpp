@@ -388,12 +388,15 @@ bool QueueDisposeMethods(int32_t depth)
 }
 
 // Instances leave the room's lists and the collision tree, so they are freed
-// in the sweep itself, as are method values (deleted at once). Everything
-// else goes through the batch, on the thread or right after the sweep: a
-// freed array is deleted only after every value naming it was released.
+// in the sweep itself, as are method values (deleted at once) and sequence
+// objects (their frees change the unguarded track-id map and curve table).
+// Everything else goes through the batch, on the thread or right after the
+// sweep: a freed array is deleted only after every value naming it was
+// released.
 bool FreedInTheSweep(const QXObjectBase* object)
 {
-    return object->kind == OBJECT_KIND_METHOD || object->kind == OBJECT_KIND_INSTANCE;
+    return object->kind == OBJECT_KIND_METHOD || object->kind == OBJECT_KIND_INSTANCE ||
+           ObjectKind_IsSequence(object->kind);
 }
 
 // The thread's work, done here when the thread is not in force.

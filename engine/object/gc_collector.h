@@ -14,8 +14,8 @@
 // list and every queue. The thread touches only the handed-over batch and the
 // deferred list and pools that freeing fills, between a request and its done;
 // requests and done are atomics (release on raise, acquire on read) and both
-// sides wait on a condition variable, never spin. Instances, method values
-// and anything that runs script are freed on the main thread.
+// sides wait on a condition variable, never spin. Instances, method values,
+// sequence objects and anything that runs script are freed on the main thread.
 #pragma once
 
 #include <cstdint>

@@ -41,8 +41,23 @@ enum ObjectKind : int32_t {
     OBJECT_KIND_ARRAY = 5,
     OBJECT_KIND_WEAKREF = 6,
     OBJECT_KIND_CONTAINER = 7,
+    // The sequence objects (engine/sequence/sequence_object.h); 17 is unused.
+    OBJECT_KIND_SEQUENCE = 8,
+    OBJECT_KIND_SEQUENCE_INSTANCE = 9,
+    OBJECT_KIND_SEQUENCE_TRACK = 10,
+    OBJECT_KIND_ANIM_CURVE = 11,
+    OBJECT_KIND_ANIM_CURVE_CHANNEL = 12,
+    OBJECT_KIND_CURVE_POINT = 13,
+    OBJECT_KIND_KEYFRAME_STORE = 14,
+    OBJECT_KIND_KEYFRAME = 15,
+    OBJECT_KIND_TRACK_KEY = 16,
+    OBJECT_KIND_SEQUENCE_EVAL_NODE = 18,
     OBJECT_KIND_NINESLICE = 20,
 };
+constexpr bool ObjectKind_IsSequence(int32_t kind)
+{
+    return kind >= OBJECT_KIND_SEQUENCE && kind <= OBJECT_KIND_SEQUENCE_EVAL_NODE;
+}
 constexpr int32_t OBJECT_KIND_COUNT = 21;
 
 class CInstanceBase {

@@ -52,6 +52,7 @@
 #include "engine/scene/camera_follow.h"
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/scene/scene_variables.h"
+#include "engine/sequence/sequence_loader.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/engine_room_variables.h"
 #include "engine/world/event_dispatch.h"
@@ -119,12 +120,14 @@ void QueueDebugMessage(int32_t type, const char* text)
     if (!g_GameHeader.noDebug) Debug_QueueMessage(type, text);
 }
 
-// The resources drawing reads (texture pages, sprites, backgrounds), the
-// application-surface built-ins, and the draw pipeline of graphics start-up.
+// The resources drawing reads (texture pages, sprites and their sequences,
+// curves, backgrounds), the application-surface built-ins, and the draw
+// pipeline of graphics start-up.
 void InstallGraphics()
 {
     TextureChunks_Register();
     Sprite_Install();
+    Sequence_Install();
     Background_Register();
     Path_Install();
     Script_RegisterChunkHandlers();
@@ -184,6 +187,7 @@ const char* const kEngineModulesNotBuilt[] = {
     "timeline names",    // the timeline table keeps no names yet
     "engine/extension",  // extension functions
     "data image bounds", // blocks inside the loaded data image
+    "sequence track effects", // graphic and instance tracks acting on sprites and instances
     nullptr,
 };
 

@@ -66,6 +66,7 @@
 #include "engine/runtime/room_change.h"
 #include "engine/runtime/room_switch.h"
 #include "engine/runtime/step.h"
+#include "engine/sequence/sequence_loader.h"
 #include "engine/runtime/step_phases.h"
 #include "engine/store/platform_services.h"
 #include "engine/store/store.h"
@@ -137,6 +138,13 @@ void InitConstants()
     Code_Constant_Init(options);
 }
 
+// The loaded sequences' event functions and moments, then playback.
+bool PrepareSequences()
+{
+    const bool bound = Sequence_Prepare();
+    return SequenceManager_Prepare() && bound;
+}
+
 bool PrepareSounds()
 {
     Audio_PrepareSounds();
@@ -157,7 +165,7 @@ constexpr PrepareStepRow kPrepareSteps[] = {
     {"Object_Prepare() \n", "Failed to compile the actions in the objects.", Object_Prepare},
     {"Room_Prepare() \n", nullptr, Room_Prepare},
     {nullptr, nullptr, PrepareAudio},
-    {nullptr, "Failed to prepare Sequences", SequenceManager_Prepare},
+    {nullptr, "Failed to prepare Sequences", PrepareSequences},
     {nullptr, nullptr, PrepareSounds},
     {"InitGraphics() \n", nullptr, nullptr},
 };
@@ -480,9 +488,9 @@ void Run_ShutdownIO()
     g_Profiler.DumpAtExit();
 }
 
-// Each module goes down in this order. Not freed here: the memory hook, the
-// global pointers and the sequence store (no module yet); instances, event
-// lists and data structures (their tables outlive the run).
+// Each module goes down in this order. Not freed here: the memory hook and
+// the global pointers; instances, event lists and data structures (their
+// tables outlive the run).
 void Run_Shutdown()
 {
     // The output device mixes from the data image and the audio tables: it
@@ -493,6 +501,7 @@ void Run_Shutdown()
     Network_Shutdown();
     Store_Shutdown();
     SequenceManager_Free();
+    Sequence_FreeTables();
     Highscore_Save();
     Code_Constant_Free();
     FreeFunctionTable();

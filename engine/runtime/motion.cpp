@@ -10,6 +10,7 @@
 #include "engine/runtime/step_phases.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/physics/physics_world.h"
+#include "engine/sequence/sequence.h"
 #include "engine/sequence/sprite_sequence.h"
 #include "engine/world/game_clock.h"
 #include "engine/world/room.h"
@@ -27,27 +28,15 @@ void AnimationEnd(CInstance* instance)
 }
 
 // The sequence of the instance's sprite when the sprite has one.
-const CSpriteSequence* SequenceOf(const CSprite* sprite)
+CSequence* SequenceOf(const CSprite* sprite)
 {
-    return sprite ? sprite->sequence : nullptr;
+    return sprite ? sprite->sequence.get() : nullptr;
 }
 
-bool HasFramesTrack(const CSprite* sprite)
+// The keys of the sprite's frames track; null without a sequence or track.
+const IKeyframeStore* FrameKeysOf(const CSprite* sprite)
 {
-    const CSpriteSequence* sequence = SequenceOf(sprite);
-    return sequence && sequence->framesTrack;
-}
-
-// The frames track's image index at head: the last key starting at or
-// before head (keys ascend), 0 before the first key or without keys.
-float TrackImageIndex(const CSprite& sprite, float head)
-{
-    int32_t shown = 0;
-    for (int32_t k = 0; k < sprite.frameKeyCount && sprite.frameKeys; ++k) {
-        if (sprite.frameKeys[k].start > head) break;
-        shown = k;
-    }
-    return float(shown);
+    return SpriteSequence_FrameKeys(SequenceOf(sprite));
 }
 
 struct WrapResult {
@@ -58,7 +47,7 @@ struct WrapResult {
 // The playback mode at the sequence's ends: one-shot clamps and reports the
 // end while moving into it, loop wraps, ping-pong reflects and turns the
 // instance's head direction. A sequence without length holds the head at 0.
-WrapResult WrapHeadPosition(const CSpriteSequence& sequence, float* head, float speed, float* direction)
+WrapResult WrapHeadPosition(const CSequence& sequence, float* head, float speed, float* direction)
 {
     WrapResult result;
     const float length = sequence.length;
@@ -66,7 +55,7 @@ WrapResult WrapHeadPosition(const CSpriteSequence& sequence, float* head, float 
         *head = 0.0f;
         return result;
     }
-    switch (sequence.playbackMode) {
+    switch (sequence.loopmode) {
     case kPlaybackLoop:
         if (*head >= length || *head < 0.0f) {
             float wrapped = std::fmod(*head, length);
@@ -101,10 +90,11 @@ WrapResult WrapHeadPosition(const CSpriteSequence& sequence, float* head, float 
     return result;
 }
 
-void AdvanceSequence(CInstance* instance, const CSprite& sprite, const CSpriteSequence& sequence)
+void AdvanceSequence(CInstance* instance, const CSprite& sprite, const CSequence& sequence)
 {
-    if (sequence.framesTrack && sprite.frameKeyCount > 0) {
-        const float shown = TrackImageIndex(sprite, instance->sequencePosition);
+    const IKeyframeStore* keys = FrameKeysOf(&sprite);
+    if (keys && keys->GetKeyframeCount() > 0) {
+        const float shown = SpriteSequence_FrameAt(keys, instance->sequencePosition);
         // A script wrote the image index: the head jumps to that frame.
         if (std::fabs(double(shown) - double(instance->imageIndex)) > g_MathEpsilon) {
             Instance_SetSequenceSpriteFrame(instance, Instance_SequenceSpriteFrame(instance, instance->imageIndex),
@@ -128,7 +118,7 @@ void Instance_AnimationStep(CInstance* instance)
     const CSprite* sprite = Sprite_Get(instance->spriteIndex);
     if (!Game_Version2Flag || !sprite) {
         instance->imageIndex += instance->imageSpeed;
-    } else if (const CSpriteSequence* sequence = sprite->sequence) {
+    } else if (const CSequence* sequence = sprite->sequence.get()) {
         AdvanceSequence(instance, *sprite, *sequence);
         return;
     } else if (sprite->playbackSpeedType == 1) {
@@ -150,15 +140,15 @@ void Instance_AnimationStep(CInstance* instance)
 
 float Instance_SequenceSpriteFrame(CInstance* instance, float imageIndex)
 {
-    const CSprite* sprite = Sprite_Get(instance->spriteIndex);
-    if (!HasFramesTrack(sprite) || !sprite->frameKeys || sprite->frameKeyCount <= 0) return imageIndex;
+    const IKeyframeStore* keys = FrameKeysOf(Sprite_Get(instance->spriteIndex));
+    if (!keys || keys->GetKeyframeCount() <= 0) return imageIndex;
     // A sprite without frames has no place for the index (the division
     // below would give NaN).
     const float frames = instance->GetImageNumber();
     if (!(frames > 0.0f)) return imageIndex;
 
-    const int32_t keys = sprite->frameKeyCount;
-    const SpriteFrameKey& last = sprite->frameKeys[keys - 1];
+    const int32_t count = keys->GetKeyframeCount();
+    const Keyframe& last = *keys->At(count - 1);
     const double x = double(imageIndex) / double(frames);
     double f = x - std::trunc(x);
     double laps = std::trunc(x);
@@ -166,13 +156,13 @@ float Instance_SequenceSpriteFrame(CInstance* instance, float imageIndex)
         f += 1.0;
         laps = std::trunc(x - 1.0);
     }
-    const double d = double(keys) * f;
+    const double d = double(count) * f;
     const double e = std::trunc(d);
-    const double loop = std::trunc(double(last.start) + double(last.length)) * laps;
+    const double loop = std::trunc(double(last.frame) + double(last.length)) * laps;
     int32_t k = e < 0.0 ? 0 : int32_t(e);
-    if (k > keys - 1) k = keys - 1;
-    const SpriteFrameKey& key = sprite->frameKeys[k];
-    return float(double(key.length) * (d - e) + double(key.start) + loop);
+    if (k > count - 1) k = count - 1;
+    const Keyframe& key = *keys->At(k);
+    return float(double(key.length) * (d - e) + double(key.frame) + loop);
 }
 
 void Instance_SetSequenceSpriteFrame(CInstance* instance, float head, bool fromIndexChange)
@@ -181,13 +171,15 @@ void Instance_SetSequenceSpriteFrame(CInstance* instance, float head, bool fromI
     instance->lastSequencePosition = previous;
     instance->sequencePosition = head;
     const CSprite* sprite = Sprite_Get(instance->spriteIndex);
-    const CSpriteSequence* sequence = SequenceOf(sprite);
+    const CSequence* sequence = SequenceOf(sprite);
     if (!sequence) return;
 
     const float speed = instance->imageSpeed * instance->sequenceDirection;
     const WrapResult wrap =
         WrapHeadPosition(*sequence, &instance->sequencePosition, speed, &instance->sequenceDirection);
-    if (sequence->framesTrack) instance->imageIndex = TrackImageIndex(*sprite, instance->sequencePosition);
+    if (const IKeyframeStore* keys = FrameKeysOf(sprite)) {
+        instance->imageIndex = SpriteSequence_FrameAt(keys, instance->sequencePosition);
+    }
     if (!fromIndexChange && sequence->playbackSpeed != 0.0f) {
         Sequence_QueueSpriteMessages(instance, sequence, GameClock_GetFPS(), speed, previous,
                                      instance->sequencePosition);

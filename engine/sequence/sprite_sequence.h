@@ -1,32 +1,31 @@
-// A sprite's sequence record: the playback settings the animation advance
-// reads and the keys of the frames track (key k shows frame k). The sprite
-// that was read with a sequence points at it and does not own it. Reading
-// the record is not built yet: SpriteSequence_Load reports that once and
-// gives no sequence, so every sprite animates by its own frame count. Main
-// thread only.
+// The sequence a sprite record carries: read by the sequence record reader
+// into a sequence outside the sequence table, held by the sprite and the
+// sprite's copies (the last one to let go un-roots it, or deletes it while
+// the collector is off). Its frames track, the first top-level sprite-frames
+// track, gives a sequence-driven sprite its frames: keyframe k of the
+// track's (linked) store is frame k, starting at its frame for its length
+// on the sequence's timeline. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class ChunkReader;
+class CSequence;
+class CSequenceBaseTrack;
+class IKeyframeStore;
 
-// One key of a sprite sequence's frames track: the sequence time at which
-// the frame starts and how long it lasts.
-struct SpriteFrameKey {
-    float start;
-    float length;
-};
+// The sequence record at the reader's cursor; a bad record faults the
+// reader (the sequence is still given, to be dropped with the file).
+std::shared_ptr<CSequence> SpriteSequence_Load(ChunkReader& record);
+// The same ownership for a sequence made elsewhere (run-time sprites,
+// tests): rooted now while the collector is in use.
+std::shared_ptr<CSequence> SpriteSequence_Adopt(CSequence* sequence);
 
-// When framesTrack is set the sequence has a frames track whose keys are the
-// sprite's frameKeys.
-struct CSpriteSequence {
-    float playbackSpeed = 1.0f;
-    int32_t playbackSpeedType = 0; // 0 frames per second, 1 frames per game frame
-    int32_t playbackMode = 0; // 0 one-shot, 1 loop, 2 ping-pong
-    float length = 0.0f;
-    bool framesTrack = false;
-};
-
-// The sequence embedded in a SPRT record; the reader starts at the sequence
-// record (the record's sequence offset + 4). Null when none was read.
-const CSpriteSequence* SpriteSequence_Load(ChunkReader& record);
+// The frames track, null when the sequence has none.
+CSequenceBaseTrack* SpriteSequence_FramesTrack(const CSequence* sequence);
+// The frames track's keys, null without a frames track.
+IKeyframeStore* SpriteSequence_FrameKeys(const CSequence* sequence);
+// The frame the frames track shows at head: the last keyframe starting at
+// or before head, 0 before the first or without keys.
+float SpriteSequence_FrameAt(const IKeyframeStore* keys, float head);

@@ -1,5 +1,6 @@
 #include "engine/world/instance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "engine/object/struct_text.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/assets/skeleton.h"
+#include "engine/sequence/keyframe_store.h"
 #include "engine/sequence/sprite_sequence.h"
 #include "engine/world/room.h"
 #include "engine/world/instance_run_lists.h"
@@ -345,11 +347,14 @@ void CInstance::SetImageYScale(float value)
 void CInstance::SetFrame(float value)
 {
     const CSprite* sprite = Sprite_Get(spriteIndex);
-    if (sprite && sprite->frameKeys && sprite->frameKeyCount > 0) {
-        const float frame = Float_PositiveMod(value, float(sprite->frameKeyCount));
-        const int32_t keyIndex = int32_t(frame);
-        const SpriteFrameKey& key = sprite->frameKeys[keyIndex];
-        sequencePosition = key.start + (frame - float(keyIndex)) * key.length;
+    const IKeyframeStore* keys = sprite ? SpriteSequence_FrameKeys(sprite->sequence.get()) : nullptr;
+    if (keys && keys->GetKeyframeCount() > 0) {
+        const int32_t count = keys->GetKeyframeCount();
+        const float frame = Float_PositiveMod(value, float(count));
+        // Rounding of a value just below a multiple of count can land on count.
+        const int32_t keyIndex = std::min(int32_t(frame), count - 1);
+        const Keyframe& key = *keys->At(keyIndex);
+        sequencePosition = key.frame + (frame - float(keyIndex)) * key.length;
     }
     imageIndex = value;
 }

@@ -17,6 +17,7 @@
 #include "engine/assets/sprite_table.h"
 #include "engine/world/layer.h"
 #include "engine/world/room.h"
+#include "engine/sequence/keyframe_store.h"
 #include "engine/sequence/sprite_sequence.h"
 
 namespace {
@@ -187,22 +188,23 @@ BG_GET(layer_background_get_speed, 0.0, r->imageSpeed)
 void LayerSprite_SetFrame(CLayerSpriteElement* element, float value)
 {
     const CSprite* sprite = Sprite_Get(element->spriteIndex);
-    if (!sprite || !sprite->sequence || !sprite->sequence->framesTrack || !sprite->frameKeys ||
-        sprite->frameKeyCount < 1) {
+    const IKeyframeStore* keys = sprite ? SpriteSequence_FrameKeys(sprite->sequence.get()) : nullptr;
+    if (!keys || keys->GetKeyframeCount() < 1) {
         element->imageIndex = value;
         return;
     }
-    const float n = float(sprite->frameKeyCount);
+    const int32_t count = keys->GetKeyframeCount();
+    const float n = float(count);
     float wrapped = std::fmod(std::fmod(value, n) + n, n);
     int32_t frame = int32_t(wrapped);
     // Rounding of a value just below a multiple of n can land on n.
-    if (frame >= sprite->frameKeyCount) {
+    if (frame >= count) {
         frame = 0;
         wrapped = 0.0f;
     }
-    const SpriteFrameKey& key = sprite->frameKeys[frame];
+    const Keyframe& key = *keys->At(frame);
     element->imageIndex = wrapped;
-    element->sequencePosition = key.start + (wrapped - float(frame)) * key.length;
+    element->sequencePosition = key.frame + (wrapped - float(frame)) * key.length;
 }
 
 SP_SET(layer_sprite_change, -1.0, r->spriteIndex = IntArg(a))

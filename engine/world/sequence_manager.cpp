@@ -28,7 +28,7 @@ void SequenceManager_BroadcastEvent(CRoom*, int32_t, int32_t)
 void Sequence_UpdateAll() { NotBuilt_Report(kModule, "Sequence_UpdateAll"); }
 void Sequence_DispatchQueuedEvents() { NotBuilt_Report(kModule, "Sequence_DispatchQueuedEvents"); }
 
-void Sequence_QueueSpriteMessages(CInstance* instance, const CSpriteSequence* sequence, double rate, float speed,
+void Sequence_QueueSpriteMessages(CInstance* instance, const CSequence* sequence, double rate, float speed,
                                   float previous, float head)
 {
 #if defined(ENGINE_TESTING_HOOKS)

@@ -14,7 +14,7 @@
 class CInstance;
 struct CLayerSequenceElement;
 struct CRoom;
-struct CSpriteSequence;
+class CSequence;
 
 // Start-up after the second chunk pass, and shutdown.
 bool SequenceManager_Prepare();
@@ -31,7 +31,7 @@ void Sequence_DispatchQueuedEvents();
 // Queues the message events of sequence crossed between previous and head
 // for instance's sprite sequence; rate is the game clock's frames per
 // second.
-void Sequence_QueueSpriteMessages(CInstance* instance, const CSpriteSequence* sequence, double rate, float speed,
+void Sequence_QueueSpriteMessages(CInstance* instance, const CSequence* sequence, double rate, float speed,
                                   float previous, float head);
 
 // A sequence layer element's instance: false when none could be made (the
@@ -47,7 +47,7 @@ void SequenceManager_DestroyElementInstance(CRoom* room, CLayerSequenceElement* 
 struct SequenceManager_TestDouble {
     bool (*createElementInstance)(CRoom* room, CLayerSequenceElement* element) = nullptr;
     void (*destroyElementInstance)(CRoom* room, CLayerSequenceElement* element) = nullptr;
-    void (*queueSpriteMessages)(CInstance* instance, const CSpriteSequence* sequence, double rate, float speed,
+    void (*queueSpriteMessages)(CInstance* instance, const CSequence* sequence, double rate, float speed,
                                 float previous, float head) = nullptr;
 };
 extern SequenceManager_TestDouble g_SequenceTestDouble;

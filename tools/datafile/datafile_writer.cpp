@@ -68,6 +68,12 @@ public:
     {
         while (bytes.size() % 4) bytes.push_back(0);
     }
+    // Pads to a multiple of 4 counted from the start of the file: the chunk's
+    // data starts phase bytes past such a multiple.
+    void AlignFile4()
+    {
+        while ((phase + bytes.size()) % 4) bytes.push_back(0);
+    }
 
     // A string field: the file offset of text in STRG.
     void String(const std::string& text)
@@ -101,6 +107,7 @@ public:
     };
 
     WriterContext& ctx;
+    size_t phase = 0; // the chunk data's file offset modulo 4
     std::vector<uint8_t> bytes;
     std::vector<Fixup> fixups;
 };
@@ -109,6 +116,7 @@ struct DataFileWriter::Pending {
     char tag[4];
     ChunkKind kind;
     std::function<void(Builder&)> build;
+    bool phased = false; // its bytes depend on where the chunk starts
 };
 
 namespace {
@@ -554,6 +562,49 @@ void WriteStrings(Builder& b, std::vector<size_t>* textAt)
     }
 }
 
+// The sequence records' sink over a chunk builder: texts go to STRG.
+struct SequenceSink {
+    Builder& b;
+    void U32(uint32_t value) { b.U32(value); }
+    void Text(const std::string& text) { b.OptionalString(text); }
+    void AlignFile() { b.AlignFile4(); }
+};
+
+// Records after the count and the offset list, one per entry (0 for an
+// empty one when the entry type allows it).
+template <typename T, typename Write>
+void WriteRecordList(Builder& b, const std::vector<T>& records, bool (*empty)(const T&), Write write)
+{
+    b.U32(0); // a word the loaders do not read
+    b.U32(static_cast<uint32_t>(records.size()));
+    std::vector<size_t> fields;
+    for (const T& record : records) fields.push_back(empty(record) ? (b.U32(0), SIZE_MAX) : b.Placeholder());
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (fields[i] == SIZE_MAX) continue;
+        b.PointHere(fields[i]);
+        write(records[i]);
+    }
+}
+
+void WriteSequences(Builder& b, const std::vector<DataFileSequence>& sequences)
+{
+    SequenceSink sink{b};
+    WriteRecordList(
+        b, sequences, +[](const DataFileSequence& q) { return q.emptySlot; },
+        [&](const DataFileSequence& q) { datafile_sequences::WriteSequence(sink, q); });
+}
+
+void WriteCurves(Builder& b, const std::vector<DataFileCurve>& curves)
+{
+    SequenceSink sink{b};
+    WriteRecordList(
+        b, curves, +[](const DataFileCurve&) { return false; },
+        [&](const DataFileCurve& curve) {
+            b.OptionalString(curve.name);
+            datafile_sequences::WriteCurveBody(sink, curve);
+        });
+}
+
 } // namespace
 
 DataFileWriter::DataFileWriter() = default;
@@ -704,6 +755,28 @@ DataFileWriter& DataFileWriter::Raw(const char* tag, std::vector<uint8_t> data)
     return Add(tag, ChunkKind::Plain, [data = std::move(data)](Builder& b) { b.Put(data.data(), data.size()); });
 }
 
+DataFileWriter& DataFileWriter::RawPhased(const char* tag, std::function<std::vector<uint8_t>(size_t phase)> build)
+{
+    Add(tag, ChunkKind::Plain, [build = std::move(build)](Builder& b) {
+        const std::vector<uint8_t> data = build(b.phase);
+        b.Put(data.data(), data.size());
+    });
+    m_chunks.back().phased = true;
+    return *this;
+}
+
+DataFileWriter& DataFileWriter::Seqn(const std::vector<DataFileSequence>& sequences)
+{
+    Add("SEQN", ChunkKind::Plain, [sequences](Builder& b) { WriteSequences(b, sequences); });
+    m_chunks.back().phased = true;
+    return *this;
+}
+
+DataFileWriter& DataFileWriter::Acrv(const std::vector<DataFileCurve>& curves)
+{
+    return Add("ACRV", ChunkKind::Plain, [curves](Builder& b) { WriteCurves(b, curves); });
+}
+
 std::vector<uint8_t> DataFileWriter::Finish()
 {
     WriterContext ctx;
@@ -738,9 +811,23 @@ std::vector<uint8_t> DataFileWriter::Finish()
 
     std::vector<size_t> starts;
     size_t size = 8;
-    for (const auto& b : built) {
-        starts.push_back(size + 8);
-        size += 8 + b->bytes.size();
+    const auto layOut = [&] {
+        starts.clear();
+        size = 8;
+        for (const auto& b : built) {
+            starts.push_back(size + 8);
+            size += 8 + b->bytes.size();
+        }
+    };
+    // A chunk whose bytes depend on where it starts is built again at its
+    // place; chunks before it no longer move, so one pass in order settles.
+    layOut();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!order[i]->phased || starts[i] % 4 == built[i]->phase) continue;
+        built[i] = std::make_unique<Builder>(ctx);
+        built[i]->phase = starts[i] % 4;
+        order[i]->build(*built[i]);
+        layOut();
     }
     ENGINE_ASSERT(size <= UINT32_MAX);
 

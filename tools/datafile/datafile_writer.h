@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/datafile/sequence_records.h"
+
 struct CompiledFunctionEntry;
 struct CompiledCodeInfo;
 
@@ -315,6 +317,12 @@ public:
     DataFileWriter& Shdr(const std::vector<DataFileShader>& shaders);
     // A chunk whose data is given as is (tests of unknown, empty or damaged chunks).
     DataFileWriter& Raw(const char* tag, std::vector<uint8_t> data);
+    // A chunk whose data depends on its start's file offset modulo 4 (phase),
+    // built again once its place is known.
+    DataFileWriter& RawPhased(const char* tag, std::function<std::vector<uint8_t>(size_t phase)> build);
+    // SEQN: the sequence records (sequence_records.h); ACRV: the curves.
+    DataFileWriter& Seqn(const std::vector<DataFileSequence>& sequences);
+    DataFileWriter& Acrv(const std::vector<DataFileCurve>& curves);
 
     // The whole file; the writer can finish again with the same result.
     std::vector<uint8_t> Finish();

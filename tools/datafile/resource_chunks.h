@@ -18,9 +18,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/datafile/sequence_records.h"
 #include "tools/datafile/texture_chunks.h"
 
 struct DataFileNineSlice {
@@ -48,6 +50,7 @@ struct DataFileSprite {
     std::vector<std::vector<uint8_t>> masks{};
     bool hasNineSlice = false; // layout 3 and later
     DataFileNineSlice nineSlice{};
+    std::shared_ptr<DataFileSequence> sequence{}; // layout 2 and later: the embedded sequence
 };
 
 struct DataFileBackground {
@@ -97,7 +100,31 @@ inline void EntryField(Chunk& c, int32_t entry, size_t entryCount)
     }
 }
 
-inline void SpriteRecord(Chunk& c, const DataFileSprite& s, bool version2, size_t entryCount)
+// The sequence records' sink over a chunk: texts go into the chunk after
+// the record (Flush). base names the chunk (a literal: fixups keep the
+// pointer, and the chunk is copied).
+struct ChunkSequenceSink {
+    Chunk& c;
+    const char* base;
+    size_t phase;
+    std::vector<std::pair<size_t, std::string>> texts{};
+    void U32(uint32_t value) { c.U32(value); }
+    void Text(const std::string& text)
+    {
+        if (text.empty()) {
+            c.U32(0);
+        } else {
+            texts.emplace_back(c.Offset(base), text);
+        }
+    }
+    void AlignFile() { c.AlignFile(phase); }
+    void Flush()
+    {
+        for (const auto& [field, text] : texts) c.Set(field, c.Text(text));
+    }
+};
+
+inline void SpriteRecord(Chunk& c, const DataFileSprite& s, bool version2, size_t entryCount, size_t phase)
 {
     const size_t nameField = c.Offset("SPRT");
     const int32_t head[] = {s.width,    s.height,           s.bboxLeft,          s.bboxRight,
@@ -106,6 +133,7 @@ inline void SpriteRecord(Chunk& c, const DataFileSprite& s, bool version2, size_
                             s.originY};
     for (int32_t value : head) c.U32(uint32_t(value));
     size_t nineSliceField = SIZE_MAX;
+    size_t sequenceField = SIZE_MAX;
     if (s.legacy) {
         c.U32(uint32_t(s.frames.size()));
     } else {
@@ -117,7 +145,7 @@ inline void SpriteRecord(Chunk& c, const DataFileSprite& s, bool version2, size_
             std::memcpy(&speed, &s.playbackSpeed, 4);
             c.U32(speed);
             c.U32(uint32_t(s.playbackSpeedType));
-            if (s.layoutVersion >= 2) c.U32(0); // no sequence
+            if (s.layoutVersion >= 2) sequenceField = s.sequence ? c.Offset("SPRT") : (c.U32(0), SIZE_MAX);
             if (s.layoutVersion >= 3) {
                 if (s.hasNineSlice) {
                     nineSliceField = c.Offset("SPRT");
@@ -140,6 +168,14 @@ inline void SpriteRecord(Chunk& c, const DataFileSprite& s, bool version2, size_
         const DataFileNineSlice& n = s.nineSlice;
         for (int32_t value : {n.left, n.top, n.right, n.bottom, int32_t(n.enabled)}) c.U32(uint32_t(value));
         for (int32_t mode : n.tileModes) c.U32(uint32_t(mode));
+    }
+    if (sequenceField != SIZE_MAX) {
+        // A word, then the sequence record.
+        c.Set(sequenceField, uint32_t(c.Size()));
+        c.U32(0);
+        ChunkSequenceSink sink{c, "SPRT", phase};
+        datafile_sequences::WriteSequence(sink, *s.sequence);
+        sink.Flush();
     }
     c.Set(nameField, c.Text(s.name));
 }
@@ -181,14 +217,17 @@ Chunk Records(const char* tag, const std::vector<T>& records, F write)
     return c;
 }
 
-inline std::vector<Chunk> Build(const DataFileResources& r, size_t entryCount)
+// The SPRT chunk, its data starting phase bytes past a multiple of 4.
+inline Chunk BuildSprites(const DataFileResources& r, size_t entryCount, size_t phase)
+{
+    return Records("SPRT", r.sprites,
+                   [&](Chunk& c, const DataFileSprite& s) { SpriteRecord(c, s, r.version2, entryCount, phase); });
+}
+
+inline std::vector<Chunk> Build(const DataFileResources& r, size_t entryCount, size_t spritePhase)
 {
     std::vector<Chunk> chunks;
-    if (!r.sprites.empty()) {
-        chunks.push_back(Records("SPRT", r.sprites, [&](Chunk& c, const DataFileSprite& s) {
-            SpriteRecord(c, s, r.version2, entryCount);
-        }));
-    }
+    if (!r.sprites.empty()) chunks.push_back(BuildSprites(r, entryCount, spritePhase));
     if (!r.backgrounds.empty()) {
         chunks.push_back(Records("BGND", r.backgrounds, [&](Chunk& c, const DataFileBackground& b) {
             BackgroundRecord(c, b, entryCount);
@@ -204,8 +243,15 @@ inline std::vector<Chunk> Build(const DataFileResources& r, size_t entryCount)
 inline void DataFile_AddResourceChunks(DataFileWriter& writer, const DataFileResources& resources,
                                        const DataFileTextures& textures)
 {
-    for (datafile_textures::Chunk& chunk : datafile_resources::Build(resources, textures.entries.size()))
-        writer.Raw(chunk.tag, std::move(chunk.bytes));
+    const size_t entryCount = textures.entries.size();
+    if (!resources.sprites.empty()) {
+        writer.RawPhased("SPRT", [resources, entryCount](size_t phase) {
+            return datafile_resources::BuildSprites(resources, entryCount, phase).bytes;
+        });
+    }
+    for (datafile_textures::Chunk& chunk : datafile_resources::Build(resources, entryCount, 0)) {
+        if (std::strcmp(chunk.tag, "SPRT") != 0) writer.Raw(chunk.tag, std::move(chunk.bytes));
+    }
 }
 
 // The writer's file with the texture and resource chunks' offsets made file
@@ -214,6 +260,7 @@ inline std::vector<uint8_t> DataFile_FinishWithResources(DataFileWriter& writer,
                                                          const DataFileResources& resources)
 {
     std::vector<uint8_t> file = DataFile_FinishWithTextures(writer, textures);
-    datafile_textures::PatchChunks(file, datafile_resources::Build(resources, textures.entries.size()));
+    const size_t spritePhase = datafile_textures::ChunkDataStart(file, "SPRT") % 4;
+    datafile_textures::PatchChunks(file, datafile_resources::Build(resources, textures.entries.size(), spritePhase));
     return file;
 }

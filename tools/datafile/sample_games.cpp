@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 #include "engine/core/compiled_code.h"
 #include "engine/core/variable_names.h"
@@ -91,6 +92,13 @@ template <typename Build> void AppendChunk(std::vector<uint8_t>& file, const cha
     PutU32(file, 4, uint32_t(file.size() - 8));
 }
 
+uint32_t ReadU32At(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
 void AddU32(std::vector<uint8_t>& bytes, uint32_t value)
 {
     bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&value), reinterpret_cast<const uint8_t*>(&value) + 4);
@@ -147,6 +155,75 @@ DataFileTextures RichTextures()
     return textures;
 }
 
+// A curve of two channels: linear and bezier.
+DataFileCurve SampleCurve()
+{
+    return {"acRamp",
+            {{"x", 0, 16, {{0, 0}, {1, 10}}}, {"y", 2, 8, {{0, 0, 0, 0, 0.2f, 0.5f}, {1, -4, -0.2f, 0, 0, 0}}}}};
+}
+
+// A sequence with every kind of track, tag, curve and event list.
+DataFileSequence SampleSequence()
+{
+    const auto key = [](int32_t channel, int32_t value) {
+        DataFileSequenceKey k;
+        k.channel = channel;
+        k.value = value;
+        return k;
+    };
+    DataFileSequenceKey curved;
+    curved.curveIndex = 0;
+    DataFileSequenceKey embedded;
+    embedded.real = 2;
+    embedded.embeddedCurve = std::make_shared<DataFileCurve>(DataFileCurve{"", {{"", 1, 4, {{0, 1}, {0.5f, 3}, {1, 2}}}}});
+    DataFileSequenceKey colour;
+    colour.colour = 0x80FF4020u;
+    DataFileSequenceKey text;
+    text.text = "label";
+    DataFileSequenceKey audio = key(0, 0);
+    audio.emitter = 2;
+    audio.mode = 1;
+    DataFileSequenceKey message;
+    message.messages = {"start", "go"};
+    DataFileSequenceKey moment;
+    moment.text = "scrGameEnd";
+
+    DataFileTrack position{.type = "RealTrack", .name = "position", .builtinName = 14,
+                           .keyframes = {{0, 10, false, false, {curved}}}};
+    DataFileTrack scale{.type = "RealTrack", .name = "scale", .builtinName = 15, .creationOnly = true,
+                        .owned = {DataFileOwnedResource{.curve = SampleCurve()}},
+                        .keyframes = {{0, 1, true, false, {embedded}}}};
+    DataFileTrack blend{.type = "ColourTrack", .name = "blend_multiply", .builtinName = 10, .interpolation = 0,
+                        .keyframes = {{0, 4, false, false, {colour}}, {4, 4, false, true, {colour}}}};
+    DataFileTrack graphic{.type = "GraphicTrack", .name = "sMain", .tags = {{1, 0}, {7, 0}},
+                          .tracks = {position, scale, blend},
+                          .keyframes = {{0, 20, false, false, {key(0, 0)}}}};
+    DataFileTrack linked{.type = "RealTrack", .name = "gain", .builtinName = 5, .tags = {{0, 0}},
+                         .keyframes = {{3, 1, false, false, {}}}};
+    DataFileTrack clip{.type = "ClipMaskTrack", .name = "clip",
+                       .tracks = {DataFileTrack{.type = "ClipMask_Mask"}, DataFileTrack{.type = "ClipMask_Subject"}}};
+    DataFileTrack group{.type = "GroupTrack", .name = "group", .tags = {{2, 0}},
+                        .tracks = {linked, clip,
+                                   DataFileTrack{.type = "AudioTrack", .keyframes = {{1, 1, false, false, {audio}}}},
+                                   DataFileTrack{.type = "BoolTrack", .keyframes = {{0, 1, true, false, {key(0, 1)}}}},
+                                   DataFileTrack{.type = "StringTrack", .keyframes = {{0, 1, true, false, {text}}}},
+                                   DataFileTrack{.type = "SequenceTrack", .keyframes = {{0, 1, false, false, {key(0, 1)}}}},
+                                   DataFileTrack{.type = "InstanceTrack", .keyframes = {{0, 1, false, false, {key(0, 0)}}}}}};
+    DataFileTrack frames{.type = "SpriteFramesTrack", .name = "frames",
+                         .keyframes = {{0, 2, false, false, {key(0, 0)}}, {2, 2, false, false, {key(0, 1)}}}};
+    DataFileSequence q;
+    q.name = "seqSample";
+    q.loopmode = 1;
+    q.length = 20;
+    q.xorigin = 8;
+    q.yorigin = 8;
+    q.messages = {{19.99999f, 2, false, false, {message}}};
+    q.tracks = {frames, graphic, group};
+    q.eventFunctions = {{3, "scrGameEnd"}, {12, "scrGameEnd"}, {0, ""}};
+    q.moments = {{5, 1, false, false, {moment}}};
+    return q;
+}
+
 std::vector<uint8_t> RichGame()
 {
     DataFileResources resources;
@@ -160,6 +237,8 @@ std::vector<uint8_t> RichGame()
         // Not drawn: nine-slice drawing is not built.
         {.name = "sPanel", .width = 16, .height = 16, .frames = {1},
          .hasNineSlice = true, .nineSlice = {.left = 1, .top = 1, .right = 1, .bottom = 1, .enabled = true}},
+        {.name = "sSequenced", .width = 16, .height = 16, .frames = {1, 1},
+         .sequence = std::make_shared<DataFileSequence>(SampleSequence())},
     };
     resources.backgrounds = {
         {.name = "bgPlain", .entry = 0},
@@ -206,7 +285,9 @@ std::vector<uint8_t> RichGame()
                .records = {{"hp", -1, 0}, {"score", -5, 1}, {"x", -6, -6}, {"i", -7, 0}}})
         .Func({.names = {"abs"}, .codeLocals = {{"dkl_Script_scrGameEnd", {{0, "i"}}}}})
         .Glob({3})
-        .Dken({4});
+        .Dken({4})
+        .Acrv({SampleCurve()})
+        .Seqn({SampleSequence(), DataFileSequence{.emptySlot = true}});
     DataFile_AddResourceChunks(writer, resources, textures);
     DataFile_AddTextureChunks(writer, textures);
     return DataFile_FinishWithResources(writer, textures, resources);
@@ -376,6 +457,45 @@ std::vector<SampleGame> SampleGames_Refused()
         "game speed is not a frame rate");
     add("overlapping-occurrence-chains", OverlappingChains(), "occurrence chain comes back to a word it has patched");
     add("records-shared-by-offsets", SharedRecords(), "chunk TGIN: the chunk reads its data over and over");
+    const auto withSequence = [](void (*change)(DataFileSequence&)) {
+        DataFileSequence q = SampleSequence();
+        change(q);
+        DataFileWriter w;
+        Write(w, Minimal{});
+        w.Seqn({q});
+        return w.Finish();
+    };
+    {
+        std::vector<uint8_t> file = withSequence([](DataFileSequence&) {});
+        PutU32(file, ChunkData(file, "SEQN") + 4, 1000);
+        add("seqn-count-beyond-chunk", std::move(file), "chunk SEQN: count too large for the chunk");
+    }
+    {
+        std::vector<uint8_t> file = withSequence([](DataFileSequence&) {});
+        const size_t record = ReadU32At(file, ChunkData(file, "SEQN") + 8);
+        PutU32(file, record, 0xFFFFFF00u);
+        add("seqn-name-outside-file", std::move(file), "chunk SEQN: string offset past the end of the file");
+    }
+    add("seqn-unknown-track-type",
+        withSequence([](DataFileSequence& q) { q.tracks.push_back(DataFileTrack{.type = "NoSuchTrack"}); }),
+        "chunk SEQN: unknown sequence track type");
+    add("seqn-unknown-owned-resource",
+        withSequence([](DataFileSequence& q) { q.tracks[0].owned = {DataFileOwnedResource{.type = "DKOther"}}; }),
+        "chunk SEQN: unknown sequence track resource type");
+    add("seqn-tracks-nested-65-deep", withSequence([](DataFileSequence& q) {
+            DataFileTrack nested;
+            for (int i = 0; i < 64; ++i) nested = DataFileTrack{.tracks = {nested}};
+            q.tracks = {nested};
+        }),
+        "chunk SEQN: sequence tracks nested more than 64 deep");
+    {
+        DataFileWriter w;
+        Write(w, Minimal{}).Acrv({SampleCurve()});
+        std::vector<uint8_t> file = w.Finish();
+        const size_t record = ReadU32At(file, ChunkData(file, "ACRV") + 8);
+        PutU32(file, record + 8, 0x10000000u); // the channel count
+        add("acrv-count-beyond-chunk", std::move(file), "chunk ACRV: count too large for the chunk");
+    }
     {
         DataFileWriter w;
         Write(w, Minimal{}).Raw("ZZZZ", {1, 2, 3, 4});

@@ -79,6 +79,9 @@ struct Chunk {
         return fixups.back().at;
     }
     void Align() { bytes.resize((bytes.size() + 3) & ~size_t(3), 0); }
+    // Pads to a multiple of 4 from the file's start, the chunk's data
+    // starting phase bytes past one.
+    void AlignFile(size_t phase) { bytes.resize(((phase + bytes.size() + 3) & ~size_t(3)) - phase, 0); }
     uint32_t Text(const std::string& text)
     {
         const uint32_t at = uint32_t(bytes.size());
@@ -104,19 +107,23 @@ inline uint32_t EntryOffset(size_t count, size_t index)
     return uint32_t(4 + 4 * count + kPaddedEntry * index);
 }
 
+// Where the data of the first chunk tagged tag starts in file, 0 when none.
+inline size_t ChunkDataStart(const std::vector<uint8_t>& file, const char* tag)
+{
+    for (size_t at = 8; at + 8 <= file.size();) {
+        uint32_t length = 0;
+        std::memcpy(&length, file.data() + at + 4, 4);
+        if (std::memcmp(file.data() + at, tag, 4) == 0) return at + 8;
+        at += 8 + length;
+    }
+    return 0;
+}
+
 // Adds to each chunk's fixup fields the file offset of its base chunk, once
 // the writer has laid out the file (a base chunk that is missing adds 0).
 inline void PatchChunks(std::vector<uint8_t>& file, const std::vector<Chunk>& chunks)
 {
-    auto startOf = [&file](const char* tag) -> size_t {
-        for (size_t at = 8; at + 8 <= file.size();) {
-            uint32_t length = 0;
-            std::memcpy(&length, file.data() + at + 4, 4);
-            if (std::memcmp(file.data() + at, tag, 4) == 0) return at + 8;
-            at += 8 + length;
-        }
-        return 0;
-    };
+    auto startOf = [&file](const char* tag) { return ChunkDataStart(file, tag); };
     for (const Chunk& chunk : chunks) {
         const size_t start = startOf(chunk.tag);
         for (const Chunk::Fixup& fixup : chunk.fixups) {

@@ -30,6 +30,7 @@
 #include "tools/datafile/resource_chunks.h"
 #include "tests/engine/graphics/resource_chunk_loader.h"
 #include "engine/sequence/sprite_sequence.h"
+#include "tests/engine/sequence/sequence_test_support.h"
 
 namespace {
 
@@ -82,8 +83,7 @@ TEST(SpriteDrawFrames, RefusalsDrawNothing)
     CSprite sprite{.width = 1, .height = 1, .frameCount = 1};
     sprite.frameEntries = {&entry};
     // Frames from an embedded sequence: a negative frame is refused.
-    const CSpriteSequence sequence;
-    sprite.sequence = &sequence;
+    sprite.sequence = sequence_test::MakeSpriteSequence({{0, 1}}, 30, 0, 0, 1);
     g_SurfaceState.viewCulling = false;
     EXPECT_FALSE(sprite.DrawSimple(-1, 0, 0));
     EXPECT_FALSE(sprite.DrawStretched(-1, 0, 0, 4, 4, 0xFFFFFF, 1));

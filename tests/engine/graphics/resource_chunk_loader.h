@@ -15,6 +15,7 @@
 #include "engine/graphics/texture_chunks.h"
 #include "engine/data/chunk_reader.h"
 #include "engine/assets/sprite_table.h"
+#include "tools/datafile/texture_chunks.h"
 
 // A 2 x 2 "RAW " page of opaque white.
 inline std::vector<uint8_t> RawWhitePage2x2()
@@ -28,13 +29,7 @@ inline std::vector<uint8_t> RawWhitePage2x2()
 // Where the first chunk tagged tag starts (past its header), 0 when none.
 inline size_t ChunkStart(const std::vector<uint8_t>& file, const char* tag)
 {
-    for (size_t at = 8; at + 8 <= file.size();) {
-        uint32_t length = 0;
-        std::memcpy(&length, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, tag, 4) == 0) return at + 8;
-        at += 8 + length;
-    }
-    return 0;
+    return datafile_textures::ChunkDataStart(file, tag);
 }
 
 // A chunk tag and the reader that handles it.

@@ -19,6 +19,7 @@
 #include "engine/assets/sprite_table.h"
 #include "engine/sequence/sprite_sequence.h"
 #include "engine/assets/path.h"
+#include "tests/engine/sequence/sequence_test_support.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ constexpr int32_t kLinePath = 7;
 constexpr int32_t kAnimationEndRow = 1;
 constexpr int32_t kEndOfPathRow = 2;
 
-// Four keys of two time units: frame k from 2k to 2k + 2.
-const SpriteFrameKey kKeys[] = {{0, 2}, {2, 2}, {4, 2}, {6, 2}};
 
 struct MessageCall {
     float previous;
@@ -58,7 +57,7 @@ public:
         m_room.width = m_room.height = 200;
         // The queue is sequence playback's, not built yet: the test stands in.
         g_SequenceTestDouble = SequenceManager_TestDouble{};
-        g_SequenceTestDouble.queueSpriteMessages = [](CInstance*, const CSpriteSequence*, double, float,
+        g_SequenceTestDouble.queueSpriteMessages = [](CInstance*, const CSequence*, double, float,
                                                       float previous, float head) {
             Messages().push_back({previous, head});
         };
@@ -71,14 +70,8 @@ public:
         m_four.frameCount = 4;
         Sprite_Set(kFourFrames, &m_four);
         m_sequenced = m_four;
-        m_sequenced.frameKeys = kKeys;
-        m_sequenced.frameKeyCount = 4;
-        m_sequence.length = 8;
-        m_sequence.playbackMode = 1;
-        m_sequence.playbackSpeed = 2;
-        m_sequence.playbackSpeedType = 1;
-        m_sequence.framesTrack = true;
-        m_sequenced.sequence = &m_sequence;
+        // Four keys of two time units: frame k from 2k to 2k + 2; looping.
+        m_sequenced.sequence = sequence_test::MakeSpriteSequence({{0, 2}, {2, 2}, {4, 2}, {6, 2}}, 2, 1, 1, 8);
         Sprite_Set(kSequenceSprite, &m_sequenced);
         Path_TestPut(kLinePath, {{0, 0, 100}, {100, 0, 100}});
 
@@ -132,7 +125,6 @@ public:
 
     CSprite m_four;
     CSprite m_sequenced;
-    CSpriteSequence m_sequence;
 
 private:
     bool m_version2 = false;
@@ -188,8 +180,8 @@ TEST_F(MotionTest, SequenceSpritesMoveTheHeadAndTakeTheFrameFromTheTrack)
     };
     // Both advance the head by 2 (one key) per step.
     for (const Case& c : {Case{"frames per game frame", 1, 2}, Case{"frames per second", 0, 120}}) {
-        m_sequence.playbackSpeedType = c.speedType;
-        m_sequence.playbackSpeed = c.speed;
+        m_sequenced.sequence->playbackSpeedType = c.speedType;
+        m_sequenced.sequence->playbackSpeed = c.speed;
         CInstance* i = Animated(kSequenceSprite, 0, 1);
         i->sequencePosition = 0;
         Log().clear();
@@ -270,7 +262,7 @@ TEST_F(MotionTest, PlaybackModesAtTheSequenceEnds)
         {"one-shot inside", 0, 1, 5, 5, 2, 1, 0},
     };
     for (const Case& c : cases) {
-        m_sequence.playbackMode = c.mode;
+        m_sequenced.sequence->loopmode = c.mode;
         CInstance* i = Animated(kSequenceSprite, 0, c.imageSpeed);
         Log().clear();
         Instance_SetSequenceSpriteFrame(i, c.head, false);

@@ -24,6 +24,7 @@
 #include "engine/world/event_dispatch.h"
 #include "engine/physics/physics_world.h"
 #include "engine/world/room.h"
+#include "tests/engine/sequence/sequence_test_support.h"
 
 namespace {
 
@@ -355,11 +356,9 @@ TEST_F(InstanceTest, SpriteChangeResetsAnImageIndexPastTheLastFrame)
 
 TEST_F(InstanceTest, SetFramePlacesTheSequenceInTheWrappedKey)
 {
-    static const SpriteFrameKey keys[] = {{0, 2}, {2, 3}, {5, 1}};
     CSprite sprite;
     sprite.frameCount = 3;
-    sprite.frameKeys = keys;
-    sprite.frameKeyCount = 3;
+    sprite.sequence = sequence_test::MakeSpriteSequence({{0, 2}, {2, 3}, {5, 1}}, 30, 0, 0, 6);
     AddSprite(0, sprite);
     AddObject(0, CObjectDef{});
     CInstance* i = New(0, 0, 0);

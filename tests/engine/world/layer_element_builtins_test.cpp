@@ -17,6 +17,7 @@
 #include "tests/engine/world/builtin_runner.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/sequence/sprite_sequence.h"
+#include "tests/engine/sequence/sequence_test_support.h"
 
 namespace {
 
@@ -217,15 +218,9 @@ TEST_F(LayerElementBuiltinsTest, ExistsGetIdAndDestroy)
 
 TEST_F(LayerElementBuiltinsTest, SpriteFramesWrapThroughTheSequence)
 {
-    static const SpriteFrameKey keys[4] = {{0, 2}, {2, 2}, {4, 4}, {8, 2}};
-    CSpriteSequence sequence;
-    sequence.framesTrack = true;
-    sequence.length = 10;
     CSprite sprite;
     sprite.frameCount = 4;
-    sprite.frameKeys = keys;
-    sprite.frameKeyCount = 4;
-    sprite.sequence = &sequence;
+    sprite.sequence = sequence_test::MakeSpriteSequence({{0, 2}, {2, 2}, {4, 4}, {8, 2}}, 30, 0, 0, 10);
     Sprite_Set(kSequenceSprite, &sprite);
     const double sp = Real("layer_sprite_create", {R(layer->id), R(0), R(0), R(kSequenceSprite)});
     struct Case {

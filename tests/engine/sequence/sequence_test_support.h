@@ -1,0 +1,110 @@
+// Test support for sequence objects: a scope that switches the collector's
+// ownership regime off (owners then delete what they own), sequences held
+// by shared pointers (rooted meanwhile) that delete their whole tree under
+// that regime, a
+// sprite sequence with one frames track, and keyframe maps of one key each.
+// Main thread only.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+#include "engine/object/gc.h"
+#include "engine/object/gc_collector.h"
+#include "engine/sequence/sequence.h"
+
+namespace sequence_test {
+
+// While it lives, owners delete their children (the collector is off).
+class CollectorOffScope {
+public:
+    CollectorOffScope() : m_saved(GC_GetState().enabled) { GC_GetState().enabled = false; }
+    ~CollectorOffScope() { GC_GetState().enabled = m_saved; }
+    CollectorOffScope(const CollectorOffScope&) = delete;
+    CollectorOffScope& operator=(const CollectorOffScope&) = delete;
+
+private:
+    bool m_saved;
+};
+
+// Deletes an object and everything it owns.
+template <typename T>
+void DeleteTree(T* object)
+{
+    CollectorOffScope off;
+    delete object;
+}
+
+// Held as a registered root, so that a collection in a step never frees it
+// (tests run without the root container); the last holder deletes the tree.
+template <typename T>
+std::shared_ptr<T> Owned(T* object)
+{
+    GC_RegisterRoot(object);
+    return std::shared_ptr<T>(object, [](T* held) {
+        GC_UnregisterRoot(held);
+        DeleteTree(held);
+    });
+}
+
+// A channel map holding key on its channel.
+inline std::unique_ptr<Keyframe::ChannelMap> OneKey(CTrackKeyBase* key)
+{
+    std::unique_ptr<Keyframe::ChannelMap> map = Keyframe_NewChannelMap();
+    map->Insert(key->channel, key);
+    return map;
+}
+
+// A sequence whose only track is a sprite-frames track with keyframe k at
+// keys[k] = {start, length} showing frame k.
+inline std::shared_ptr<CSequence> MakeSpriteSequence(std::initializer_list<std::pair<float, float>> keys, float speed,
+                                                     int32_t speedType, int32_t loopmode, float length)
+{
+    auto* sequence = new CSequence();
+    sequence->playbackSpeed = speed;
+    sequence->playbackSpeedType = speedType;
+    sequence->loopmode = loopmode;
+    sequence->length = length;
+    auto* track = new CSequenceSpriteFramesTrack();
+    int32_t frame = 0;
+    for (const auto& [start, span] : keys) {
+        auto* key = new CSpriteFramesTrackKey();
+        key->channel = 0;
+        key->imageIndex = frame++;
+        std::unique_ptr<Keyframe::ChannelMap> map = OneKey(key);
+        track->keyframes->AddKeyframe(start, span, false, false, map);
+    }
+    sequence->AddTrackAtHead(track);
+    return Owned(sequence);
+}
+
+} // namespace sequence_test
+
+namespace sequence_test {
+
+struct RealChannelValue {
+    int32_t channel;
+    float value;
+    int32_t curveIndex = -1;
+};
+
+// Adds a keyframe of real keys (one per channel value) to store; false when
+// the store refused it (its keys are then dropped).
+inline bool AddRealKeyframe(IKeyframeStore* store, float frame, float length, bool stretch,
+                            std::initializer_list<RealChannelValue> values)
+{
+    std::unique_ptr<Keyframe::ChannelMap> map = Keyframe_NewChannelMap();
+    for (const RealChannelValue& v : values) {
+        auto* key = new CRealTrackKey();
+        key->channel = v.channel;
+        key->value = v.value;
+        key->curveIndex = v.curveIndex;
+        map->Insert(v.channel, key);
+    }
+    if (store->AddKeyframe(frame, length, stretch, false, map)) return true;
+    Keyframe_DropChannelMap(std::move(map));
+    return false;
+}
+
+} // namespace sequence_test
