@@ -278,6 +278,7 @@ std::vector<uint8_t> RichGame()
         .Path({{.name = "pSweep", .kind = 1, .closed = false, .points = {{0, 0}, {100, 0}, {100, 100, 50}}},
                {.emptySlot = true},
                {.name = "pLoop", .precision = 8, .points = {{0, 0}, {10, 10}}}})
+        .Shdr({}) // the game draws with the built-in shaders only
         .Code(CodeNames(kSampleCodeCount))
         .Vari({.globalCount = 2,
                .instanceCount = 2,
