@@ -20,3 +20,9 @@ const TPageEntry* TextureId_Entry(intptr_t id);
 int32_t TextureId_Slot(intptr_t id);
 // The texture record of that slot; null for none.
 CTexture* TextureId_Texture(intptr_t id);
+
+// The entry's rectangle on its page: left, top, right, bottom in texture
+// coordinates of the page's texture record, then the trim offset (target x,
+// y) and the trimmed share of the frame (source / bounding size). Without an
+// entry or a valid page: [0, 0, 1, 1, 0, 0, 1, 1].
+void TextureId_EntryUVs(const TPageEntry* entry, double out[8]);
