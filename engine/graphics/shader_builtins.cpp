@@ -171,26 +171,27 @@ void F_shader_set_uniform_i(RValue*, CInstance*, CInstance*, int32_t argc, RValu
     Shader_SetUniformI4(QXGI32(args, 0), count, v[0], v[1], v[2], v[3]);
 }
 
-void F_shader_set_uniform_f_array(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+// Every element of the array argument, as floats or 32-bit integers.
+template <class T, T (*Read)(const RValue*, int32_t), bool (*Set)(int, int, const T*)>
+void SetUniformArray(const RValue* args)
 {
     RefDynamicArrayOfRValue* array = ArrayArgument(args, 1);
     if (!array) return;
     PrepareUniformWrite();
     const int32_t n = Array_GetLength(array);
-    std::vector<float> values(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) values[size_t(i)] = QXGF(array->items, i);
-    Shader_SetUniformF(QXGI32(args, 0), n, values.data());
+    std::vector<T> values(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) values[size_t(i)] = Read(array->items, i);
+    Set(QXGI32(args, 0), n, values.data());
+}
+
+void F_shader_set_uniform_f_array(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetUniformArray<float, QXGF, Shader_SetUniformF>(args);
 }
 
 void F_shader_set_uniform_i_array(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RefDynamicArrayOfRValue* array = ArrayArgument(args, 1);
-    if (!array) return;
-    PrepareUniformWrite();
-    const int32_t n = Array_GetLength(array);
-    std::vector<int32_t> values(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) values[size_t(i)] = QXGI32(array->items, i);
-    Shader_SetUniformI(QXGI32(args, 0), n, values.data());
+    SetUniformArray<int32_t, QXGI32, Shader_SetUniformI>(args);
 }
 
 void F_shader_set_uniform_matrix(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
