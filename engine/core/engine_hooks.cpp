@@ -43,6 +43,13 @@ void VisitKernel(const KernelHooks& h, F f)
 static_assert(CountsEveryHook<KernelHooks, 18>(), "VisitKernel must name every kernel hook");
 
 template <typename F>
+void VisitInput(const InputHooks& h, F f)
+{
+    f(h.windowToGui);
+}
+static_assert(CountsEveryHook<InputHooks, 1>(), "VisitInput must name every input hook");
+
+template <typename F>
 void VisitGraphics(const GraphicsHooks& h, F f)
 {
     f(h.debugMessage);
@@ -70,6 +77,7 @@ template <typename F>
 void VisitAll(const EngineHooks& hooks, F f)
 {
     VisitKernel(hooks.kernel, f);
+    VisitInput(hooks.input, f);
     VisitGraphics(hooks.graphics, f);
     VisitSequence(hooks.sequence, f);
     VisitRuntime(hooks.runtime, f);

@@ -107,6 +107,14 @@ struct KernelHooks {
     Hook<void(RValue* result, int32_t argc, RValue* args)> jsonStringify{"jsonStringify", "engine/ds JSON"};
 };
 
+// Calls from the input layer (engine/input) up.
+struct InputHooks {
+    // A window client point in GUI coordinates (the window-to-GUI transform
+    // of the GUI view, truncated); the virtual buttons' touch test.
+    Hook<void(int32_t windowX, int32_t windowY, int32_t* guiX, int32_t* guiY)> windowToGui{
+        "windowToGui", "engine/graphics GUI view"};
+};
+
 // Calls from the graphics layer (engine/graphics) up.
 struct GraphicsHooks {
     // Debug_QueueMessage (engine/debug/debugger.h) for a connected debugger;
@@ -136,6 +144,7 @@ struct RuntimeHooks {
 
 struct EngineHooks {
     KernelHooks kernel;
+    InputHooks input;
     GraphicsHooks graphics;
     SequenceHooks sequence;
     RuntimeHooks runtime;

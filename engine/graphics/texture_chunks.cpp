@@ -1,5 +1,7 @@
 #include "engine/graphics/texture_chunks.h"
 
+#include "engine/graphics/texture_decode_ahead.h"
+
 #include "engine/core/console.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/texture.h"
@@ -100,6 +102,13 @@ void TexturePages_LoadChunk(ChunkReader& chunk)
     if (chunk.Failed()) return;
     for (uint8_t* entry : g_entries) TPageEntry_RemapPage(entry, g_pageSlots);
     TextureGroup_RemapPages(g_pageSlots);
+    // With a device the pages will be uploaded on first use: decode them
+    // meanwhile.
+    if (Texture_GetDevice() != nullptr) {
+        std::vector<CTexture*> pages;
+        for (int32_t slot : g_pageSlots) pages.push_back(Texture_GetRecord(slot));
+        TextureDecode_Start(pages);
+    }
 }
 
 void EmbeddedImage_LoadChunk(ChunkReader& chunk)
@@ -122,6 +131,7 @@ void EmbeddedImage_LoadChunk(ChunkReader& chunk)
 
 void TextureChunks_Reset()
 {
+    TextureDecode_Reset();
     g_entries.clear();
     g_pageSlots.clear();
     TextureGroup_Clear();

@@ -32,7 +32,9 @@
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/graphics_variables.h"
+#include "engine/graphics/gui_view.h"
 #include "engine/graphics/shader_builtins.h"
+#include "engine/graphics/view_mapping.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/input/input_latch.h"
 #include "engine/input/input_variables.h"
@@ -45,6 +47,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/game_options.h"
 #include "engine/run/game_window.h"
+#include "engine/run/interaction_builtins.h"
 #include "engine/run/run_variables.h"
 #include "engine/run/start.h"
 #include "engine/runtime/room_change.h"
@@ -139,14 +142,16 @@ void InstallGraphics()
 
 // The game group (instances, motion, collision, rooms), the value built-ins
 // (type tests, arrays, random, numbers, texts, vectors, weak references),
-// the script built-ins of the resource group, the miscellaneous group and
-// the runtime hooks of compiled code after it, and the layer, element,
-// tilemap and tile built-ins.
+// the script built-ins of the resource group, the interaction group
+// (keyboard, mouse, dialogs, splash), the miscellaneous group and the
+// runtime hooks of compiled code after it, and the layer, element, tilemap
+// and tile built-ins.
 void InstallBuiltinGroups()
 {
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Game, Function_Game_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Math, Function_Math_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Resource, InitResourceFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Interaction, Function_Interaction_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, Function_Misc_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, JS_InitRuntimeFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Layer_RegisterFunctions);
@@ -235,11 +240,13 @@ void EngineModules_InstallKernelHooks()
     GC_AddExtraRoots(Instance_QueueRoots);
 }
 
-// Graphics: the surfaces' debugger messages. Runtime: the debugger link's
-// waiting, pause and messages.
+// Input: the GUI view's window-to-GUI transform. Graphics: the surfaces'
+// debugger messages. Runtime: the debugger link's waiting, pause and
+// messages.
 void EngineModules_InstallEngineHooks()
 {
     EngineModules_InstallKernelHooks();
+    g_EngineHooks.input.windowToGui = GuiView_WindowToGui;
     g_EngineHooks.graphics.debugMessage = QueueDebugMessage;
     RuntimeHooks& runtime = g_EngineHooks.runtime;
     runtime.debuggerWaiting = Debugger_IsWaiting;
@@ -270,6 +277,7 @@ void EngineModules_AttachBuiltinVariables()
     HeaderVariables_Attach();
     InputVariables_Attach();
     GraphicsVariables_Attach();
+    ViewMapping_AttachVariables();
     InstanceVariables_Attach();
     RoomVariables_Attach();
     SceneVariables_Attach();

@@ -305,7 +305,7 @@ void Run_EndRoom(bool gameEnding)
     g_RoomPending = saved;
 
     ParticleSystem_RoomEnd();
-    VirtualButtons_RoomReset();
+    IO_ResetVirtualButtons();
     Run_ProcessRoomActivations();
 
     // Instances freed by the events above are gone from the lists already.

@@ -21,6 +21,7 @@
 #include "engine/object/object_base.h"
 #include "engine/run/start.h"
 #include "engine/world/instance.h"
+#include "tests/engine/run/compiled_call.h"
 #include "tests/engine/run/engine_hooks_snapshot.h"
 #include "tests/gl_leak_check.h"
 #include "tools/datafile/datafile_writer.h"
@@ -67,15 +68,6 @@ RValue Real(double value)
     v.val = value;
     v.kind = VALUE_REAL;
     return v;
-}
-
-RValue Call(QXObjectBase* self, const FunctionRecord& function, std::vector<RValue> args)
-{
-    std::vector<RValue*> pointers;
-    for (RValue& arg : args) pointers.push_back(&arg);
-    RValue result;
-    CallBuiltin(self, self, &result, int(args.size()), function.index, pointers.data());
-    return result;
 }
 
 enum Row : int32_t { kMoverCreate, kMoverUser3, kMoverStep, kAdd, kPoint, kOtherCreate, kRowCount };

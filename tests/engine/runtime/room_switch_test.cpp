@@ -11,6 +11,7 @@
 
 #include "engine/core/global_scope.h"
 #include "engine/data/code_binding.h"
+#include "engine/input/virtual_buttons.h"
 #include "engine/runtime/room_change.h"
 #include "tests/engine/world/room_test_support.h"
 
@@ -192,6 +193,21 @@ TEST_F(RoomSwitchTest, PersistentInstanceSurvivesSwitchesWithoutRunningCreateAga
     EXPECT_EQ(std::count(ids.begin(), ids.end(), I2), 1);
     for (const Ran& r : Log()) EXPECT_FALSE(r.row == kCreate && r.self == I1) << r;
     EXPECT_NE(std::find(Log().begin(), Log().end(), Event(kCreate, I2, EVENT_CREATE)), Log().end());
+}
+
+TEST_F(RoomSwitchTest, RoomEndFreesEveryVirtualButton)
+{
+    LoadTwoRooms();
+    Run_StartGame();
+    IO_CreateVirtualButtons();
+    VirtualButton* button = IO_FindFreeVirtualButton();
+    ASSERT_NE(button, nullptr);
+    button->flags = VIRTUAL_BUTTON_IN_USE | VIRTUAL_BUTTON_VISIBLE;
+    IO_GetVirtualButton(90)->flags = VIRTUAL_BUTTON_IN_USE;
+    SwitchRoom(1);
+    EXPECT_EQ(button->flags, 0);
+    EXPECT_EQ(IO_GetVirtualButton(90)->flags, 0);
+    IO_FreeVirtualButtons();
 }
 
 TEST_F(RoomSwitchTest, PersistentRoomResumesWithoutCreateOrRoomCode)

@@ -218,3 +218,22 @@ TEST_F(GpuDrawTest, CullingFollowsOnScreenWinding)
 }
 
 }  // namespace
+
+// A texture copied into the window keeps its top row on top, and a part of
+// it lands where asked, with the rest of the window untouched.
+TEST_F(GpuDrawTest, TextureCopiedIntoTheBackBufferKeepsItsTopRowOnTop)
+{
+    GpuTarget source = MakeTarget(8, 8);
+    Bind(source);
+    Draw(Quad(-1.0f, 0.0f, 1.0f, 1.0f, 0.5f, kRed));
+    GpuTarget window = MakeBackBuffer(8, 8);
+    Bind(window);
+    Draw(FullQuad(kGreen));
+    m_context->CopySubresourceRegion(window.texture, 0, 0, 0, 0, source.texture, 0, nullptr);
+    EXPECT_EQ(Picture(Read(window.texture), 8), Picture(Expected(8, 8, 0, 0, 8, 4, kRed, kBlack), 8));
+
+    Draw(FullQuad(kGreen));
+    const GpuBox topLeft{0, 0, 0, 4, 4, 1};
+    m_context->CopySubresourceRegion(window.texture, 0, 2, 3, 0, source.texture, 0, &topLeft);
+    EXPECT_EQ(Picture(Read(window.texture), 8), Picture(Expected(8, 8, 2, 3, 6, 7, kRed, kGreen), 8));
+}
