@@ -53,8 +53,10 @@ template <typename F>
 void VisitGraphics(const GraphicsHooks& h, F f)
 {
     f(h.debugMessage);
+    f(h.drawSpriteGlyph);
+    f(h.drawSpriteGlyphGeneral);
 }
-static_assert(CountsEveryHook<GraphicsHooks, 1>(), "VisitGraphics must name every graphics hook");
+static_assert(CountsEveryHook<GraphicsHooks, 3>(), "VisitGraphics must name every graphics hook");
 
 template <typename F>
 void VisitSequence(const SequenceHooks& h, F f)

@@ -121,6 +121,15 @@ struct GraphicsHooks {
     // the root's routine honours the header's no-debug byte. The surface
     // built-ins call it for new-format data only.
     Hook<void(int32_t type, const char* text)> debugMessage{"debugMessage", "engine/debug debugger"};
+    // A sprite font's glyph: CSprite::Draw of the frame (angle in degrees),
+    // and CSprite::DrawGeneral of the whole frame with corner colours TL,
+    // TR, BR, BL. Nothing for a sprite that no longer exists.
+    Hook<void(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
+              uint32_t colour, float alpha)>
+        drawSpriteGlyph{"drawSpriteGlyph", "engine/assets sprites"};
+    Hook<void(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t c1,
+              uint32_t c2, uint32_t c3, uint32_t c4, float alpha)>
+        drawSpriteGlyphGeneral{"drawSpriteGlyphGeneral", "engine/assets sprites"};
 };
 
 // Calls from the sequence data layer (engine/sequence) up: the effects of

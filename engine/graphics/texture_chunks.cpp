@@ -37,17 +37,24 @@ std::vector<int32_t> ReadList(ChunkReader& chunk, uint32_t fileOffset)
     return values;
 }
 
+void ForgetEntries()
+{
+    for (uint8_t* entry : g_entries) TPageEntry_Unregister(reinterpret_cast<TPageEntry*>(entry));
+    g_entries.clear();
+}
+
 } // namespace
 
 void TexturePageEntries_LoadChunk(ChunkReader& chunk)
 {
-    g_entries.clear();
+    ForgetEntries();
     const uint32_t count = chunk.ReadU32();
     if (!chunk.CheckCount(count, 4)) return;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* entry = EntryAt(chunk, chunk.ReadU32());
         if (entry == nullptr) return;
         g_entries.push_back(entry);
+        TPageEntry_Register(reinterpret_cast<TPageEntry*>(entry));
     }
 }
 
@@ -132,7 +139,7 @@ void EmbeddedImage_LoadChunk(ChunkReader& chunk)
 void TextureChunks_Reset()
 {
     TextureDecode_Reset();
-    g_entries.clear();
+    ForgetEntries();
     g_pageSlots.clear();
     TextureGroup_Clear();
     EmbeddedImage_Clear();

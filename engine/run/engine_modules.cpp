@@ -4,6 +4,7 @@
 
 #include "engine/assets/background.h"
 #include "engine/assets/path.h"
+#include "engine/assets/sprite_font.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/audio/audio_builtins.h"
 #include "engine/audio/audio_group.h"
@@ -28,6 +29,7 @@
 #include "engine/files/zip_extract.h"
 #include "engine/graphics/application_surface_builtins.h"
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/font.h"
 #include "engine/graphics/graphics3d_builtins.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
@@ -55,6 +57,7 @@
 #include "engine/scene/camera_follow.h"
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/scene/scene_variables.h"
+#include "engine/scene/sprite_builtins.h"
 #include "engine/sequence/sequence_loader.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/engine_room_variables.h"
@@ -112,7 +115,7 @@ void InstallCollector()
 
 void InstallCameras()
 {
-    InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Graphics_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Graphics_RegisterGroup);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Camera_RegisterFunctions);
 }
 
@@ -123,12 +126,14 @@ void QueueDebugMessage(int32_t type, const char* text)
     if (!g_GameHeader.noDebug) Debug_QueueMessage(type, text);
 }
 
-// The resources drawing reads (texture pages, sprites and their sequences,
-// curves, backgrounds), the application-surface built-ins, and the draw
-// pipeline of graphics start-up.
+// The resources drawing reads (texture pages, fonts, sprites and their
+// sequences, curves, backgrounds), the application-surface built-ins, and the
+// draw pipeline of graphics start-up.
 void InstallGraphics()
 {
     TextureChunks_Register();
+    Chunk_RegisterStage(ChunkStage::Reset, Font_Init);
+    Chunk_RegisterHandler("FONT", ChunkPass::Process, Font_LoadChunk);
     Sprite_Install();
     Sequence_Install();
     Background_Register();
@@ -176,6 +181,11 @@ void InstallAudio()
 }
 
 } // namespace
+
+void Graphics_RegisterGroup()
+{
+    Graphics_RegisterFunctions({.path = Path_DrawBuiltinRows(), .sprites = SpriteBuiltins_Rows()});
+}
 
 void File_RegisterFunctions()
 {
@@ -241,13 +251,15 @@ void EngineModules_InstallKernelHooks()
 }
 
 // Input: the GUI view's window-to-GUI transform. Graphics: the surfaces'
-// debugger messages. Runtime: the debugger link's waiting, pause and
-// messages.
+// debugger messages and the sprite fonts' glyphs. Runtime: the debugger
+// link's waiting, pause and messages.
 void EngineModules_InstallEngineHooks()
 {
     EngineModules_InstallKernelHooks();
     g_EngineHooks.input.windowToGui = GuiView_WindowToGui;
     g_EngineHooks.graphics.debugMessage = QueueDebugMessage;
+    g_EngineHooks.graphics.drawSpriteGlyph = SpriteFont_DrawGlyph;
+    g_EngineHooks.graphics.drawSpriteGlyphGeneral = SpriteFont_DrawGlyphGeneral;
     RuntimeHooks& runtime = g_EngineHooks.runtime;
     runtime.debuggerWaiting = Debugger_IsWaiting;
     runtime.debuggerPaused = Debugger_IsPaused;

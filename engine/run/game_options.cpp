@@ -171,7 +171,10 @@ bool Option_LoadChunk(ChunkReader& chunk)
     if (drawColour) values.drawColour = *drawColour;
     g_OptionChunkValues = values;
     Draw_SetWindowColour(g_GameOptions.windowColour);
-    if (drawColour) DrawState_SetColour(int32_t(*drawColour));
+    if (drawColour) {
+        DrawState_SetColour(int32_t(*drawColour));
+        g_DrawState.defaultColour = *drawColour;
+    }
     if (sleepMargin) Timing_SetSleepMargin(*sleepMargin);
     return true;
 }

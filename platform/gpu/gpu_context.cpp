@@ -52,6 +52,9 @@ constexpr GLenum kComparisons[] = {0,          GL_NEVER,    GL_LESS,   GL_EQUAL,
 constexpr GLenum kStencilOps[] = {0,       GL_KEEP,   GL_ZERO,      GL_REPLACE,  GL_INCR,
                                   GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 
+// GL_POINTS is 0, the value of GL_NONE: an unknown topology answers this instead.
+constexpr GLenum kNoTopology = 0xFFFFFFFFu;
+
 GLenum Topology(GpuPrimitiveTopology topology)
 {
     switch (topology) {
@@ -60,7 +63,7 @@ GLenum Topology(GpuPrimitiveTopology topology)
     case GPU_PRIMITIVE_TOPOLOGY_LINESTRIP: return GL_LINE_STRIP;
     case GPU_PRIMITIVE_TOPOLOGY_TRIANGLELIST: return GL_TRIANGLES;
     case GPU_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    default: return GL_NONE;
+    default: return kNoTopology;
     }
 }
 
@@ -488,7 +491,7 @@ bool GpuContext::ApplyVertices(uint32_t* firstVertex)
 void GpuContext::Draw(uint32_t vertexCount, uint32_t startVertex)
 {
     const GLenum mode = Topology(m_topology);
-    if (vertexCount == 0 || mode == GL_NONE || !m_hasTarget || m_vertexShader == nullptr ||
+    if (vertexCount == 0 || mode == kNoTopology || !m_hasTarget || m_vertexShader == nullptr ||
         m_pixelShader == nullptr)
         return;
     GpuGlState& state = *m_device->m_state;

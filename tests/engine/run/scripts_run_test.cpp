@@ -3,7 +3,7 @@
 // mover's Create runs a script by id with two arguments, makes a struct with
 // `new` of a constructor script, starts an absolute closed path and raises
 // user event 3; its Step records where the path has taken it and ends the
-// game with exit code 3 after the last step. An unread FONT chunk is
+// game with exit code 3 after the last step. An unread TAGS chunk is
 // reported once.
 #include <gtest/gtest.h>
 
@@ -185,7 +185,7 @@ protected:
             .Optn({})
             .Path({path})
             .Scpt({{.name = "add", .codeIndex = kAdd}, {.name = "Point", .codeIndex = kPoint, .constructor = true}})
-            .Raw("FONT", {0, 0, 0, 0})
+            .Raw("TAGS", {0, 0, 0, 0})
             .Objt({mover, other})
             .Room({room})
             .Code(names)
@@ -235,8 +235,8 @@ TEST_F(ScriptsRunTest, CreateRunsScriptsBuildsAStructAndFollowsThePathUntilGameE
     }
 
     size_t fontLines = 0;
-    for (size_t at = out.find("Chunk FONT has no reader yet, skipped\n"); at != std::string::npos;
-         at = out.find("Chunk FONT has no reader yet, skipped\n", at + 1)) {
+    for (size_t at = out.find("Chunk TAGS has no reader yet, skipped\n"); at != std::string::npos;
+         at = out.find("Chunk TAGS has no reader yet, skipped\n", at + 1)) {
         ++fontLines;
     }
     EXPECT_EQ(fontLines, 1u);

@@ -11,6 +11,8 @@
 
 #include "engine/core/global_scope.h"
 #include "engine/data/code_binding.h"
+#include "engine/graphics/draw_state.h"
+#include "engine/graphics/text.h"
 #include "engine/input/virtual_buttons.h"
 #include "engine/runtime/room_change.h"
 #include "tests/engine/world/room_test_support.h"
@@ -135,7 +137,11 @@ TEST_F(RoomSwitchTest, RestartRunsRoomEndCleanUpGameEndAndStartsAgainKeepingGlob
     ASSERT_EQ(g_RoomPending, ROOM_PENDING_RESTART);
     // What the frame loop does with -200.
     Log().clear();
+    Text_SetHAlign(HALIGN_RIGHT);
+    DrawState_SetAlpha(0.5f);
     Run_EndGame();
+    EXPECT_EQ(Text_GetHAlign(), HALIGN_LEFT) << "the game's end resets the text state";
+    EXPECT_EQ(g_DrawState.alpha, 255u);
     Run_StartGame();
 
     const std::vector<Ran> expected = {
