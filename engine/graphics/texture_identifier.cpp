@@ -11,8 +11,9 @@ bool TextureId_IsSlot(intptr_t id)
 
 const TPageEntry* TextureId_Entry(intptr_t id)
 {
-    (void)id;
-    return nullptr;
+    if (TextureId_IsSlot(id)) return nullptr;
+    const TPageEntry* entry = reinterpret_cast<const TPageEntry*>(id);
+    return TPageEntry_IsLive(entry) ? entry : nullptr;
 }
 
 int32_t TextureId_Slot(intptr_t id)

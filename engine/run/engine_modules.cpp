@@ -58,6 +58,7 @@
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/scene/scene_variables.h"
 #include "engine/scene/sprite_builtins.h"
+#include "engine/scene/texture_coord_builtins.h"
 #include "engine/sequence/sequence_loader.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/engine_room_variables.h"
@@ -163,6 +164,7 @@ void InstallBuiltinGroups()
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerElement_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerDraw_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Tilemap_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, TilesetTexture_RegisterFunctions);
 }
 
 // AGRP is read only while the options' audio flag is set (OPTN comes first
@@ -184,7 +186,8 @@ void InstallAudio()
 
 void Graphics_RegisterGroup()
 {
-    Graphics_RegisterFunctions({.path = Path_DrawBuiltinRows(), .sprites = SpriteBuiltins_Rows()});
+    Graphics_RegisterFunctions(
+        {.path = Path_DrawBuiltinRows(), .sprites = SpriteBuiltins_Rows(), .textureCoords = TextureCoord_GraphicsRows()});
 }
 
 void File_RegisterFunctions()

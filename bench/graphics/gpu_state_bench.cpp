@@ -1,0 +1,85 @@
+// A frame of 1,000 sprite quads where a script switches gpu_set_blendmode
+// between 1 (additive) and 0 (normal) before every draw, against the same
+// frame drawn in one mode. Every switch changes the requested blend state,
+// so the batch flushes at each draw; the figures are ms per frame and the
+// draw calls a frame costs. On the GPU rig (SDL's offscreen driver, Mesa's
+// software rasterizer when no other is set).
+#include "bench/graphics/gpu_bench_rig.h"
+#include "engine/core/function_table.h"
+#include "engine/core/rvalue.h"
+#include "engine/data/gen8.h"
+#include "engine/graphics/graphics3d_builtins.h"
+#include "engine/graphics/texture.h"
+#include "engine/graphics/vertex_batch.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kSprites = 1000;
+
+BuiltinRoutine BlendModeRoutine()
+{
+    int32_t index = -1;
+    if (!Function_FindByName("gpu_set_blendmode", &index)) {
+        g_GameHeader.majorVersion = 2;
+        Graphics3D_RegisterFunctions();
+        Function_FindByName("gpu_set_blendmode", &index);
+    }
+    const char* name = nullptr;
+    BuiltinRoutine routine = nullptr;
+    int32_t count = 0;
+    Function_GetInfo(index, &name, &routine, &count);
+    return routine;
+}
+
+void SetBlendMode(BuiltinRoutine routine, int mode)
+{
+    RValue result;
+    RValue arg;
+    RValue_SetReal(&arg, mode);
+    routine(&result, nullptr, nullptr, 1, &arg);
+}
+
+// 8 x 8 quads on a 32 x 32 grid, as a sprite drawer writes them.
+void Sprite(CTexture* texture, int i)
+{
+    const float x = float((i % 32) * 8), y = float((i / 32 % 32) * 8);
+    auto* v = static_cast<VertexTextured*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, texture, VF_TEXTURED, 6));
+    const uint32_t colour = 0x80FFFFFFu;
+    v[0] = {0, 0, colour, x, y, 0};
+    v[1] = {1, 0, colour, x + 8, y, 0};
+    v[2] = {0, 1, colour, x, y + 8, 0};
+    v[3] = v[2];
+    v[4] = v[1];
+    v[5] = {1, 1, colour, x + 8, y + 8, 0};
+}
+
+// state.range(0): 1 switches the mode at every draw, 0 keeps mode 0.
+void BM_SpriteFrameBlendSwitch(benchmark::State& state)
+{
+    GpuBenchRig rig;
+    if (!rig.Init()) {
+        state.SkipWithError("no GPU device");
+        return;
+    }
+    const bool switching = state.range(0) != 0;
+    const BuiltinRoutine setBlendMode = BlendModeRoutine();
+    CTexture* texture = Texture_GetDefault();
+    const uint64_t drawsBefore = GR_Batch_Statistics().batchesDrawn;
+    for (auto _ : state) {
+        for (int i = 0; i < kSprites; ++i) {
+            SetBlendMode(setBlendMode, switching ? (i & 1) : 0);
+            Sprite(texture, i);
+        }
+        SetBlendMode(setBlendMode, 0);
+        GR_Batch_Flush();
+        GR_Batch_EndFrame();
+        rig.WaitForGpu();
+    }
+    state.counters["draws/frame"] =
+        benchmark::Counter(double(GR_Batch_Statistics().batchesDrawn - drawsBefore) / double(state.iterations()));
+}
+BENCHMARK(BM_SpriteFrameBlendSwitch)->Arg(0)->Arg(1)->ArgName("switching")->Unit(benchmark::kMillisecond);
+
+} // namespace
