@@ -5,6 +5,7 @@
 #include "tests/engine/graphics/gpu_backend_test_rig.h"
 
 #include "engine/core/array.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/data/gen8.h"
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_tables.h"
@@ -12,6 +13,7 @@
 #include "engine/graphics/graphics3d_builtins.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/lights.h"
+#include "engine/graphics/texture_table.h"
 #include "tests/engine/core/builtin_call.h"
 
 #include <bit>
@@ -354,6 +356,34 @@ TEST_F(Graphics3DTest, BlendModesReadBackAsPixels)
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_NEAR(double((pixel >> (8 * channel)) & 0xFF), double(c.expected), 1.0) << c.mode;
     }
+}
+
+std::vector<std::pair<int32_t, std::string>> g_debugMessages;
+
+TEST_F(Graphics3DTest, TextureFlushDropsDeviceTexturesAndTellsTheDebuggerForNewDataFiles)
+{
+    const auto saved = g_EngineHooks.graphics.debugMessage;
+    g_EngineHooks.graphics.debugMessage = [](int32_t type, const char* text) { g_debugMessages.push_back({type, text}); };
+    const uint32_t pixels[4] = {kRed, kRed, kRed, kRed};
+    const int32_t slot = Texture_AddFromPixels(2, 2, pixels, sizeof pixels);
+    CTexture* texture = Texture_GetRecord(slot);
+    for (const int32_t major : {1, 2}) {
+        g_debugMessages.clear();
+        g_GameHeader.majorVersion = major;
+        Texture_EnsureUploaded(texture, false, 0);
+        ASSERT_NE(texture->device, nullptr);
+        Quad16(0, 0, 1, 1, kRed);
+        const uint64_t draws = DrawCalls();
+        EXPECT_EQ(Call("draw_texture_flush").val, 0.0);
+        EXPECT_EQ(DrawCalls(), draws + 1) << "the batch is flushed first";
+        EXPECT_EQ(texture->device, nullptr);
+        if (major == 2)
+            EXPECT_EQ(g_debugMessages, (std::vector<std::pair<int32_t, std::string>>{{4, "Flushed all textures"}}));
+        else
+            EXPECT_TRUE(g_debugMessages.empty());
+    }
+    g_EngineHooks.graphics.debugMessage = saved;
+    Texture_FreeSlot(slot);
 }
 
 // ---- Lights --------------------------------------------------------------------------
