@@ -41,20 +41,6 @@ void SetBlendMode(BuiltinRoutine routine, int mode)
     routine(&result, nullptr, nullptr, 1, &arg);
 }
 
-// 8 x 8 quads on a 32 x 32 grid, as a sprite drawer writes them.
-void Sprite(CTexture* texture, int i)
-{
-    const float x = float((i % 32) * 8), y = float((i / 32 % 32) * 8);
-    auto* v = static_cast<VertexTextured*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, texture, VF_TEXTURED, 6));
-    const uint32_t colour = 0x80FFFFFFu;
-    v[0] = {0, 0, colour, x, y, 0};
-    v[1] = {1, 0, colour, x + 8, y, 0};
-    v[2] = {0, 1, colour, x, y + 8, 0};
-    v[3] = v[2];
-    v[4] = v[1];
-    v[5] = {1, 1, colour, x + 8, y + 8, 0};
-}
-
 // state.range(0): 1 switches the mode at every draw, 0 keeps mode 0.
 void BM_SpriteFrameBlendSwitch(benchmark::State& state)
 {
@@ -70,7 +56,7 @@ void BM_SpriteFrameBlendSwitch(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < kSprites; ++i) {
             SetBlendMode(setBlendMode, switching ? (i & 1) : 0);
-            Sprite(texture, i);
+            GpuBench_SpriteQuad(texture, float((i % 32) * 8), float((i / 32 % 32) * 8), 8.0f, 0x80FFFFFFu);
         }
         SetBlendMode(setBlendMode, 0);
         GR_Batch_Flush();

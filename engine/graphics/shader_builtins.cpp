@@ -146,29 +146,26 @@ void F_shader_get_sampler_index(RValue* result, CInstance*, CInstance*, int32_t,
     if (shader) RValue_SetReal(result, Shader_GetSamplerIndex(shader, QXGS(args, 1)));
 }
 
-// Up to four values after the uniform; missing ones are 0.
-void ReadFour(int32_t argc, const RValue* args, double values[4], int* count)
+// Up to four values after the uniform (further ones are ignored); missing
+// ones are 0.
+template <bool (*Set)(int, int, double, double, double, double)>
+void SetUniformValues(int32_t argc, const RValue* args)
 {
-    *count = std::clamp(argc - 1, 0, 4);
-    for (int i = 0; i < 4; ++i) values[i] = i < *count ? QXGR(args, i + 1) : 0.0;
+    PrepareUniformWrite();
+    const int count = std::clamp(argc - 1, 0, 4);
+    double v[4];
+    for (int i = 0; i < 4; ++i) v[i] = i < count ? QXGR(args, i + 1) : 0.0;
+    Set(QXGI32(args, 0), count, v[0], v[1], v[2], v[3]);
 }
 
 void F_shader_set_uniform_f(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    PrepareUniformWrite();
-    double v[4];
-    int count = 0;
-    ReadFour(argc, args, v, &count);
-    Shader_SetUniformF4(QXGI32(args, 0), count, v[0], v[1], v[2], v[3]);
+    SetUniformValues<Shader_SetUniformF4>(argc, args);
 }
 
 void F_shader_set_uniform_i(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    PrepareUniformWrite();
-    double v[4];
-    int count = 0;
-    ReadFour(argc, args, v, &count);
-    Shader_SetUniformI4(QXGI32(args, 0), count, v[0], v[1], v[2], v[3]);
+    SetUniformValues<Shader_SetUniformI4>(argc, args);
 }
 
 // Every element of the array argument, as floats or 32-bit integers.

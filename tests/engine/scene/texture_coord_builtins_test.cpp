@@ -85,15 +85,7 @@ protected:
         resources.sprites = {{.name = "sFrames", .width = 2, .height = 2, .frames = {0, 1, 2, 3, 4}},
                              {.name = "sTrimmed", .width = 16, .height = 8, .frames = {5}}};
         resources.backgrounds = {{.name = "tsTiles", .entry = 5, .tileSetMarker = 1}};
-        DataFileWriter writer;
-        writer.Gen8({});
-        DataFile_AddResourceChunks(writer, resources, textures);
-        DataFile_AddTextureChunks(writer, textures);
-        m_file = DataFile_FinishWithResources(writer, textures, resources);
-        const int32_t major = g_GameHeader.majorVersion;
-        g_GameHeader.majorVersion = 2;
-        const char* fault = LoadResourceChunks(m_file);
-        g_GameHeader.majorVersion = major;
+        const char* fault = LoadWrittenResources(m_file, textures, resources);
         ASSERT_EQ(fault, nullptr) << fault;
     }
 
