@@ -7,30 +7,24 @@
 #include "bench/graphics/gpu_bench_rig.h"
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
-#include "engine/data/gen8.h"
 #include "engine/graphics/graphics3d_builtins.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/vertex_batch.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr int kSprites = 1000;
 
+// The routine scripts reach through the built-in table.
 BuiltinRoutine BlendModeRoutine()
 {
-    int32_t index = -1;
-    if (!Function_FindByName("gpu_set_blendmode", &index)) {
-        g_GameHeader.majorVersion = 2;
-        Graphics3D_RegisterFunctions();
-        Function_FindByName("gpu_set_blendmode", &index);
-    }
-    const char* name = nullptr;
-    BuiltinRoutine routine = nullptr;
-    int32_t count = 0;
-    Function_GetInfo(index, &name, &routine, &count);
-    return routine;
+    for (const BuiltinTableRow& row : GpuState_BuiltinRows())
+        if (std::strcmp(row.name, "gpu_set_blendmode") == 0) return row.routine;
+    return nullptr;
 }
 
 void SetBlendMode(BuiltinRoutine routine, int mode)
@@ -51,6 +45,10 @@ void BM_SpriteFrameBlendSwitch(benchmark::State& state)
     }
     const bool switching = state.range(0) != 0;
     const BuiltinRoutine setBlendMode = BlendModeRoutine();
+    if (!setBlendMode) {
+        state.SkipWithError("gpu_set_blendmode is not in the group");
+        return;
+    }
     CTexture* texture = Texture_GetDefault();
     const uint64_t drawsBefore = GR_Batch_Statistics().batchesDrawn;
     for (auto _ : state) {
