@@ -500,6 +500,14 @@ std::vector<SampleGame> SampleGames_Refused()
     }
     {
         DataFileWriter w;
+        Write(w, Minimal{}).Shdr({{.name = "shBroken", .pixel = {'e', 0}, .attributes = {"in_Position"}}});
+        std::vector<uint8_t> file = w.Finish();
+        const size_t record = ReadU32At(file, ChunkData(file, "SHDR") + 4);
+        PutU32(file, record + 40, 0x40000000u); // the attribute count
+        add("shdr-attribute-count-beyond-file", std::move(file), "chunk SHDR: count too large for the chunk");
+    }
+    {
+        DataFileWriter w;
         Write(w, Minimal{}).Raw("ZZZZ", {1, 2, 3, 4});
         add("unknown-chunk", w.Finish(), "chunk ZZZZ at file offset");
     }
