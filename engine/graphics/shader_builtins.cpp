@@ -303,8 +303,6 @@ void Shader_RegisterChunkHandlers()
 
 void Shader_RegisterFunctions() { Function_AddTable(kShaderRows); }
 
-bool Shader_Exists(int32_t index) { return Shader_Get(index) != nullptr; }
-
 int32_t Shader_Find(const char* name)
 {
     if (!name) return -1;

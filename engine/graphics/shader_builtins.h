@@ -18,7 +18,6 @@ void Shader_LoadChunk(ChunkReader& chunk);
 void Shader_RegisterChunkHandlers();
 void Shader_RegisterFunctions();
 
-bool Shader_Exists(int32_t index);
 // The first shader whose name equals name byte for byte; -1 for none.
 int32_t Shader_Find(const char* name);
 // "<undefined>" for an index out of range.
