@@ -302,19 +302,3 @@ void Shader_RegisterChunkHandlers()
 }
 
 void Shader_RegisterFunctions() { Function_AddTable(kShaderRows); }
-
-int32_t Shader_Find(const char* name)
-{
-    if (!name) return -1;
-    for (int32_t i = 0; i < Shader_Count(); ++i) {
-        const ShaderResource* shader = Shader_Get(i);
-        if (shader && shader->name == name) return i;
-    }
-    return -1;
-}
-
-const char* Shader_GetName(int32_t index)
-{
-    const ShaderResource* shader = Shader_Get(index);
-    return shader ? shader->name.c_str() : "<undefined>";
-}

@@ -1,7 +1,6 @@
 // Game shaders as scripts see them: the SHDR chunk read into the shader
-// table (one prepared record per non-zero entry, indices by position), the
-// lookups other modules use, and the shader_* built-ins with
-// texture_set_stage and the texel sizes. A shader that cannot be made keeps
+// table (one prepared record per non-zero entry, indices by position) and
+// the shader_* built-ins with texture_set_stage and the texel sizes. A shader that cannot be made keeps
 // an error text, which is raised when it is applied. The table lives until
 // the next SHDR load or Shader_FreeAll. Main thread only.
 #pragma once
@@ -17,8 +16,3 @@ void Shader_LoadChunk(ChunkReader& chunk);
 // Plugs the reader into the chunk pass and empties the table at each load.
 void Shader_RegisterChunkHandlers();
 void Shader_RegisterFunctions();
-
-// The first shader whose name equals name byte for byte; -1 for none.
-int32_t Shader_Find(const char* name);
-// "<undefined>" for an index out of range.
-const char* Shader_GetName(int32_t index);

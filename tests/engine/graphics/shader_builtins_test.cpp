@@ -138,7 +138,6 @@ TEST_F(ShaderBuiltinsTest, RecordsTakeTheNextPositionsPastAnEmptySlot)
     RValue name = Call("shader_get_name", {Real(1)});
     EXPECT_STREQ(name.pRefString->Get(), "sh_broken");
     RValue_Release(&name);
-    EXPECT_STREQ(Shader_GetName(7), "<undefined>");
     const ShaderResource* fill = Shader_Get(0);
     ASSERT_EQ(fill->attributes.size(), 2u);
     EXPECT_STREQ(fill->attributes[1], "in_Colour");
