@@ -127,3 +127,10 @@ bool Code_RunForResult(QXObjectBase* self, QXObjectBase* other, CCode* code, RVa
 }
 
 void Code_Shutdown() {}
+
+namespace {
+bool g_releaseMode = false;
+} // namespace
+
+void Code_SetReleaseMode(bool on) { g_releaseMode = on; }
+bool Code_IsReleaseMode() { return g_releaseMode; }

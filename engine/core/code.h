@@ -96,3 +96,8 @@ bool Code_Execute(QXObjectBase* self, QXObjectBase* other, CCode* code, RValue* 
 // Code_Run; a failure makes result the string "ERROR".
 bool Code_RunForResult(QXObjectBase* self, QXObjectBase* other, CCode* code, RValue* result, int32_t flag);
 void Code_Shutdown();
+
+// dkl_release_mode: on selects the unchecked forms of the fast built-ins that
+// have them; stored here for them to read. Off at start.
+void Code_SetReleaseMode(bool on);
+bool Code_IsReleaseMode();

@@ -37,5 +37,10 @@ const char* TimeLine_GetName(int32_t index)
 void send_WM_QUIT()
 {
     g_QuitRequested = true;
+    Win_PostQuit();
+}
+
+void Win_PostQuit()
+{
     g_EngineHooks.kernel.postQuit();
 }

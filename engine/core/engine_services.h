@@ -26,3 +26,5 @@ const char* TimeLine_GetName(int32_t index);
 // Set by send_WM_QUIT; the frame loop ends the game when it sees it.
 extern bool g_QuitRequested;
 void send_WM_QUIT();
+// Asks the game window to close (its quit message), without the flag.
+void Win_PostQuit();

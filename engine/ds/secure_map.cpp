@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/buffer/buffer.h"
+#include "engine/core/base64.h"
 #include "engine/core/argument_checks.h"
 #include "engine/core/memory_manager.h"
 #include "engine/core/rvalue.h"
@@ -73,52 +74,8 @@ int32_t BufferRead(int32_t id, void* out, int32_t n)
 
 // ---- Framing ---------------------------------------------------------------------
 
-constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 // Appended to the machine identifier for the second digest.
 constexpr char SECOND_TEXT_SUFFIX[] = ":ds_map_secure";
-
-// Standard Base64 with "=" fill, no line breaks.
-std::string Base64Encode(const std::string& bytes)
-{
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
-        uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
-        if (n > 1) group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-        if (n > 2) group |= uint32_t(uint8_t(bytes[i + 2]));
-        out += BASE64_ALPHABET[group >> 18 & 63];
-        out += BASE64_ALPHABET[group >> 12 & 63];
-        out += n > 1 ? BASE64_ALPHABET[group >> 6 & 63] : '=';
-        out += n > 2 ? BASE64_ALPHABET[group & 63] : '=';
-    }
-    return out;
-}
-
-int32_t Base64Value(char c)
-{
-    const char* at = c ? std::strchr(BASE64_ALPHABET, c) : nullptr;
-    return at ? int32_t(at - BASE64_ALPHABET) : -1;
-}
-
-// Decodes up to "=" or the first character outside the alphabet.
-std::string Base64Decode(const char* text, size_t length)
-{
-    std::string out;
-    uint32_t bits = 0;
-    int32_t held = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const int32_t value = Base64Value(text[i]);
-        if (value < 0) break;
-        bits = bits << 6 | uint32_t(value);
-        held += 6;
-        if (held >= 8) {
-            held -= 8;
-            out += char(bits >> held & 0xFF);
-        }
-    }
-    return out;
-}
 
 // Tag followed by the Base64 of the map's JSON ("{ }" for no map) and its
 // terminating zero byte.
@@ -133,7 +90,10 @@ bool BuildSecureImage(int32_t mapId, std::string* image)
     std::string plain = json ? json : "{ }";
     MemoryManager::Free(json);
     plain.push_back('\0');
-    *image = std::string(tag, DS_SECURE_TAG_LENGTH) + Base64Encode(plain);
+    std::string encoded(Base64EncodedSize(plain.size()), '\0');
+    Base64Encode(plain.data(), plain.size(), encoded.data());
+    encoded.pop_back(); // its NUL
+    *image = std::string(tag, DS_SECURE_TAG_LENGTH) + encoded;
     return true;
 }
 
@@ -141,7 +101,11 @@ bool BuildSecureImage(int32_t mapId, std::string* image)
 int32_t LoadSecureImage(const char* bytes, size_t length)
 {
     if (length < DS_SECURE_TAG_LENGTH || !DS_CheckSecureTag(bytes)) return -1;
-    const std::string decoded = Base64Decode(bytes + DS_SECURE_TAG_LENGTH, length - DS_SECURE_TAG_LENGTH);
+    // Both callers hand bytes followed by a NUL (a read block, a std::string),
+    // so decoding stops within them.
+    const char* text = bytes + DS_SECURE_TAG_LENGTH;
+    std::string decoded(Base64DecodedLength(text) + 1, '\0');
+    decoded.resize(Base64Decode(text, decoded.data(), decoded.size() - 1));
     return Json_DecodeToMap(decoded.c_str(), -1);
 }
 

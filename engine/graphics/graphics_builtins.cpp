@@ -157,9 +157,8 @@ void F_merge_colour(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 } // namespace
 
-// Families of other modules not yet built, in their places: the display
-// and window built-ins (around draw_enable_drawevent), screen capture and
-// draw_getpixel, texture coordinates and skeletons.
+// Families of other modules not yet built, in their places: screen capture
+// and draw_getpixel, texture coordinates and skeletons.
 void Graphics_RegisterFunctions(const GraphicsUpperRows& upper)
 {
     static const BuiltinTableRow display[] = {
@@ -207,7 +206,10 @@ void Graphics_RegisterFunctions(const GraphicsUpperRows& upper)
         {"draw_set_swf_aa_level", F_draw_set_swf_aa_level, 1},
         {"draw_get_swf_aa_level", F_draw_get_swf_aa_level, 0},
     };
+    Function_AddTable(upper.displayBefore.data(), upper.displayBefore.size());
     Function_AddTable(display);
+    Function_AddTable(upper.displayAfter.data(), upper.displayAfter.size());
+    Function_AddTable(upper.window.data(), upper.window.size());
     Function_AddTable(drawColour);
     Function_AddTable(colours);
     const std::span<const BuiltinTableRow> shapes[] = {ShapeBuiltins_Rows(), upper.path, ShapeBuiltins_ColourRows()};

@@ -17,6 +17,9 @@ struct RValue;
 
 // Rows of the group that live above the graphics layer, in their places.
 struct GraphicsUpperRows {
+    std::span<const BuiltinTableRow> displayBefore; // display_get_width .. display_mouse_set, first of all
+    std::span<const BuiltinTableRow> displayAfter;  // the rest of the display rows, after draw_enable_drawevent
+    std::span<const BuiltinTableRow> window;        // window_set_visible .. window_views_mouse_set, next
     std::span<const BuiltinTableRow> path;    // draw_path, after draw_healthbar
     std::span<const BuiltinTableRow> sprites; // draw_self .. draw_sprite_tiled_ext, after the text family
     // sprite_get_uvs .. texture_get_uvs, after the primitive family

@@ -3,6 +3,7 @@
 #include "platform/system/assert.h"
 #include "engine/core/console.h"
 #include "engine/core/memory_manager.h"
+#include "engine/core/shell_utilities.h"
 #include "engine/graphics/gpu_backend.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/state_objects.h"
@@ -11,7 +12,6 @@
 #include "platform/gpu/gpu_device.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -72,8 +72,6 @@ GpuPrimitiveTopology TopologyOf(int type)
     default: return GPU_PRIMITIVE_TOPOLOGY_POINTLIST;
     }
 }
-
-uint64_t NextPowerOfTwo(uint64_t n) { return std::bit_ceil(n); }
 
 // A ring buffer that takes `bytes`: the current one when they fit behind its
 // write offset, else the first one not used this frame (walking once around

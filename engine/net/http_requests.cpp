@@ -10,6 +10,7 @@
 namespace {
 
 HTTP_REQ_CONTEXT* g_HttpHead = nullptr;
+int32_t g_NextRequestId = 0;
 
 // The user data of a posted event; the map is -1 once handed to the pump.
 struct PostedEvent {
@@ -40,6 +41,12 @@ Mutex& Http_GetMutex()
 {
     static Mutex mutex("HttpMutex");
     return mutex;
+}
+
+int32_t Http_NextRequestId()
+{
+    std::lock_guard<Mutex> lock(Http_GetMutex());
+    return g_NextRequestId++;
 }
 
 void Http_AddRequest(HTTP_REQ_CONTEXT* request)
@@ -103,6 +110,7 @@ int32_t Async_HttpProgress(HTTP_REQ_CONTEXT* request, int32_t* resultMap)
 HTTP_REQ_CONTEXT* Async_PostEvent(int32_t mapIndex, int32_t eventKind)
 {
     auto* request = new HTTP_REQ_CONTEXT();
+    request->id = Http_NextRequestId();
     request->userData = new PostedEvent{mapIndex, eventKind, -1};
     request->completion = PostedCompletion;
     request->cleanup = PostedCleanup;

@@ -37,6 +37,9 @@ struct HTTP_REQ_CONTEXT {
 
 // "HttpMutex", made on first use.
 Mutex& Http_GetMutex();
+// The request id counter: answers its value (0, 1, 2, ... across every
+// producer) and raises it, holding "HttpMutex". Any thread.
+int32_t Http_NextRequestId();
 // Appends request (taking ownership), holding "HttpMutex".
 void Http_AddRequest(HTTP_REQ_CONTEXT* request);
 // Deletes every request (clean-up callbacks run), holding "HttpMutex".
@@ -57,7 +60,8 @@ int32_t Async_HttpProgress(HTTP_REQ_CONTEXT* request, int32_t* resultMap);
 // Closes the worker threads of finished requests.
 void Http_ReapThreads();
 
-// A finished record at the tail of the list that hands its map (built by
-// the caller, who gives it up) to the pump as the async event of that kind.
+// A finished record at the tail of the list, with the next request id, that
+// hands its map (built by the caller, who gives it up) to the pump as the
+// async event of that kind.
 // The record frees the map only when it is dropped undelivered. Any thread.
 HTTP_REQ_CONTEXT* Async_PostEvent(int32_t mapIndex, int32_t eventKind);

@@ -1,8 +1,10 @@
 // The dialog and highscore built-ins of the interaction group: message,
 // question and input dialogs with their asynchronous forms, the file-name
-// dialogs and the highscore table's built-ins. Not built yet: each reports
-// once that it is not built and leaves its result undefined. Main thread
-// only.
+// dialogs and the highscore table's built-ins. Every dialog is captioned
+// with the window's caption; games before header major version 2 read "#"
+// in dialog texts as a line feed. The modal ones and the asynchronous
+// message and question clear the input afterwards; a chosen file becomes
+// readable (open) or writable (save) where it is. Main thread only.
 #pragma once
 
 #include "engine/core/function_table.h"

@@ -51,6 +51,7 @@
 #include "engine/run/game_window.h"
 #include "engine/run/interaction_builtins.h"
 #include "engine/run/run_variables.h"
+#include "engine/run/window_builtins.h"
 #include "engine/run/start.h"
 #include "engine/runtime/room_change.h"
 #include "engine/runtime/runtime_variables.h"
@@ -192,8 +193,12 @@ void InstallAudio()
 
 void Graphics_RegisterGroup()
 {
-    Graphics_RegisterFunctions(
-        {.path = Path_DrawBuiltinRows(), .sprites = SpriteBuiltins_Rows(), .textureCoords = TextureCoord_GraphicsRows()});
+    Graphics_RegisterFunctions({.displayBefore = Display_RowsBeforeDrawEvent(),
+                                .displayAfter = Display_RowsAfterDrawEvent(),
+                                .window = Window_Rows(),
+                                .path = Path_DrawBuiltinRows(),
+                                .sprites = SpriteBuiltins_Rows(),
+                                .textureCoords = TextureCoord_GraphicsRows()});
 }
 
 void File_RegisterFunctions()

@@ -21,6 +21,7 @@
 #include "engine/store/platform_services.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/gpu/gpu_swap_chain.h"
+#include "platform/system/dialog_window.h"
 
 GameWindowState g_GameWindow;
 
@@ -477,7 +478,8 @@ void Win_PumpMessages()
     while (!quit && SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             quit = true;
-        } else {
+        } else if (!Platform_DialogTakesEvent(event)) {
+            // The open modeless dialog's own events never reach the game.
             Window_Procedure(event);
         }
     }

@@ -12,6 +12,7 @@
 #include "engine/input/input_latch.h"
 #include "engine/run/dialog_builtins.h"
 #include "engine/run/game_window.h"
+#include "engine/run/window_settings.h"
 
 namespace {
 
@@ -80,6 +81,9 @@ const BuiltinTableRow kVersion2Rows[] = {
 
 void Function_Interaction_Init()
 {
+    // The dialogs' caption until a script sets one: the game's display name
+    // (none in the header: the empty text, as the window's title).
+    Window_SetCaption(g_GameHeader.displayName);
     Function_AddTable(kSplashAndShowRows);
     if (g_GameHeader.majorVersion >= 2) Function_AddTable(kVersion2Rows);
 }

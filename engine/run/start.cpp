@@ -64,6 +64,7 @@
 #include "engine/run/command_line.h"
 #include "engine/run/engine_modules.h"
 #include "engine/run/frame_loop.h"
+#include "engine/run/os_builtins.h"
 #include "engine/run/game_options.h"
 #include "engine/run/game_window.h"
 #include "engine/run/graphics_startup.h"
@@ -140,6 +141,7 @@ void InitConstants()
     options.externalCalls = !g_CommandLine.steam && (g_GameHeader.infoFlags & HEADER_INFO_STORE_PLATFORM) == 0;
     options.caption = g_GameHeader.displayName ? g_GameHeader.displayName : "";
     Code_Constant_Init(options);
+    Platform_RegisterConstants();
 }
 
 // The loaded sequences' event functions and moments, then playback.
@@ -387,7 +389,9 @@ bool Run_EarlyInit()
     Particle_Init();
     Run_InitState();
     EngineModules_Install();
-    Highscore_Clear();
+    // The platform's variables follow every listed slot.
+    Platform_RegisterVariables();
+    Score_Clear();
     Win_ProcessMessages();
     return true;
 }
@@ -430,6 +434,7 @@ bool Run_StartUp()
     g_RunState.headerWindowHeight = g_GameHeader.windowHeight;
     // The header named the game: its save area is known from here on.
     LoadSave_SetFolders(GetSavePrePend(), GetGameFileDirectory());
+    Score_Load();
 
     Log("Create Window\n");
     std::string failure;
@@ -515,7 +520,7 @@ void Run_Shutdown()
     Store_Shutdown();
     SequenceManager_Free();
     Sequence_FreeTables();
-    Highscore_Save();
+    Score_Save();
     Code_Constant_Free();
     FreeFunctionTable();
     Code_Shutdown();

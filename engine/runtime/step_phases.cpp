@@ -15,6 +15,7 @@
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/runtime/runtime_variables.h"
+#include "engine/store/dialogs.h"
 #include "engine/store/platform_services.h"
 #include "engine/world/event_dispatch.h"
 #include "engine/world/instance.h"
@@ -419,6 +420,8 @@ void Async_DispatchEvent(int32_t kind)
 void HandleAsyncEvents()
 {
     PlatformServices_RunScriptCallbacks();
+    // An answered modeless dialog becomes a finished request, delivered below.
+    Dialog_Pump();
     Http_ReapThreads();
     std::lock_guard<Mutex> http(Http_GetMutex());
     DS_LockGuard ds;

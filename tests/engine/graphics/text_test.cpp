@@ -17,23 +17,13 @@
 #include "engine/graphics/texture_table.h"
 #include "engine/graphics/vertex_batch.h"
 #include "tests/engine/graphics/batch_queue.h"
+#include "tests/engine/graphics/test_font.h"
 
 namespace {
 
-constexpr int16_t kAdvance = 10, kHeight = 15;
-
-// Glyphs for 1..126, each 8 x 15 advancing 10 ("~" 30), on a blank texture
-// of its own.
-std::unique_ptr<CFontDK> TestFont()
-{
-    auto font = std::make_unique<CFontDK>();
-    std::vector<FontGlyph> glyphs;
-    for (uint16_t c = 1; c < 127; ++c) glyphs.push_back({c, 1, 1, 8, kHeight, int16_t(c == '~' ? 30 : kAdvance), 0, 0});
-    font->SetOwnedGlyphs(std::move(glyphs));
-    font->SortGlyphs();
-    font->textureSlot = Texture_AddBlank(16, 16, false);
-    return font;
-}
+using test_font::kAdvance;
+using test_font::kHeight;
+using test_font::TestFont;
 
 std::string Narrow(const uint32_t* line)
 {
@@ -57,35 +47,7 @@ std::vector<VertexTextured> Queued(CTexture* texture)
     return QueuedVertices<VertexTextured>(PR_TRIANGLELIST, texture, VF_TEXTURED);
 }
 
-class TextTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        GR_Batch_SetDevice(nullptr);
-        GrowBatchStaging();
-        DrawState_Reset();
-        Font_Init();
-        m_version2 = Game_Version2Flag;
-        Game_Version2Flag = true;
-        font = Font_Append(TestFont());
-        Text_SetFont(font);
-    }
-    void TearDown() override
-    {
-        GR_Batch_Flush();
-        Font_FreeAll();
-        Text_Shutdown();
-        DrawState_Reset();
-        Game_Version2Flag = m_version2;
-    }
-
-    CTexture* FontTexture() { return Texture_GetRecord(Font_Get(font)->textureSlot); }
-
-    int32_t font = -1;
-
-private:
-    bool m_version2 = false;
-};
+using TextTest = test_font::TextFixture;
 
 TEST_F(TextTest, SplitterRules)
 {

@@ -1,12 +1,13 @@
-// The graphics group as the composition root registers it: every shape,
-// primitive, texture-coordinate, text and sprite built-in under its name
-// with its argument count, in the group's order (draw_path after
-// draw_healthbar, the texture coordinates after the primitives, the sprite
+// The graphics group as the composition root registers it: every display,
+// window, shape, primitive, texture-coordinate, text and sprite built-in
+// under its name with its argument count, in the group's order (draw_path
+// after draw_healthbar, the texture coordinates after the primitives, the sprite
 // family after the text family), each "color" name on its "colour" twin's
 // routine.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "engine/core/function_table.h"
@@ -52,6 +53,30 @@ const Row kRows[] = {
     {"shader_enable_corner_id", 1},
 };
 
+// The display and window families open the group, draw_enable_drawevent
+// being its 15th entry.
+const Row kDisplayWindowRows[] = {
+    {"display_get_width", 0}, {"display_get_height", 0}, {"display_get_colordepth", 0},
+    {"display_get_frequency", 0}, {"display_get_orientation", 0}, {"display_set_all", 4}, {"display_set_size", 2},
+    {"display_set_frequency", 1}, {"display_set_colordepth", 1}, {"display_test_all", 4}, {"display_reset", 1},
+    {"display_mouse_get_x", 0}, {"display_mouse_get_y", 0}, {"display_mouse_set", 2}, {"draw_enable_drawevent", 1},
+    {"display_set_windows_alternate_sync", 1}, {"display_set_ui_visibility", 1}, {"display_get_timing_method", 0},
+    {"display_set_timing_method", 1}, {"display_set_sleep_margin", 1}, {"display_get_sleep_margin", 0},
+    {"window_set_visible", 1}, {"window_get_visible", 0}, {"window_set_fullscreen", 1},
+    {"window_get_fullscreen", 0}, {"window_set_showborder", 1}, {"window_get_showborder", 0},
+    {"window_set_showicons", 1}, {"window_get_showicons", 0}, {"window_set_stayontop", 1},
+    {"window_get_stayontop", 0}, {"window_set_sizeable", 1}, {"window_get_sizeable", 0}, {"window_set_caption", 1},
+    {"window_get_caption", 0}, {"window_set_cursor", 1}, {"window_get_cursor", 0}, {"window_set_color", 1},
+    {"window_set_colour", 1}, {"window_get_color", 0}, {"window_get_colour", 0}, {"window_set_min_width", 1},
+    {"window_set_max_width", 1}, {"window_set_min_height", 1}, {"window_set_max_height", 1},
+    {"window_set_position", 2}, {"window_set_size", 2}, {"window_set_rectangle", 4}, {"window_center", 0},
+    {"window_default", 0}, {"window_get_x", 0}, {"window_get_y", 0}, {"window_get_width", 0},
+    {"window_get_height", 0}, {"window_get_visible_rects", 4}, {"window_mouse_get_x", 0},
+    {"window_mouse_get_y", 0}, {"window_mouse_set", 2}, {"window_view_mouse_get_x", 1},
+    {"window_view_mouse_get_y", 1}, {"window_view_mouse_set", 3}, {"window_views_mouse_get_x", 0},
+    {"window_views_mouse_get_y", 0}, {"window_views_mouse_set", 2}, {"draw_set_color", 1},
+};
+
 // The group goes into an empty table, so rows another test registered
 // earlier cannot stand in for it; the process's table comes back after.
 class GraphicsGroupTest : public testing::Test {
@@ -71,12 +96,12 @@ private:
     BuiltinFunctionTable m_saved;
 };
 
-TEST_F(GraphicsGroupTest, EveryShapeTextAndSpriteBuiltInInItsPlace)
+// Each row right after the one before it, with its argument count; a
+// "_colour" name on the routine of its "_color" twin.
+void ExpectInOrder(std::span<const Row> rows, int32_t previous)
 {
-    Graphics_RegisterGroup();
     int32_t index = -1;
-    int32_t previous = -1;
-    for (const Row& row : kRows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(Function_FindByName(row.name, &index));
         EXPECT_EQ(g_FunctionTable.entries[index].argumentCount, row.count);
@@ -92,6 +117,21 @@ TEST_F(GraphicsGroupTest, EveryShapeTextAndSpriteBuiltInInItsPlace)
             EXPECT_EQ(g_FunctionTable.entries[twin].routine, g_FunctionTable.entries[index].routine);
         }
     }
+}
+
+TEST_F(GraphicsGroupTest, EveryShapeTextAndSpriteBuiltInInItsPlace)
+{
+    Graphics_RegisterGroup();
+    ExpectInOrder(kRows, -1);
+}
+
+TEST_F(GraphicsGroupTest, TheDisplayAndWindowFamiliesOpenTheGroup)
+{
+    Graphics_RegisterGroup();
+    ExpectInOrder(kDisplayWindowRows, -1);
+    int32_t first = -1;
+    ASSERT_TRUE(Function_FindByName("display_get_width", &first));
+    EXPECT_EQ(first, 0);
 }
 
 } // namespace

@@ -7,35 +7,8 @@
 #include <optional>
 #include <string>
 
-namespace {
+#include "tests/platform/system/scoped_env.h"
 
-// Sets or clears an environment variable for the scope, then restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name(name)
-    {
-        if (const char* old = std::getenv(name)) saved = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv()
-    {
-        if (saved) {
-            setenv(name, saved->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
-
-} // namespace
 
 TEST(SystemPaths, SaveAreaAcceptsOnlyOneSafeFolderName)
 {
