@@ -51,6 +51,7 @@
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/scene/scene_variables.h"
 #include "engine/sequence/sequence_loader.h"
+#include "engine/world/sequence_manager.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/engine_room_variables.h"
 #include "engine/world/event_dispatch.h"
@@ -182,7 +183,6 @@ const char* const kEngineModulesNotBuilt[] = {
     "timeline names",    // the timeline table keeps no names yet
     "engine/extension",  // extension functions
     "data image bounds", // blocks inside the loaded data image
-    "sequence track effects", // graphic and instance tracks acting on sprites and instances
     nullptr,
 };
 
@@ -236,6 +236,10 @@ void EngineModules_InstallEngineHooks()
 {
     EngineModules_InstallKernelHooks();
     g_EngineHooks.graphics.debugMessage = QueueDebugMessage;
+    SequenceHooks& sequence = g_EngineHooks.sequence;
+    sequence.evaluateGraphicTrack = Sequence_EvaluateGraphicTrack;
+    sequence.evaluateInstanceTrack = Sequence_EvaluateInstanceTrack;
+    sequence.releaseTrackInstances = SequenceInstance_ReleaseTrackInstancesNow;
     RuntimeHooks& runtime = g_EngineHooks.runtime;
     runtime.debuggerWaiting = Debugger_IsWaiting;
     runtime.debuggerPaused = Debugger_IsPaused;

@@ -1,5 +1,7 @@
 #include "engine/sequence/sequence.h"
 
+#include "engine/sequence/sequence_table.h"
+
 namespace {
 
 SequenceScriptClass g_SequenceClass{"Sequence", "SequencePrototype", nullptr, 0, nullptr};
@@ -68,6 +70,7 @@ CSequenceInstance::~CSequenceInstance()
 bool CSequenceInstance::Mark(uint32_t* bitmap, int32_t bitCount)
 {
     if (!QXObjectBase::Mark(bitmap, bitCount)) return false;
+    if (CSequence* played = g_SequenceManager.GetSequence(sequence)) GC_Remember(played, false);
     for (TrackEvalNode* node = activeTracks; node; node = node->next) GC_Remember(node, false);
     return true;
 }
