@@ -18,6 +18,7 @@
 #include "engine/world/instance_builtins.h"
 #include "engine/world/motion_builtins.h"
 #include "engine/world/motion_grid.h"
+#include "engine/world/sequence_builtins.h"
 #include "engine/world/variable_builtins.h"
 
 namespace {
@@ -121,4 +122,6 @@ void Function_Misc_Init()
 void InitResourceFunctions()
 {
     Function_AddTable(kScriptRows);
+    // Sequences and curves exist from header major version 2.
+    if (g_GameHeader.majorVersion >= 2) Sequence_RegisterFunctions();
 }

@@ -51,6 +51,7 @@
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/scene/scene_variables.h"
 #include "engine/sequence/sequence_loader.h"
+#include "engine/world/sequence_builtins.h"
 #include "engine/world/sequence_manager.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/engine_room_variables.h"
@@ -147,6 +148,7 @@ void InstallBuiltinGroups()
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, JS_InitRuntimeFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Layer_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerElement_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerSequence_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerDraw_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Tilemap_RegisterFunctions);
 }
