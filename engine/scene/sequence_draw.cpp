@@ -311,11 +311,15 @@ void DrawClipMaskTrack(const DrawContext& context, TrackEvalNode* node, CSequenc
     ApplyBlock(block);
     DrawPart(context, mask, maskNode, head, previousHead, direction, sequence);
 
+    // The nesting depth now counts this mask: the outermost is 1.
+    const int32_t nesting = depth + 1;
     const StencilBlock& outer = g_Stencil.outer;
     Set(PASS, 7);
-    Set(FUNC, depth < 2 ? 4 : 3);
-    Set(COLOUR_WRITE, depth <= 1 ? outer.states[COLOUR_WRITE] : 0);
-    Set(DEPTH_WRITE, depth <= 1 ? outer.states[DEPTH_WRITE] : 0);
+    Set(FUNC, nesting < 2 ? 4 : 3);
+    // A nested subject is what shows: it writes colour and depth as the
+    // outermost one does.
+    Set(COLOUR_WRITE, outer.states[COLOUR_WRITE]);
+    Set(DEPTH_WRITE, outer.states[DEPTH_WRITE]);
     if (outer.states[ALPHA_TEST] == 0) {
         Set(ALPHA_TEST, 0);
         Set(ALPHA_REF, outer.states[ALPHA_REF]);
