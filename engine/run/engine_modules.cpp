@@ -53,6 +53,7 @@
 #include "engine/sequence/sequence_loader.h"
 #include "engine/world/sequence_builtins.h"
 #include "engine/world/sequence_manager.h"
+#include "engine/world/timeline.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/engine_room_variables.h"
 #include "engine/world/event_dispatch.h"
@@ -130,6 +131,7 @@ void InstallGraphics()
     Sequence_Install();
     Background_Register();
     Path_Install();
+    TimeLine_Install();
     Script_RegisterChunkHandlers();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, AppSurface_RegisterFunctions);
 }
@@ -182,7 +184,6 @@ void File_RegisterFunctions()
 }
 
 const char* const kEngineModulesNotBuilt[] = {
-    "timeline names",    // the timeline table keeps no names yet
     "engine/extension",  // extension functions
     "data image bounds", // blocks inside the loaded data image
     nullptr,
@@ -212,6 +213,9 @@ void EngineModules_InstallKernelHooks()
     k.objectName = [](int32_t index) -> const char* {
         const CObjectDef* def = Object_GetDef(index);
         return def ? def->name : nullptr;
+    };
+    k.timeLineName = [](int32_t index) -> const char* {
+        return TimeLine_Exists(index) ? TimeLine_GetTableName(index) : nullptr;
     };
     k.resetInput = IO_Clear;
     k.postQuit = Window_PostQuit;

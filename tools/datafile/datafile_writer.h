@@ -234,6 +234,13 @@ struct DataFilePath {
     bool emptySlot = false;
 };
 
+// A timeline: its moments {step, code index} in the order written.
+struct DataFileTimeline {
+    std::string name{};
+    std::vector<std::pair<int32_t, int32_t>> moments{};
+    bool emptySlot = false;
+};
+
 struct DataFileVariable {
     std::string name{};
     int32_t kind = -1; // instance kind (-1 self, -5 global, -7 local)
@@ -284,6 +291,7 @@ public:
     DataFileWriter& Room(const std::vector<DataFileRoom>& rooms);
     DataFileWriter& Scpt(const std::vector<DataFileScript>& scripts);
     DataFileWriter& Path(const std::vector<DataFilePath>& paths);
+    DataFileWriter& Tmln(const std::vector<DataFileTimeline>& timelines);
     // Code entry n is named after rows[n].
     DataFileWriter& Code(std::span<const CompiledFunctionEntry> rows);
     DataFileWriter& Code(const CompiledCodeInfo& info);

@@ -21,7 +21,7 @@
 #include "engine/runtime/step.h"
 #include "engine/world/step_counter.h"
 #include "engine/world/collision_test_support.h"
-#include "engine/assets/timeline.h"
+#include "engine/world/timeline.h"
 #include "engine/object/script_ref.h"
 #include "engine/sequence/sequence.h"
 #include "engine/sequence/sequence_table.h"
@@ -73,7 +73,9 @@ public:
         Object_BuildEventLists();
 
         for (int32_t k = 0; k < 3; ++k) {
-            CEvent* moment = Event_Create(kAlarmed);
+            // The timeline owns its event records.
+            auto* moment = new CEvent();
+            moment->owner = kAlarmed;
             moment->code = new CCode(kTimelineRow0 + k, false);
             m_timeline.moments.push_back({k, reinterpret_cast<uintptr_t>(moment)});
         }
