@@ -2,11 +2,16 @@
 
 #include "engine/sequence/sequence_table.h"
 
+#include "engine/sequence/sequence_properties.h"
+
 namespace {
 
-SequenceScriptClass g_SequenceClass{"Sequence", "SequencePrototype", nullptr, 0, nullptr};
-SequenceScriptClass g_InstanceClass{"SequenceInstance", "SequenceInstancePrototype", nullptr, 0, nullptr};
-SequenceScriptClass g_NodeClass{"SequenceEvalNode", "SequenceEvalNodePrototype", nullptr, 0, nullptr};
+SequenceScriptClass g_SequenceClass{"Sequence", "SequencePrototype", kSequenceAccessors, kSequenceAccessorsCount,
+                                    nullptr};
+SequenceScriptClass g_InstanceClass{"SequenceInstance", "SequenceInstancePrototype", kSequenceInstanceAccessors,
+                                    kSequenceInstanceAccessorsCount, nullptr};
+SequenceScriptClass g_NodeClass{"SequenceEvalNode", "SequenceEvalNodePrototype", kEvalNodeAccessors,
+                                kEvalNodeAccessorsCount, nullptr};
 
 void DeleteNodes(TrackEvalNode* node)
 {

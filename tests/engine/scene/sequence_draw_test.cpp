@@ -15,6 +15,7 @@
 
 #include "engine/data/gen8.h"
 #include "engine/graphics/draw_view.h"
+#include "engine/graphics/graphics_services.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_table.h"
@@ -50,6 +51,9 @@ protected:
         GR_SetInterpolation(false);
         m_major = g_GameHeader.majorVersion;
         g_GameHeader.majorVersion = 2;
+        // The pages are written without mip counts, as for old-format data.
+        m_version2 = Game_Version2Flag;
+        Game_Version2Flag = false;
         m_rate = GameClock_GetFPS();
         GameClock_SetFPS(60.0);
         Layer_InitPools();
@@ -71,6 +75,7 @@ protected:
         TextureChunks_Reset();
         GameClock_SetFPS(m_rate);
         g_GameHeader.majorVersion = m_major;
+        Game_Version2Flag = m_version2;
         GpuBackendTest::TearDown();
     }
 
@@ -95,7 +100,8 @@ protected:
         DataFile_AddResourceChunks(writer, resources, textures);
         DataFile_AddTextureChunks(writer, textures);
         m_file = DataFile_FinishWithResources(writer, textures, resources);
-        ASSERT_EQ(LoadResourceChunks(m_file), nullptr);
+        const char* fault = LoadResourceChunks(m_file);
+        ASSERT_EQ(fault, nullptr) << fault;
         // One frame per frame of the sequence.
         Sprite_Get(kFrames)->playbackSpeed = 1.0f;
         Sprite_Get(kFrames)->playbackSpeedType = 1;
@@ -176,6 +182,7 @@ private:
     std::vector<uint8_t> m_file;
     CRoom* m_savedRoom = nullptr;
     int32_t m_major = 0;
+    bool m_version2 = false;
     double m_rate = 60.0;
 };
 

@@ -42,16 +42,7 @@ CAnimCurveChannel* MakeChannel(int32_t type, std::initializer_list<std::pair<flo
 // property, no index).
 void Write(SequenceScriptClass& scriptClass, QXObjectBase* self, const char* property, RValue value)
 {
-    const ObjectAccessorEntry* entry = std::find_if(
-        scriptClass.accessors, scriptClass.accessors + scriptClass.accessorCount,
-        [&](const ObjectAccessorEntry& e) { return std::string(e.name) == property; });
-    ASSERT_NE(entry, scriptClass.accessors + scriptClass.accessorCount) << property;
-    RValue index;
-    index.v64 = ARRAY_INDEX_NONE;
-    index.kind = VALUE_REAL;
-    RValue* args[2] = {&value, &index};
-    RValue result;
-    entry->setter(self, self, &result, 2, args);
+    PropertyWrite(scriptClass.accessors, scriptClass.accessorCount, self, property, value);
 }
 
 // An array value of the objects (the caller releases it).
