@@ -7,6 +7,8 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libcurl4-openssl-dev
   zlib1g-dev libpng-dev libgif-dev libjpeg62-turbo-dev libfreetype-dev
   libzip-dev libjson-c-dev libpcre3-dev libogg-dev libvorbisidec-dev libvorbis-dev libbox2d-dev
+  # the font file that the FreeType tests and the text benchmark open
+  fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/core/argument_checks.h"
 #include "engine/core/error.h"
+#include "engine/core/function_table.h"
 #include "engine/data/chunk_reader.h"
 #include "engine/data/game_file.h"
 #include "engine/graphics/draw_state.h"
@@ -543,3 +545,22 @@ CPath* Path_TestPut(int32_t index, std::vector<PathPoint> points)
     return slot.path.get();
 }
 #endif
+
+namespace {
+
+void F_draw_path(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CPath* path = Path_Get(QXGI32(args, 0));
+    if (!path) {
+        Error_Raise("Trying to drawn non-existing path.");
+        return;
+    }
+    if (QXGB(args, 3)) path->Draw(0.0f, 0.0f, true);
+    else path->Draw(QXGF(args, 1), QXGF(args, 2), false);
+}
+
+const BuiltinTableRow kDrawPathRows[] = {{"draw_path", F_draw_path, 4}};
+
+} // namespace
+
+std::span<const BuiltinTableRow> Path_DrawBuiltinRows() { return kDrawPathRows; }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class ChunkReader;
@@ -140,3 +141,8 @@ void Path_Install();
 // with empty slots; no points empties the slot. Answers the path.
 CPath* Path_TestPut(int32_t index, std::vector<PathPoint> points);
 #endif
+
+// The graphics group's draw_path row (4: path, x, y, absolute); a missing
+// path raises "Trying to drawn non-existing path.".
+struct BuiltinTableRow;
+std::span<const BuiltinTableRow> Path_DrawBuiltinRows();

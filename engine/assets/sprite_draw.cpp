@@ -45,7 +45,8 @@ bool Refused(const CSprite& sprite, float frame)
 // fails every comparison and so counts as outside.
 bool OutsideCullRect(float x, float y, float radius)
 {
-    GR_UpdateCullRect();
+    // Rebuilt only after a matrix or view change; the test stays here.
+    if (g_GraphicsLayer.cullRectStale) GR_UpdateCullRect();
     const int* rect = g_GraphicsLayer.cullRect; // left, top, right, bottom
     const bool inside = radius >= float(rect[1]) - y && radius >= y - float(rect[3]) &&
                         radius >= float(rect[0]) - x && radius >= x - float(rect[2]);
@@ -98,6 +99,8 @@ bool SpriteDraw_Reported(const CSprite& sprite, bool drawn) { return Reported(sp
 int32_t SpriteDraw_WrapFrame(float frame, int32_t count)
 {
     if (count <= 0) return -1;
+    // A frame already in [0, count) is its own floor: no division needed.
+    if (frame >= 0.0f && frame < float(count)) return int32_t(frame);
     if (!std::isfinite(frame)) return 0;
     return WrapWhole(std::floor(double(frame)), count);
 }

@@ -1,5 +1,6 @@
 #include "engine/core/array.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/system/assert.h"
@@ -196,9 +197,16 @@ void Array_Grow(RefDynamicArrayOfRValue* array, int64_t length)
     if (length > INT32_MAX) MemoryManager::ReportFailure(size_t(length) * sizeof(RValue));
     const size_t oldBytes = size_t(array->length) * sizeof(RValue);
     const size_t newBytes = size_t(length) * sizeof(RValue);
-    auto* items = static_cast<RValue*>(MemoryManager::ReAlloc(array->items, newBytes, __FILE__, __LINE__));
-    // A block whose capacity already covered the size comes back unchanged,
-    // with whatever an earlier, longer use left in its tail.
+    RValue* items = array->items;
+    if (MemoryManager::Capacity(items) < newBytes) {
+        // Half again as much as the block held, so that appends one element
+        // at a time copy each element a bounded number of times.
+        const size_t maxBytes = size_t(INT32_MAX) * sizeof(RValue);
+        const size_t grown = std::min(std::max(newBytes, oldBytes + oldBytes / 2), maxBytes);
+        items = static_cast<RValue*>(MemoryManager::ReAlloc(items, grown, __FILE__, __LINE__));
+    }
+    // The block's tail past the old length holds whatever an earlier, longer
+    // use left there (a shrink keeps the block).
     std::memset(static_cast<void*>(reinterpret_cast<char*>(items) + oldBytes), 0, newBytes - oldBytes);
     array->items = items;
     array->length = int32_t(length);

@@ -2,8 +2,10 @@
 // RValues. The reference count steers copy-on-write only; the collector frees
 // arrays. A write through a holder whose array belongs to another owner and is
 // shared copies the array first, and a shared array is never grown in place;
-// the owner is the global current-owner stamp. The items block holds exactly
-// length values and every growth reallocates it. The array owns its items
+// the owner is the global current-owner stamp. The items block holds at least
+// length values: growth reallocates to half again the block's size, so that
+// appends are amortised constant time; values past length are not live and
+// are zeroed when the length grows over them. The array owns its items
 // block and the values in it. Main thread only: the collector thread only
 // empties arrays handed to it, deferring their values.
 #pragma once
@@ -34,7 +36,7 @@ public:
 
     int32_t refCount; // holders; steers copy-on-write only
     int32_t arrayFlags; // ARRAY_FLAG_IMMUTABLE
-    RValue* items; // memory-manager block of exactly length values, or null
+    RValue* items; // memory-manager block of at least length values, or null
     int64_t owner; // stamp of the owner that may write in place; 0 = none
     uint32_t arrayVisitMark; // recursion guard of the text form
     int32_t length;
@@ -59,7 +61,8 @@ RefDynamicArrayOfRValue* Array_New();
 // Null gives null.
 RefDynamicArrayOfRValue* Array_Clone(RefDynamicArrayOfRValue* array, int64_t owner);
 // Grows to length elements (nothing when already that long): the items block
-// is reallocated to exactly length values and the new ones are real 0.
+// is reallocated (geometrically) when it is too small and the new elements
+// are real 0.
 void Array_Grow(RefDynamicArrayOfRValue* array, int64_t length);
 void Array_FreeItems(RValue* items);
 

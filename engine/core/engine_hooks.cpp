@@ -43,11 +43,20 @@ void VisitKernel(const KernelHooks& h, F f)
 static_assert(CountsEveryHook<KernelHooks, 18>(), "VisitKernel must name every kernel hook");
 
 template <typename F>
+void VisitInput(const InputHooks& h, F f)
+{
+    f(h.windowToGui);
+}
+static_assert(CountsEveryHook<InputHooks, 1>(), "VisitInput must name every input hook");
+
+template <typename F>
 void VisitGraphics(const GraphicsHooks& h, F f)
 {
     f(h.debugMessage);
+    f(h.drawSpriteGlyph);
+    f(h.drawSpriteGlyphGeneral);
 }
-static_assert(CountsEveryHook<GraphicsHooks, 1>(), "VisitGraphics must name every graphics hook");
+static_assert(CountsEveryHook<GraphicsHooks, 3>(), "VisitGraphics must name every graphics hook");
 
 template <typename F>
 void VisitSequence(const SequenceHooks& h, F f)
@@ -71,6 +80,7 @@ template <typename F>
 void VisitAll(const EngineHooks& hooks, F f)
 {
     VisitKernel(hooks.kernel, f);
+    VisitInput(hooks.input, f);
     VisitGraphics(hooks.graphics, f);
     VisitSequence(hooks.sequence, f);
     VisitRuntime(hooks.runtime, f);

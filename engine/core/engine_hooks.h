@@ -108,12 +108,29 @@ struct KernelHooks {
     Hook<void(RValue* result, int32_t argc, RValue* args)> jsonStringify{"jsonStringify", "engine/ds JSON"};
 };
 
+// Calls from the input layer (engine/input) up.
+struct InputHooks {
+    // A window client point in GUI coordinates (the window-to-GUI transform
+    // of the GUI view, truncated); the virtual buttons' touch test.
+    Hook<void(int32_t windowX, int32_t windowY, int32_t* guiX, int32_t* guiY)> windowToGui{
+        "windowToGui", "engine/graphics GUI view"};
+};
+
 // Calls from the graphics layer (engine/graphics) up.
 struct GraphicsHooks {
     // Debug_QueueMessage (engine/debug/debugger.h) for a connected debugger;
     // the root's routine honours the header's no-debug byte. The surface
     // built-ins call it for new-format data only.
     Hook<void(int32_t type, const char* text)> debugMessage{"debugMessage", "engine/debug debugger"};
+    // A sprite font's glyph: CSprite::Draw of the frame (angle in degrees),
+    // and CSprite::DrawGeneral of the whole frame with corner colours TL,
+    // TR, BR, BL. Nothing for a sprite that no longer exists.
+    Hook<void(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
+              uint32_t colour, float alpha)>
+        drawSpriteGlyph{"drawSpriteGlyph", "engine/assets sprites"};
+    Hook<void(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t c1,
+              uint32_t c2, uint32_t c3, uint32_t c4, float alpha)>
+        drawSpriteGlyphGeneral{"drawSpriteGlyphGeneral", "engine/assets sprites"};
 };
 
 // Calls from the sequence data layer (engine/sequence) up: the effects of
@@ -140,6 +157,7 @@ struct RuntimeHooks {
 
 struct EngineHooks {
     KernelHooks kernel;
+    InputHooks input;
     GraphicsHooks graphics;
     SequenceHooks sequence;
     RuntimeHooks runtime;

@@ -287,6 +287,13 @@ void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line)
     return grown;
 }
 
+size_t MemoryManager::Capacity(const void* p)
+{
+    if (!p) return 0;
+    Lock lock(State().lock);
+    return CapacityOf(p);
+}
+
 void* MemoryManager::ReAllocRef(void** pp, size_t size, const char* file, int line)
 {
     *pp = ReAlloc(*pp, size, file, line);

@@ -30,6 +30,9 @@ public:
     // unchanged. Growth moves the contents into a new block whose extra bytes
     // are zero. A null block gives a cleared new block.
     static void* ReAlloc(void* p, size_t size, const char* file, int line);
+    // Bytes the block can hold (at least what was asked for); 0 for null
+    // and for a block the manager does not own.
+    static size_t Capacity(const void* p);
     // ReAlloc of *pp, stored back into *pp and returned.
     static void* ReAllocRef(void** pp, size_t size, const char* file, int line);
     // Null is ignored. Only the manager's own blocks may be passed.

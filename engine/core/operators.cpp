@@ -90,7 +90,7 @@ void RValue_MultiplyString(RValue* result, const char* text, int32_t count)
 
 // --- Compound operators ------------------------------------------------------------
 
-RValue& operator+=(RValue& left, const RValue& right)
+RValue& value_ops::AddAssign(RValue& left, const RValue& right)
 {
     switch (left.Kind()) {
     case VALUE_REAL:
@@ -127,7 +127,7 @@ RValue& operator+=(RValue& left, const RValue& right)
     return left;
 }
 
-RValue& operator+=(RValue& left, int right)
+RValue& value_ops::AddAssign(RValue& left, int right)
 {
     switch (left.Kind()) {
     case VALUE_REAL:
@@ -140,7 +140,7 @@ RValue& operator+=(RValue& left, int right)
     return left;
 }
 
-RValue& operator+=(RValue& left, double right)
+RValue& value_ops::AddAssign(RValue& left, double right)
 {
     switch (left.Kind()) {
     case VALUE_REAL:
@@ -165,7 +165,7 @@ RValue& operator+=(RValue& left, const char* right)
     return left += text;
 }
 
-RValue& operator-=(RValue& left, const RValue& right)
+RValue& value_ops::SubAssign(RValue& left, const RValue& right)
 {
     switch (left.Kind()) {
     case VALUE_REAL:
@@ -198,7 +198,7 @@ RValue& operator-=(RValue& left, const RValue& right)
     return left;
 }
 
-RValue& operator*=(RValue& left, const RValue& right)
+RValue& value_ops::MulAssign(RValue& left, const RValue& right)
 {
     if (right.Kind() == VALUE_STRING && IsNumberKind(left.Kind())) {
         int32_t count;
@@ -260,7 +260,7 @@ bool Divide64(int64_t a, int64_t b, int64_t* out)
 
 } // namespace
 
-RValue& operator/=(RValue& left, const RValue& right)
+RValue& value_ops::DivAssign(RValue& left, const RValue& right)
 {
     double d;
     switch (left.Kind()) {
@@ -304,7 +304,7 @@ RValue& operator/=(RValue& left, const RValue& right)
     return left;
 }
 
-RValue operator++(RValue& value, int)
+RValue value_ops::PostIncrement(RValue& value)
 {
     RValue old(value);
     switch (value.Kind()) {
@@ -326,7 +326,7 @@ RValue operator++(RValue& value, int)
 
 namespace {
 
-RValue Real(double d)
+RValue RealOf(double d)
 {
     RValue v;
     SetReal(&v, d);
@@ -335,22 +335,22 @@ RValue Real(double d)
 
 } // namespace
 
-RValue operator+(const RValue& left, const RValue& right) { RValue r(left); r += right; return r; }
-RValue operator+(const RValue& left, int right) { RValue r(left); r += right; return r; }
-RValue operator+(const RValue& left, double right) { RValue r(left); r += right; return r; }
-RValue operator+(int left, const RValue& right) { RValue r = Real(left); r += right; return r; }
-RValue operator+(double left, const RValue& right) { RValue r = Real(left); r += right; return r; }
-RValue operator-(const RValue& left, const RValue& right) { RValue r(left); r -= right; return r; }
-RValue operator-(const RValue& left, int right) { RValue r(left); r -= Real(right); return r; }
-RValue operator-(const RValue& left, double right) { RValue r(left); r -= Real(right); return r; }
-RValue operator-(int left, const RValue& right) { RValue r = Real(left); r -= right; return r; }
-RValue operator-(double left, const RValue& right) { RValue r = Real(left); r -= right; return r; }
-RValue operator*(const RValue& left, const RValue& right) { RValue r(left); r *= right; return r; }
-RValue operator*(const RValue& left, int right) { RValue r(left); r *= Real(right); return r; }
-RValue operator*(const RValue& left, double right) { RValue r(left); r *= Real(right); return r; }
-RValue operator*(int left, const RValue& right) { RValue r = Real(left); r *= right; return r; }
-RValue operator*(double left, const RValue& right) { RValue r = Real(left); r *= right; return r; }
-RValue operator/(const RValue& left, double right) { RValue r(left); r /= Real(right); return r; }
+RValue value_ops::Add(const RValue& left, const RValue& right) { RValue r(left); r += right; return r; }
+RValue value_ops::Add(const RValue& left, int right) { RValue r(left); r += right; return r; }
+RValue value_ops::Add(const RValue& left, double right) { RValue r(left); r += right; return r; }
+RValue value_ops::Add(int left, const RValue& right) { RValue r = RealOf(left); r += right; return r; }
+RValue value_ops::Add(double left, const RValue& right) { RValue r = RealOf(left); r += right; return r; }
+RValue value_ops::Sub(const RValue& left, const RValue& right) { RValue r(left); r -= right; return r; }
+RValue value_ops::Sub(const RValue& left, int right) { RValue r(left); r -= RealOf(right); return r; }
+RValue value_ops::Sub(const RValue& left, double right) { RValue r(left); r -= RealOf(right); return r; }
+RValue value_ops::Sub(int left, const RValue& right) { RValue r = RealOf(left); r -= right; return r; }
+RValue value_ops::Sub(double left, const RValue& right) { RValue r = RealOf(left); r -= right; return r; }
+RValue value_ops::Mul(const RValue& left, const RValue& right) { RValue r(left); r *= right; return r; }
+RValue value_ops::Mul(const RValue& left, int right) { RValue r(left); r *= RealOf(right); return r; }
+RValue value_ops::Mul(const RValue& left, double right) { RValue r(left); r *= RealOf(right); return r; }
+RValue value_ops::Mul(int left, const RValue& right) { RValue r = RealOf(left); r *= right; return r; }
+RValue value_ops::Mul(double left, const RValue& right) { RValue r = RealOf(left); r *= right; return r; }
+RValue value_ops::Div(const RValue& left, double right) { RValue r(left); r /= RealOf(right); return r; }
 
 // --- Comparison --------------------------------------------------------------------------
 
@@ -440,18 +440,13 @@ int32_t CompareValues(T a, T b)
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
+using value_ops::CompareReals;
+
 // Two infinities of the same sign are equal.
 double Difference(double a, double b)
 {
     const double d = a - b;
     return (std::isnan(d) && std::isinf(a) && std::isinf(b)) ? 0.0 : d;
-}
-
-int32_t CompareReals(double a, double b, double epsilon)
-{
-    const double d = Difference(a, b);
-    if (std::fabs(d) <= epsilon) return 0;
-    return (d >= 0 || std::isnan(d)) ? 1 : -1;
 }
 
 double NumberOf(const RValue& v)
@@ -568,43 +563,6 @@ int32_t RValue_Compare(const RValue& a, const RValue& b, double epsilon, bool or
     }
     return a.Kind() == VALUE_REAL ? -1 : 1;
 }
-
-namespace {
-
-int32_t CompareWithEpsilon(const RValue& a, const RValue& b, bool ordering)
-{
-    return RValue_Compare(a, b, g_MathEpsilon, ordering);
-}
-
-} // namespace
-
-bool operator==(const RValue& left, const RValue& right) { return CompareWithEpsilon(left, right, false) == 0; }
-bool operator!=(const RValue& left, const RValue& right) { return CompareWithEpsilon(left, right, false) != 0; }
-bool operator<(const RValue& left, const RValue& right) { return CompareWithEpsilon(left, right, true) == -1; }
-bool operator<=(const RValue& left, const RValue& right)
-{
-    const int32_t c = CompareWithEpsilon(left, right, true);
-    return c == -1 || c == 0;
-}
-bool operator>(const RValue& left, const RValue& right) { return CompareWithEpsilon(left, right, true) == 1; }
-bool operator>=(const RValue& left, const RValue& right)
-{
-    const int32_t c = CompareWithEpsilon(left, right, true);
-    return c == 0 || c == 1;
-}
-
-bool operator==(const RValue& left, int right) { return left == Real(right); }
-bool operator!=(const RValue& left, int right) { return left != Real(right); }
-bool operator<(const RValue& left, int right) { return left < Real(right); }
-bool operator<=(const RValue& left, int right) { return left <= Real(right); }
-bool operator>(const RValue& left, int right) { return left > Real(right); }
-bool operator>=(const RValue& left, int right) { return left >= Real(right); }
-bool operator==(const RValue& left, double right) { return left == Real(right); }
-bool operator!=(const RValue& left, double right) { return left != Real(right); }
-bool operator<(const RValue& left, double right) { return left < Real(right); }
-bool operator<=(const RValue& left, double right) { return left <= Real(right); }
-bool operator>(const RValue& left, double right) { return left > Real(right); }
-bool operator>=(const RValue& left, double right) { return left >= Real(right); }
 
 int32_t Switch_FindCase(const SwitchCase* cases, int32_t count, const RValue& value)
 {

@@ -54,10 +54,9 @@ RefString* RefString::Create(const char* text)
 
 // All 16 bytes are copied for every kind, so fresh storage never keeps stale
 // payload bytes; only strings, arrays, objects and owned pointers need more.
-void RValue::CopyConstruct(RValue* dst, const RValue* src)
+void RValue::CopyConstructReference(RValue* dst)
 {
-    CopyBits(dst, src);
-    switch (src->kind & KIND_MASK) {
+    switch (dst->kind & KIND_MASK) {
     case VALUE_STRING:
         if (dst->pRefString) dst->pRefString->Inc();
         break;
@@ -82,7 +81,7 @@ void RValue::CopyConstruct(RValue* dst, const RValue* src)
 
 // The payload of a released string, array or owned pointer is cleared, so
 // releasing twice does no harm.
-void RValue::ReleaseContent()
+void RValue::ReleaseReference()
 {
     switch (kind & KIND_MASK) {
     case VALUE_STRING:
@@ -111,7 +110,7 @@ void RValue::ReleaseContent()
 // The new content takes its references before the old content is released:
 // src may be reachable only through the old content (an element of an owned
 // object, the same string or array), and must not die first.
-void RValue::AssignValue(const RValue& src)
+void RValue::AssignReference(const RValue& src)
 {
     if (&src == this) return;
     alignas(RValue) unsigned char storage[sizeof(RValue)];
@@ -121,7 +120,7 @@ void RValue::AssignValue(const RValue& src)
     CopyBits(this, copy);
 }
 
-RValue& RValue::operator=(RValue&& src) noexcept
+RValue& RValue::MoveAssignReference(RValue& src) noexcept
 {
     if (&src == this) return *this;
     alignas(RValue) unsigned char storage[sizeof(RValue)];
@@ -141,27 +140,10 @@ void RValue::BarrierAfterMove()
     GC_WriteBarrier(GCContext_Top(), Kind() == VALUE_ARRAY ? AsObject(pArray) : pObj);
 }
 
-RValue& RValue::operator=(int i)
-{
-    ReleaseContent();
-    val = i;
-    flags = 0;
-    kind = VALUE_REAL;
-    return *this;
-}
-
 RValue& RValue::operator=(const char* text)
 {
     RValue_SetString(this, text);
     return *this;
-}
-
-void RValue_Release(RValue* v)
-{
-    v->ReleaseContent();
-    v->v64 = 0;
-    v->flags = 0;
-    v->kind = VALUE_UNDEFINED;
 }
 
 void RValue_SetUnset(RValue* v)

@@ -78,6 +78,8 @@ struct RValue {
     // constexpr so that g_UndefinedValue is constant-initialised.
     constexpr RValue() : v64(0), flags(0), kind(VALUE_UNDEFINED) {}
     RValue(int i) : val(i), flags(0), kind(VALUE_REAL) {}
+    // A real number value with the given flags word.
+    static RValue MakeReal(double value, uint32_t flagsWord = 0) { return RValue(value, flagsWord); }
     RValue(const RValue& src) { CopyConstruct(this, &src); }
     RValue(RValue&& src) noexcept : v64(src.v64), flags(src.flags), kind(src.kind)
     {
@@ -94,16 +96,71 @@ struct RValue {
         AssignValue(src);
         return *this;
     }
-    RValue& operator=(RValue&& src) noexcept;
-    RValue& operator=(int i);
+    RValue& operator=(RValue&& src) noexcept
+    {
+        if (HoldsReference(kind) || HoldsReference(src.kind)) return MoveAssignReference(src);
+        // The payload moves through its double member whatever the kind (a
+        // bit-exact copy), so a real stays in a floating-point register
+        // across a loop of arithmetic.
+        val = src.val;
+        flags = src.flags;
+        kind = src.kind;
+        if (&src != this) {
+            src.val = 0.0;
+            src.flags = 0;
+            src.kind = VALUE_UNDEFINED;
+        }
+        return *this;
+    }
+    RValue& operator=(int i)
+    {
+        ReleaseContent();
+        val = i;
+        flags = 0;
+        kind = VALUE_REAL;
+        return *this;
+    }
     RValue& operator=(const char* text);
 
     // Fills uninitialised storage from src (counts, owner stamps, barriers).
-    static void CopyConstruct(RValue* dst, const RValue* src);
+    // Kinds that hold no reference are a plain 16-byte copy, inline.
+    static void CopyConstruct(RValue* dst, const RValue* src)
+    {
+        dst->v64 = src->v64;
+        dst->flags = src->flags;
+        dst->kind = src->kind;
+        if (HoldsReference(src->kind)) CopyConstructReference(dst);
+    }
     // Assignment over a live value; assigning a value to itself does nothing.
-    void AssignValue(const RValue& src);
+    void AssignValue(const RValue& src)
+    {
+        if (HoldsReference(kind) || HoldsReference(src.kind)) {
+            AssignReference(src);
+            return;
+        }
+        v64 = src.v64;
+        flags = src.flags;
+        kind = src.kind;
+    }
     // Drops what the value holds; the kind is left as it was (destructor form).
-    void ReleaseContent();
+    void ReleaseContent()
+    {
+        if (NeedsRelease(kind)) ReleaseReference();
+    }
+
+    // The kinds whose copy or release does more than move bits: strings,
+    // arrays and owned pointers are counted or owned, objects record a
+    // write barrier when copied. Every other kind is plain data.
+    static constexpr bool HoldsReference(uint32_t kindWord)
+    {
+        const uint32_t k = kindWord & KIND_MASK;
+        return k == VALUE_STRING || k == VALUE_ARRAY || k == VALUE_PTR || k == VALUE_OBJECT;
+    }
+    static constexpr bool NeedsRelease(uint32_t kindWord)
+    {
+        const uint32_t k = kindWord & KIND_MASK;
+        return k == VALUE_STRING || k == VALUE_ARRAY || k == VALUE_PTR;
+    }
 
     uint32_t Kind() const { return kind & KIND_MASK; }
 
@@ -113,9 +170,15 @@ struct RValue {
     RValue* operator[](int32_t index) const;
 
 private:
+    constexpr RValue(double value, uint32_t flagsWord) : val(value), flags(flagsWord), kind(VALUE_REAL) {}
     // A moved collected reference may now live in another container: record
     // the barrier against the top of the GC context stack, as a copy does.
     void BarrierAfterMove();
+    // The out-of-line halves of the forms above, for the referencing kinds.
+    static void CopyConstructReference(RValue* dst);
+    void AssignReference(const RValue& src);
+    RValue& MoveAssignReference(RValue& src) noexcept;
+    void ReleaseReference();
 };
 static_assert(sizeof(RValue) == 16, "RValue is 16 bytes");
 static_assert(offsetof(RValue, flags) == 8 && offsetof(RValue, kind) == 12, "RValue layout");
@@ -128,7 +191,13 @@ extern const char* const EmptyString;
 
 // Release, then leave undefined (flags 0, kind undefined, payload 0): the form
 // every in-place writer uses before storing a new value.
-void RValue_Release(RValue* v);
+inline void RValue_Release(RValue* v)
+{
+    v->ReleaseContent();
+    v->v64 = 0;
+    v->flags = 0;
+    v->kind = VALUE_UNDEFINED;
+}
 // Payload 0, flags 0, kind unset. Does not release.
 void RValue_SetUnset(RValue* v);
 // Makes fresh storage a string value holding a copy of text (null text gives

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/system/assert.h"
@@ -145,10 +147,32 @@ uint64_t ReadBudget(size_t fileSize)
     return kReadsPerFileByte * uint64_t(fileSize) + kReadSlack;
 }
 
+// A byte block whose growth leaves the new bytes uninitialised: the file
+// read overwrites all of them, so zeroing them first is wasted.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using FileBlock = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+
 // The name of the file the loaded block came from, for refusal reports;
 // empty for blocks the caller owns.
 std::string g_BlockName;
-std::vector<uint8_t> g_Block;
+FileBlock g_Block;
 
 std::string FilePrefix(const uint8_t* block)
 {
@@ -289,7 +313,7 @@ enum class FileRead { Read, Unreadable, Refused };
 // Reads path whole into *out, once its first 8 bytes show a FORM header whose
 // length matches the file's size: a file that is no game is refused before
 // its bytes are read (or allocated). *why says what is wrong otherwise.
-FileRead ReadFormFile(const std::string& path, std::vector<uint8_t>* out, std::string* why)
+FileRead ReadFormFile(const std::string& path, FileBlock* out, std::string* why)
 {
     out->clear();
     std::error_code ec;
@@ -358,7 +382,7 @@ void ReadDebugFile(const char* path)
 {
     std::filesystem::path debugPath(path);
     debugPath.replace_extension(".qxdebug");
-    std::vector<uint8_t> debug;
+    FileBlock debug;
     std::string why;
     // Damaged debugger data is ignored, as DebugData_Scan ignores it.
     if (ReadFormFile(debugPath.string(), &debug, &why) == FileRead::Read) DebugData_Scan(debug.data(), debug.size());
@@ -621,7 +645,7 @@ const DebugDataLists& DebugData_GetLists()
 
 void GameData_Free()
 {
-    std::vector<uint8_t>().swap(g_Block);
+    FileBlock().swap(g_Block);
     g_BlockName.clear();
     g_DebugData = DebugData{};
     g_HasCodeChunk = false;

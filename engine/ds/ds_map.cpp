@@ -110,7 +110,81 @@ CDS_Map::~CDS_Map()
     Clear();
     delete hash;
     hash = nullptr;
+    IndexClear();
     DS_DetachProxy(&proxy);
+}
+
+namespace {
+
+uint32_t SlotOf(int32_t h, uint32_t mask)
+{
+    const auto u = uint32_t(h);
+    return (u ^ (u >> 16)) & mask;
+}
+
+constexpr uint32_t kFirstIndexSlots = 16;
+
+} // namespace
+
+void CDS_Map::IndexAdd(Node* node)
+{
+    // At most half full: probes stay short.
+    if (!m_index || uint32_t(hash->count) * 2 > m_indexMask + 1) {
+        IndexRebuild(m_index ? (m_indexMask + 1) * 2 : kFirstIndexSlots);
+        return; // the rebuild took every node, this one among them
+    }
+    uint32_t i = SlotOf(node->key, m_indexMask);
+    while (m_index[i]) i = (i + 1) & m_indexMask;
+    m_index[i] = node;
+}
+
+void CDS_Map::IndexRemove(const Node* node)
+{
+    if (!m_index) return;
+    uint32_t i = SlotOf(node->key, m_indexMask);
+    while (m_index[i] && m_index[i] != node) i = (i + 1) & m_indexMask;
+    if (!m_index[i]) return;
+    // Backward-shift deletion: later entries of the run whose home lies at
+    // or before the hole move into it, in order, so no probe is cut short.
+    uint32_t hole = i;
+    for (uint32_t j = (i + 1) & m_indexMask; m_index[j]; j = (j + 1) & m_indexMask) {
+        const uint32_t home = SlotOf(m_index[j]->key, m_indexMask);
+        const bool movable = ((j - home) & m_indexMask) >= ((j - hole) & m_indexMask);
+        if (movable) {
+            m_index[hole] = m_index[j];
+            hole = j;
+        }
+    }
+    m_index[hole] = nullptr;
+}
+
+void CDS_Map::IndexRebuild(uint32_t slotCount)
+{
+    while (uint32_t(hash->count) * 2 > slotCount) slotCount *= 2;
+    MemoryManager::Free(m_index);
+    m_index = static_cast<Node**>(MemoryManager::Alloc(size_t(slotCount) * sizeof(Node*), __FILE__, __LINE__, true));
+    m_indexMask = slotCount - 1;
+    // Bucket order, so that nodes of one hash go in in insertion order.
+    for (int32_t b = 0; b <= hash->mask; ++b) {
+        for (Node* n = hash->buckets[b].head; n; n = n->next) {
+            uint32_t i = SlotOf(n->key, m_indexMask);
+            while (m_index[i]) i = (i + 1) & m_indexMask;
+            m_index[i] = n;
+        }
+    }
+}
+
+void CDS_Map::IndexClear()
+{
+    MemoryManager::Free(m_index);
+    m_index = nullptr;
+    m_indexMask = 0;
+}
+
+void CDS_Map::InsertNode(int32_t h, CDS_MapPair* entry)
+{
+    hash->Insert(h, entry);
+    IndexAdd(hash->buckets[h & hash->mask].tail);
 }
 
 void CDS_Map::StorePair(CDS_MapPair* entry, const RValue* key, const RValue* value)
@@ -129,13 +203,14 @@ void CDS_Map::Insert(const RValue& key, const RValue& value)
 {
     auto* entry = new CDS_MapPair();
     StorePair(entry, &key, &value);
-    hash->Insert(int32_t(DS_HashKey(key)), entry);
+    InsertNode(int32_t(DS_HashKey(key)), entry);
 }
 
 CDS_Map::Node* CDS_Map::FindNode(const RValue& key) const
 {
+    if (!m_index) return nullptr;
     const auto h = int32_t(DS_HashKey(key));
-    for (Node* n = hash->buckets[h & hash->mask].head; n; n = n->next) {
+    for (uint32_t i = SlotOf(h, m_indexMask); Node* n = m_index[i]; i = (i + 1) & m_indexMask) {
         if (n->key == h && DS_Compare(n->value->key, key) == 0) return n;
     }
     return nullptr;
@@ -194,6 +269,7 @@ void CDS_Map::Unlink(Node* node)
     } else {
         bucket.tail = node->prev;
     }
+    IndexRemove(node);
     MemoryManager::Free(node);
     --hash->count;
 }
@@ -258,6 +334,7 @@ void CDS_Map::Assign(const CDS_Map* source)
 {
     if (source == this) return;
     hash->Clear(CHASH_DELETE);
+    IndexClear();
     if (!source) return;
     if (source->proxy) DS_EnsureProxy(&proxy, DS_TYPE_MAP, this, VisitValues);
     DS_ProxyScope scope(proxy);
@@ -265,7 +342,7 @@ void CDS_Map::Assign(const CDS_Map* source)
         auto* entry = new CDS_MapPair();
         DS_FillSlot(&entry->key, from->key);
         DS_FillSlot(&entry->value, from->value);
-        hash->Insert(int32_t(DS_HashKey(entry->key)), entry);
+        InsertNode(int32_t(DS_HashKey(entry->key)), entry);
     });
 }
 
@@ -281,6 +358,7 @@ void CDS_Map::Clear()
         RValue_Release(&entry->key);
     });
     hash->Clear(CHASH_DELETE);
+    IndexClear();
     if (outermost) destructionStamp = 0;
     DS_DetachProxy(&proxy);
 }

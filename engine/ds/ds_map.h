@@ -6,7 +6,10 @@
 // insertion order) is stable and scripts walk it with find-first/next. Keys
 // of one number share a hash across kinds (int32 1 = real 1.0), while a real
 // is found only through the very same bits (0.0 and -0.0 are two keys).
-// Main thread or under "DsMutex"; Clear takes the lock itself.
+// Lookups go through an index beside the buckets (open addressing on the
+// full hash, doubled as the map fills), so they do not walk a bucket's
+// chain; the buckets alone keep the order. Main thread or under "DsMutex";
+// Clear takes the lock itself.
 #pragma once
 
 #include <cstdint>
@@ -100,11 +103,24 @@ public:
 
 private:
     Node* FindNode(const RValue& key) const;
+    // The index: every node once, in slot (hash) & m_indexMask, linear
+    // probing; entries of one hash keep their insertion order along the
+    // probe, so the first match is the first in bucket order.
+    void IndexAdd(Node* node);
+    void IndexRemove(const Node* node);
+    void IndexRebuild(uint32_t slotCount);
+    void IndexClear();
+    // Inserts into the buckets and the index.
+    void InsertNode(int32_t h, CDS_MapPair* entry);
+
     // The node after / before the first one whose key equals key.
     Node* Neighbour(const RValue& key, bool next) const;
     void Unlink(Node* node);
     // Stores the given halves (null: kept) into an entry, with the proxy rule.
     void StorePair(CDS_MapPair* entry, const RValue* key, const RValue* value);
+
+    Node** m_index = nullptr; // memory-manager block of m_indexMask + 1 slots, or null
+    uint32_t m_indexMask = 0;
 };
 
 // Creates a map (256 buckets) from n triples {const char* key, double number,

@@ -1,6 +1,13 @@
 #include "engine/graphics/application_surface.h"
 
+#include <cstring>
+
 #include "engine/graphics/display.h"
+#include "engine/graphics/graphics_layer.h"
+#include "engine/graphics/matrix.h"
+#include "engine/graphics/shader_manager.h"
+#include "engine/graphics/texture.h"
+#include "engine/graphics/transform.h"
 #include "engine/graphics/graphics_backend.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/state_objects.h"
@@ -119,6 +126,38 @@ void AppSurface_GetScreenRect(int32_t* left, int32_t* top, int32_t* right, int32
     }
 }
 
+namespace {
+
+// The plain-state draw of the whole surface onto the same number of pixels
+// at the target's origin, through an unturned 1:1 view, with no shader of
+// the game's and every colour channel written, leaves exactly the surface's
+// pixels there (blending, alpha and depth tests are off): a device copy
+// gives them without shading every pixel. True when it copied.
+bool CopyInsteadOfDraw(const CSurface& record, float x, float y, float width, float height, bool plainStates)
+{
+    if (!plainStates || x != 0.0f || y != 0.0f || width != float(record.width) || height != float(record.height))
+        return false;
+    const GraphicsLayer& layer = g_GraphicsLayer;
+    const int* viewport = layer.viewport;
+    const float* area = layer.viewArea;
+    if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != record.width || viewport[3] != record.height ||
+        area[0] != 0.0f || area[1] != 0.0f || area[2] != width || area[3] != height || area[4] != 0.0f)
+        return false;
+    Matrix world;
+    GR_GetMatrix(MATRIX_WORLD, world);
+    Matrix identity;
+    Matrix_SetIdentity(identity);
+    if (std::memcmp(world.m, identity.m, sizeof world.m) != 0) return false;
+    if (Shader_CurrentDevice() || g_RenderStateManager.GetRenderState(RS_COLORWRITEENABLE) != 15) return false;
+    CTexture* source = Texture_GetRecord(record.textureSlot);
+    CTexture* target = Texture_GetTarget(Texture_GetTargetLevel(), 0);
+    if (!source || !target || target == source || source->width != record.width || source->height != record.height)
+        return false;
+    return Texture_CopyWhole(target, source);
+}
+
+} // namespace
+
 void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, float height, bool keepAspect,
                              bool plainStates)
 {
@@ -143,7 +182,9 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
             width = boxed;
         }
     }
-    Surface_DrawStretched(surface, x, y, width, height, 0xFFFFFF, 1.0f);
+    if (!CopyInsteadOfDraw(*record, x, y, width, height, plainStates)) {
+        Surface_DrawStretched(surface, x, y, width, height, 0xFFFFFF, 1.0f);
+    }
     FlushBatch();
     if (plainStates) g_RenderStateManager.ForceApplyAll();
 }

@@ -456,3 +456,9 @@ const DebugFontGlyph* DebugFont_Glyphs()
 {
     return ThePack().glyphs;
 }
+
+const uint8_t* DebugFont_Rows(int32_t character)
+{
+    if (character < DEBUG_FONT_FIRST || character > DEBUG_FONT_LAST) return nullptr;
+    return kFont5x7[character - DEBUG_FONT_FIRST];
+}

@@ -39,3 +39,6 @@ constexpr int32_t DEBUG_FONT_FIRST = 32;
 constexpr int32_t DEBUG_FONT_LAST = 136;
 // DEBUG_FONT_LAST - DEBUG_FONT_FIRST + 1 entries.
 const DebugFontGlyph* DebugFont_Glyphs();
+// The 5 x 7 pattern of a debug-font character: 7 rows, bit 4 the leftmost
+// column; null outside DEBUG_FONT_FIRST..DEBUG_FONT_LAST.
+const uint8_t* DebugFont_Rows(int32_t character);

@@ -100,6 +100,8 @@ void Camera_SetDefaultViewRect(float x, float y, float width, float height, floa
     g_CameraManager.SetActiveCamera(camera->GetID());
 }
 
+int64_t CameraView_FrameStamp() { return g_FrameStamp; }
+
 void CameraView_NextFrame() { ++g_FrameStamp; }
 
 #ifdef ENGINE_TESTING_HOOKS

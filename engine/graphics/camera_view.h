@@ -23,6 +23,8 @@ void Camera_SetViewRect(float x, float y, float width, float height, float angle
 void Camera_SetDefaultViewRect(float x, float y, float width, float height, float angle);
 // One more frame on the cache's clock.
 void CameraView_NextFrame();
+// The clock: the frame stamp the glyph caches read too.
+int64_t CameraView_FrameStamp();
 
 #ifdef ENGINE_TESTING_HOOKS
 // Every entry free, the clock at 0.

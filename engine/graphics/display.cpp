@@ -429,6 +429,7 @@ void GR_D3D_Shutdown()
     g_objects.window = nullptr;
     g_objects.started = false;
     g_Pacing.sceneOpen = false;
+    g_Pacing.windowVisible = false;
 }
 
 void GR_D3D_SetAALevel(int level)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/graphics/font.h"
+#include "engine/graphics/text.h"
 #include "engine/graphics/matrix.h"
 
 namespace {
@@ -59,28 +59,13 @@ void Draw_SetCirclePrecision(int32_t n)
 
 int32_t Draw_GetCirclePrecision() { return g_DrawState.circlePrecision; }
 
-void DrawState_SetFont(int32_t index)
-{
-    g_DrawState.font = Font_Exists(index) ? index : -1;
-}
-
-void DrawState_SetHAlign(int32_t value)
-{
-    g_DrawState.halign = (value == HALIGN_CENTRE || value == HALIGN_RIGHT) ? value : HALIGN_LEFT;
-}
-
-void DrawState_SetVAlign(int32_t value)
-{
-    g_DrawState.valign = (value == VALIGN_MIDDLE || value == VALIGN_BOTTOM) ? value : VALIGN_TOP;
-}
-
 void Direct_draw_set_colour(int32_t colour) { DrawState_SetColour(colour); }
 
-void Direct_draw_set_font(int32_t font) { DrawState_SetFont(font); }
+void Direct_draw_set_font(int32_t font) { Text_SetFont(font); }
 
-void Direct_draw_set_halign(int32_t value) { DrawState_SetHAlign(value); }
+void Direct_draw_set_halign(int32_t value) { Text_SetHAlign(value); }
 
-void Direct_draw_set_valign(int32_t value) { DrawState_SetVAlign(value); }
+void Direct_draw_set_valign(int32_t value) { Text_SetVAlign(value); }
 
 int32_t Direct_make_colour_rgb(int32_t red, int32_t green, int32_t blue)
 {

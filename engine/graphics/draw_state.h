@@ -22,6 +22,7 @@ enum TextVAlign : int32_t { VALIGN_TOP = 0, VALIGN_MIDDLE = 1, VALIGN_BOTTOM = 2
 struct DrawState {
     uint32_t colour = 0xFF000000u; // black, alpha 255
     uint32_t alpha = 255;          // 0..255
+    uint32_t defaultColour = 0xFFFFFFFFu; // the options' draw colour; Text_ResetState restores it
     int32_t circlePrecision = CIRCLE_PRECISION_START;
     float circleCos[CIRCLE_TABLE_SIZE] = {}; // cos(2 pi i / N), i = 0..N
     float circleSin[CIRCLE_TABLE_SIZE] = {};
@@ -29,7 +30,7 @@ struct DrawState {
     bool drawingEnabled = true;  // draw_enable_drawevent; the start-up sets it on
     bool swfAntialias = false;   // draw_enable_swf_aa
     float swfAntialiasLevel = 1.0f;
-    int32_t font = -1; // -1: the built-in font
+    int32_t font = -1; // -1: the built-in font (text.h keeps these three)
     int32_t halign = HALIGN_LEFT;
     int32_t valign = VALIGN_TOP;
 };
@@ -56,12 +57,8 @@ bool DrawState_CornerIds();
 void Draw_SetCirclePrecision(int32_t n);
 int32_t Draw_GetCirclePrecision();
 
-// The current font becomes index when that font exists, else -1.
-void DrawState_SetFont(int32_t index);
-void DrawState_SetHAlign(int32_t value);
-void DrawState_SetVAlign(int32_t value);
-
-// Entry points that compiled scripts call directly with plain values.
+// Entry points that compiled scripts call directly with plain values (the
+// text ones are Text_SetFont, Text_SetHAlign and Text_SetVAlign of text.h).
 void Direct_draw_set_colour(int32_t colour);
 void Direct_draw_set_font(int32_t font);
 void Direct_draw_set_halign(int32_t value);

@@ -11,7 +11,9 @@
 #include "engine/graphics/colour.h"
 #include "engine/graphics/draw_state.h"
 #include "engine/graphics/matrix.h"
+#include "engine/graphics/shape_builtins.h"
 #include "engine/graphics/surface.h"
+#include "engine/graphics/text.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ void F_draw_set_circle_precision(RValue*, CInstance*, CInstance*, int32_t, RValu
 
 void F_draw_get_font(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { RValue_SetReal(result, g_DrawState.font); }
 
-void F_draw_set_font(RValue*, CInstance*, CInstance*, int32_t, RValue* args) { DrawState_SetFont(QXGI32(args, 0)); }
+void F_draw_set_font(RValue*, CInstance*, CInstance*, int32_t, RValue* args) { Text_SetFont(QXGI32(args, 0)); }
 
 void F_draw_get_halign(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
@@ -60,7 +62,7 @@ void F_draw_get_halign(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_draw_set_halign(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    DrawState_SetHAlign(QXGI32(args, 0));
+    Text_SetHAlign(QXGI32(args, 0));
 }
 
 void F_draw_get_valign(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -70,7 +72,7 @@ void F_draw_get_valign(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_draw_set_valign(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    DrawState_SetVAlign(QXGI32(args, 0));
+    Text_SetVAlign(QXGI32(args, 0));
 }
 
 void F_shader_enable_corner_id(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -157,9 +159,8 @@ void F_merge_colour(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 // Families of other modules not yet built, in their places: the display
 // and window built-ins (around draw_enable_drawevent), screen capture and
-// draw_getpixel, the shape, primitive and vertex built-ins (around the circle
-// precision pair), texture coordinates, text, sprites and skeletons.
-void Graphics_RegisterFunctions()
+// draw_getpixel, texture coordinates and skeletons.
+void Graphics_RegisterFunctions(const GraphicsUpperRows& upper)
 {
     static const BuiltinTableRow display[] = {
         {"draw_enable_drawevent", F_draw_enable_drawevent, 1},
@@ -209,8 +210,13 @@ void Graphics_RegisterFunctions()
     Function_AddTable(display);
     Function_AddTable(drawColour);
     Function_AddTable(colours);
+    const std::span<const BuiltinTableRow> shapes[] = {ShapeBuiltins_Rows(), upper.path, ShapeBuiltins_ColourRows()};
+    for (const std::span<const BuiltinTableRow> rows : shapes) Function_AddTable(rows.data(), rows.size());
     Function_AddTable(circlePrecision);
+    Function_AddTable(ShapeBuiltins_PrimitiveRows().data(), ShapeBuiltins_PrimitiveRows().size());
     Function_AddTable(textState);
+    Function_AddTable(TextBuiltins_Rows().data(), TextBuiltins_Rows().size());
+    Function_AddTable(upper.sprites.data(), upper.sprites.size());
     Function_AddTable(cornerId);
     Surface_RegisterFunctions();
     Function_AddTable(swf);

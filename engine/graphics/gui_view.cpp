@@ -91,6 +91,14 @@ void GuiView_Apply()
                   ToInt(std::ceil((hw - ox) / sx)), ToInt(std::ceil((hh - oy) / sy))});
 }
 
+void GuiView_WindowToGui(int32_t windowX, int32_t windowY, int32_t* guiX, int32_t* guiY)
+{
+    const float* m = g_GuiView.inverse;
+    const float x = float(windowX), y = float(windowY);
+    *guiX = ToInt(double(m[0] * x + m[4] * y + m[12]));
+    *guiY = ToInt(double(m[1] * x + m[5] * y + m[13]));
+}
+
 void GuiView_Setup()
 {
     int dw = 0, dh = 0;

@@ -41,3 +41,6 @@ void GuiView_Apply();
 // The whole window as viewport, its orthographic projection, then
 // GuiView_Apply.
 void GuiView_Setup();
+// A window client point through the window-to-GUI transform of the last
+// GuiView_Apply, truncated.
+void GuiView_WindowToGui(int32_t windowX, int32_t windowY, int32_t* guiX, int32_t* guiY);

@@ -74,10 +74,11 @@ void PngDestroy(PngDecoder* decoder)
 }
 
 // Kept free of objects with destructors: libpng long-jumps back into it.
-bool PngDecode(PngDecoder* decoder, bool headerOnly)
+// report: failures are told on the error console (the main thread's decodes).
+bool PngDecode(PngDecoder* decoder, bool headerOnly, bool report = true)
 {
     if (decoder->sourceSize < 8 || png_sig_cmp(decoder->source, 0, 8) != 0) {
-        g_ErrorConsole.Output("Not a PNG");
+        if (report) g_ErrorConsole.Output("Not a PNG");
         return false;
     }
     decoder->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, decoder, PngError, PngWarning);
@@ -89,7 +90,7 @@ bool PngDecode(PngDecoder* decoder, bool headerOnly)
         setjmp(png_jmpbuf(decoder->png)) != 0) {
         decoder->error = true;
         PngDestroy(decoder);
-        g_ErrorConsole.Output("ReadPNG :: a PNG error occured");
+        if (report) g_ErrorConsole.Output("ReadPNG :: a PNG error occured");
         return false;
     }
 
@@ -258,6 +259,26 @@ uint32_t* PNG_LoadFromMemory(const uint8_t* data, uint32_t size, int32_t* width,
     *width = g_png->width;
     *height = g_png->height;
     return reinterpret_cast<uint32_t*>(g_png->pixels);
+}
+
+uint32_t* PNG_DecodeDetached(const uint8_t* data, uint32_t size, int32_t scale, int32_t* width, int32_t* height)
+{
+    PngDecoder decoder;
+    decoder.source = data;
+    decoder.sourceSize = data != nullptr ? size : 0;
+    if (!PngDecode(&decoder, false, false)) return nullptr;
+    for (; scale >= 2 && decoder.width >= 2 && decoder.height >= 2; scale >>= 1) {
+        PNG_Halve(reinterpret_cast<uint32_t*>(decoder.pixels), decoder.width / 2, decoder.height / 2, decoder.width,
+                  decoder.height);
+        decoder.width /= 2;
+        decoder.height /= 2;
+    }
+    *width = decoder.width;
+    *height = decoder.height;
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(decoder.pixels);
+    decoder.pixels = nullptr; // handed to the caller
+    PngDestroy(&decoder);
+    return pixels;
 }
 
 bool PNG_ReadHeader(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height)

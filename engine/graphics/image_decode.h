@@ -4,7 +4,8 @@
 // errors long-jump back to the decoder's frame, never as C++ exceptions. The
 // PNG decoder keeps one process-wide state until PNG_FreeDecoder, so the
 // texture upload reads its pixels in place; GIF and JPEG results are
-// memory-manager blocks the caller frees. Main thread only.
+// memory-manager blocks the caller frees. Main thread only, but for
+// PNG_DecodeDetached.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,12 @@ extern int32_t g_TextureGlobalScale;
 // while the global scale allows and both sides are at least 2.
 uint32_t* PNG_LoadFromMemory(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height,
                              bool allowScale);
+// Decodes a whole PNG without the process-wide state, on any thread: the
+// pixels are a new memory-manager block the caller frees, halved while scale
+// (a power of two, 1 for none) allows and both sides are at least 2, as
+// PNG_LoadFromMemory does. Null, with nothing reported, when it cannot be
+// decoded.
+uint32_t* PNG_DecodeDetached(const uint8_t* data, uint32_t size, int32_t scale, int32_t* width, int32_t* height);
 // Reads only the header's size and frees the state; when a state existed
 // already its size is given instead. False (sizes -1) when unreadable.
 bool PNG_ReadHeader(const uint8_t* data, uint32_t size, int32_t* width, int32_t* height);

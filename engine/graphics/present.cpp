@@ -141,7 +141,10 @@ void GR_D3D_EndFrame()
 bool GR_D3D_PresentFrame()
 {
     if (g_Pacing.showPending) {
-        if (SDL_Window* window = GR_D3D_OutputWindow()) SDL_ShowWindow(window);
+        if (SDL_Window* window = GR_D3D_OutputWindow()) {
+            SDL_ShowWindow(window);
+            g_Pacing.windowVisible = true;
+        }
         Win_ProcessMessages();
         g_Pacing.showPending = false;
     }
@@ -172,16 +175,22 @@ void GR_D3D_DrawScreenTexture()
     states.SetRenderState(RS_ZTESTENABLE, 0);
     GR_D3D_SetDeviceViewport(0, 0, g_Display.swapChainWidth, g_Display.swapChainHeight);
 
-    // Clip-space corners; v = 0 is the target's top row.
-    constexpr uint32_t kWhite = 0xFFFFFFFFu;
-    const VertexTextured strip[4] = {
-        {0.0f, 1.0f, kWhite, -1.0f, -1.0f, 0.0f},
-        {0.0f, 0.0f, kWhite, -1.0f, 1.0f, 0.0f},
-        {1.0f, 1.0f, kWhite, 1.0f, -1.0f, 0.0f},
-        {1.0f, 0.0f, kWhite, 1.0f, 1.0f, 0.0f},
-    };
-    if (void* room = GR_Batch_AllocVerts(PR_TRIANGLESTRIP, screen, VF_TEXTURED, 4))
-        std::memcpy(room, strip, sizeof strip);
+    // A screen target of the back buffer's size is copied, not drawn: the
+    // same pixels without a pass that shades every one of them.
+    const bool sameSize =
+        screen->width == g_Display.swapChainWidth && screen->height == g_Display.swapChainHeight;
+    if (!sameSize || !Texture_CopyWhole(nullptr, screen)) {
+        // Clip-space corners; v = 0 is the target's top row.
+        constexpr uint32_t kWhite = 0xFFFFFFFFu;
+        const VertexTextured strip[4] = {
+            {0.0f, 1.0f, kWhite, -1.0f, -1.0f, 0.0f},
+            {0.0f, 0.0f, kWhite, -1.0f, 1.0f, 0.0f},
+            {1.0f, 1.0f, kWhite, 1.0f, -1.0f, 0.0f},
+            {1.0f, 0.0f, kWhite, 1.0f, 1.0f, 0.0f},
+        };
+        if (void* room = GR_Batch_AllocVerts(PR_TRIANGLESTRIP, screen, VF_TEXTURED, 4))
+            std::memcpy(room, strip, sizeof strip);
+    }
     GR_Batch_Flush();
 
     GR_RestoreSavedMatrices(saved);

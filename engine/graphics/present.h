@@ -36,6 +36,7 @@ struct PacingState {
     int64_t presentTime = 0;      // µs of the last present without its pacing
     bool sceneOpen = false;
     bool showPending = false;     // the window is shown after its first frame
+    bool windowVisible = false;   // the window is shown (the mouse events need it)
     bool windowActive = true;     // kept by the window code
 };
 

@@ -9,13 +9,16 @@
 #include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "engine/core/memory_manager.h"
+#include "engine/graphics/display.h"
 #include "engine/graphics/graphics_backend.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/image_decode.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/texture_decode_ahead.h"
 #include "engine/graphics/texture_group.h"
 #include "platform/gpu/gpu_context.h"
 #include "platform/gpu/gpu_device.h"
+#include "platform/gpu/gpu_swap_chain.h"
 
 int32_t g_TextureSwapCount = 0;
 int32_t g_TextureDebugLevel = 0;
@@ -433,14 +436,21 @@ void SetupD3DTexture(CTexture* texture, int mipMode)
         return;
     }
 
-    // The pixel source: blob pixels, the decoded PNG, the pixel buffer, or
-    // nothing for a render target.
+    // A page decoded ahead is freed here once uploaded (or on failure).
+    struct AheadBlock {
+        uint32_t* pixels = nullptr;
+        ~AheadBlock() { MemoryManager::Free(pixels); }
+    } ahead;
+    // The pixel source: blob pixels, the decoded PNG (decoded ahead or now),
+    // the pixel buffer, or nothing for a render target.
     const uint8_t* pixels = nullptr;
     int32_t width = texture->width;
     int32_t height = texture->height;
     bool target = false;
     if (IsRawBlob(texture->source, texture->sourceSize)) {
         pixels = texture->source + 16;
+    } else if (fromPng && (ahead.pixels = TextureDecode_Take(texture, &width, &height)) != nullptr) {
+        pixels = reinterpret_cast<const uint8_t*>(ahead.pixels);
     } else if (fromPng) {
         const uint32_t* decoded = PNG_LoadFromMemory(texture->source, texture->sourceSize, &width, &height,
                                                      (texture->flags & TEX_NO_SCALE) == 0);
@@ -755,6 +765,31 @@ CTexture* Texture_GetDefault()
 CTexture* Texture_GetScreenTarget()
 {
     return g_textures.screenTarget;
+}
+
+bool Texture_CopyWhole(CTexture* destination, CTexture* source)
+{
+    GpuDevice* device = g_textures.device;
+    if (!device || !source || !source->device || !source->device->texture) return false;
+    const TextureDeviceRecord& from = *source->device;
+    if (from.flags & TEXDEV_MULTISAMPLED) return false;
+    GpuTexture2D* target = nullptr;
+    if (destination) {
+        if (!destination->device || !destination->device->texture) return false;
+        if (destination->device->flags & TEXDEV_MULTISAMPLED) return false;
+        target = destination->device->texture.get();
+    } else {
+        GpuSwapChain* swapChain = GR_D3D_SwapChain();
+        if (!swapChain || GpuFailed(swapChain->GetBuffer(0, &target)) || !target) return false;
+    }
+    const GpuTexture2DDesc& targetDesc = target->GetDesc();
+    auto colour8 = [](GpuFormat f) { return f == GPU_FORMAT_R8G8B8A8_UNORM || f == GPU_FORMAT_B8G8R8A8_UNORM; };
+    if (!colour8(from.desc.Format) || !colour8(targetDesc.Format)) return false;
+    if (targetDesc.SampleDesc.Count != 1) return false;
+    if (from.desc.Width > targetDesc.Width || from.desc.Height > targetDesc.Height) return false;
+    FlushBatch();
+    device->GetImmediateContext()->CopySubresourceRegion(target, 0, 0, 0, 0, from.texture.get(), 0, nullptr);
+    return true;
 }
 
 // ---- Debug messages --------------------------------------------------------------

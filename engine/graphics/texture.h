@@ -170,6 +170,12 @@ void Texture_RecreateScreenTarget(int32_t frameBufferWidth, int32_t frameBufferH
 void Texture_FreeDefaults();
 CTexture* Texture_GetDefault();
 CTexture* Texture_GetScreenTarget();
+// Copies the whole of source onto the top-left corner of destination (null:
+// the window's back buffer) on the device, which is what an unscaled,
+// opaque, unblended draw of it would leave, without drawing. False, and
+// nothing done, unless both are on the device, single-sampled and of equal
+// pixel size, and source fits in destination.
+bool Texture_CopyWhole(CTexture* destination, CTexture* source);
 
 // ---- Statistics and debug messages ---------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "engine/graphics/texture_chunks.h"
 
+#include "engine/graphics/texture_decode_ahead.h"
+
 #include "engine/core/console.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/texture.h"
@@ -35,17 +37,24 @@ std::vector<int32_t> ReadList(ChunkReader& chunk, uint32_t fileOffset)
     return values;
 }
 
+void ForgetEntries()
+{
+    for (uint8_t* entry : g_entries) TPageEntry_Unregister(reinterpret_cast<TPageEntry*>(entry));
+    g_entries.clear();
+}
+
 } // namespace
 
 void TexturePageEntries_LoadChunk(ChunkReader& chunk)
 {
-    g_entries.clear();
+    ForgetEntries();
     const uint32_t count = chunk.ReadU32();
     if (!chunk.CheckCount(count, 4)) return;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* entry = EntryAt(chunk, chunk.ReadU32());
         if (entry == nullptr) return;
         g_entries.push_back(entry);
+        TPageEntry_Register(reinterpret_cast<TPageEntry*>(entry));
     }
 }
 
@@ -100,6 +109,13 @@ void TexturePages_LoadChunk(ChunkReader& chunk)
     if (chunk.Failed()) return;
     for (uint8_t* entry : g_entries) TPageEntry_RemapPage(entry, g_pageSlots);
     TextureGroup_RemapPages(g_pageSlots);
+    // With a device the pages will be uploaded on first use: decode them
+    // meanwhile.
+    if (Texture_GetDevice() != nullptr) {
+        std::vector<CTexture*> pages;
+        for (int32_t slot : g_pageSlots) pages.push_back(Texture_GetRecord(slot));
+        TextureDecode_Start(pages);
+    }
 }
 
 void EmbeddedImage_LoadChunk(ChunkReader& chunk)
@@ -122,7 +138,8 @@ void EmbeddedImage_LoadChunk(ChunkReader& chunk)
 
 void TextureChunks_Reset()
 {
-    g_entries.clear();
+    TextureDecode_Reset();
+    ForgetEntries();
     g_pageSlots.clear();
     TextureGroup_Clear();
     EmbeddedImage_Clear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/core/console.h"
 
@@ -10,6 +11,7 @@ namespace {
 std::vector<TextureGroup> g_groups;
 SkeletonAtlasQuery g_atlasQuery;
 std::vector<EmbeddedImage> g_embedded;
+std::unordered_set<const TPageEntry*> g_liveEntries;
 
 } // namespace
 
@@ -24,6 +26,15 @@ void TPageEntry_RemapPage(uint8_t* bytes, const std::vector<int32_t>& pageSlots)
     const int16_t slot = int16_t(pageSlots[size_t(page)]);
     std::memcpy(bytes + TPAGE_TEXTURE_OFFSET, &slot, 2);
 }
+
+void TPageEntry_Register(const TPageEntry* entry)
+{
+    if (entry) g_liveEntries.insert(entry);
+}
+
+void TPageEntry_Unregister(const TPageEntry* entry) { g_liveEntries.erase(entry); }
+
+bool TPageEntry_IsLive(const TPageEntry* entry) { return g_liveEntries.count(entry) != 0; }
 
 void TextureGroup_SetSkeletonAtlasQuery(const SkeletonAtlasQuery& query)
 {

@@ -27,6 +27,13 @@ constexpr size_t TPAGE_TEXTURE_OFFSET = 20;
 // and leaves the entry.
 void TPageEntry_RemapPage(uint8_t* bytes, const std::vector<int32_t>& pageSlots);
 
+// Live entries: the values a texture identifier may take besides a slot
+// number. The TPAG entries and the entries fonts and run-time sprites own
+// register themselves while they exist; any other pointer is refused.
+void TPageEntry_Register(const TPageEntry* entry);
+void TPageEntry_Unregister(const TPageEntry* entry);
+bool TPageEntry_IsLive(const TPageEntry* entry);
+
 struct TextureGroup {
     const char* name = nullptr;
     // The chunk's page numbers (slots after remapping), then the atlas slots

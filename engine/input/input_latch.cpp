@@ -46,6 +46,8 @@ struct Latch {
     bool keyDownSincePoll = false;
     std::vector<int32_t> charsSincePoll;
 
+    IOCursorSource cursorSource = nullptr; // null: SDL's global mouse state
+
     Latch()
     {
         for (int32_t i = 0; i < IO_KEY_COUNT; ++i) keyMap[i] = i;
@@ -169,12 +171,26 @@ void PollSidedShift(int32_t key)
 // The cursor in screen pixels; false without SDL video.
 bool SystemCursorPosition(int32_t* x, int32_t* y)
 {
+    if (g_latch.cursorSource) return g_latch.cursorSource(x, y);
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     int sx = 0, sy = 0;
     SDL_GetGlobalMouseState(&sx, &sy);
     *x = sx;
     *y = sy;
     return true;
+}
+
+// The frame's window mouse position, device 0's and the window block's
+// touch point 0.
+void SetWindowMouse(int32_t x, int32_t y)
+{
+    IOFrameState& f = g_latch.frame;
+    f.windowMouseX = f.deviceX[0] = x;
+    f.windowMouseY = f.deviceY[0] = y;
+    TouchPoint& mouse = g_latch.windowTouch[0];
+    mouse.x = x;
+    mouse.y = y;
+    mouse.last = 0;
 }
 
 void MergeFlags(uint8_t* frame, const uint8_t* pending, int32_t count)
@@ -201,12 +217,7 @@ void PollFrame()
         f.cursorX = x;
         f.cursorY = y;
     }
-    f.windowMouseX = f.deviceX[0] = p.windowMouseX;
-    f.windowMouseY = f.deviceY[0] = p.windowMouseY;
-    TouchPoint& mouse = l.windowTouch[0];
-    mouse.x = p.windowMouseX;
-    mouse.y = p.windowMouseY;
-    mouse.last = 0;
+    SetWindowMouse(p.windowMouseX, p.windowMouseY);
 
     PollSidedShift(VK_LSHIFT);
     PollSidedShift(VK_RSHIFT);
@@ -242,14 +253,112 @@ void ClearButtons(IOButtonArrays& b)
     b = IOButtonArrays{};
 }
 
+void ClearStepFlags()
+{
+    IOFrameState& f = g_latch.frame;
+    std::memset(f.keys.pressed, 0, sizeof f.keys.pressed);
+    std::memset(f.keys.released, 0, sizeof f.keys.released);
+    for (IOButtonArrays& b : f.buttons) {
+        std::memset(b.pressed, 0, sizeof b.pressed);
+        std::memset(b.released, 0, sizeof b.released);
+    }
+    std::memset(f.wheelUp, 0, sizeof f.wheelUp);
+    std::memset(f.wheelDown, 0, sizeof f.wheelDown);
+}
+
+// The keyboard string as code points, 0-terminated.
+void StringToCodePoints(const char* text, int32_t* out)
+{
+    int32_t n = 0;
+    while (*text && n < IO_KEYBOARD_STRING_SIZE - 1) out[n++] = UTF8_Decode(&text);
+    while (n < IO_KEYBOARD_STRING_SIZE) out[n++] = 0;
+}
+
+std::string CodePointsToString(const int32_t* points)
+{
+    std::string text(size_t(IO_KEYBOARD_STRING_SIZE) * 4, '\0');
+    char* cursor = text.data();
+    for (int32_t i = 0; i < IO_KEYBOARD_STRING_SIZE && points[i] != 0; ++i) UTF8_Encode(&cursor, points[i]);
+    text.resize(size_t(cursor - text.data()));
+    return text;
+}
+
+void CaptureRecord(InputRecord* r)
+{
+    const IOFrameState& f = g_latch.frame;
+    r->lastChar = IO_GetLastChar();
+    StringToCodePoints(IO_GetKeyboardString(), r->keyboardString);
+    r->lastKey = IO_GetLastKey();
+    r->currentKey = IO_GetKeyboardKey();
+    r->keys = f.keys;
+    for (int32_t d = 0; d < IO_MOUSE_DEVICES; ++d) {
+        r->mouseLastButton[d] = IO_GetMouseLastButton(d);
+        r->mouseButton[d] = IO_GetMouseButton(d);
+        r->buttons[d] = f.buttons[d];
+        r->wheelUp[d] = f.wheelUp[d];
+        r->wheelDown[d] = f.wheelDown[d];
+    }
+    r->cursorX = f.cursorX;
+    r->cursorY = f.cursorY;
+    r->windowMouseX = f.windowMouseX;
+    r->windowMouseY = f.windowMouseY;
+}
+
+// A replayed record becomes the frame copy; the window mouse position also
+// reaches device 0 and touch point 0, as the poll would put it there, so the
+// room position of the mouse replays too.
+void ApplyRecord(const InputRecord& r)
+{
+    IOFrameState& f = g_latch.frame;
+    WriteFrameLastChar(r.lastChar);
+    WriteFrameString(CodePointsToString(r.keyboardString));
+    WriteFrameLastKey(r.lastKey);
+    IO_SetKeyboardKey(r.currentKey);
+    f.keys = r.keys;
+    for (int32_t d = 0; d < IO_MOUSE_DEVICES; ++d) {
+        IO_SetMouseLastButton(d, r.mouseLastButton[d]);
+        IO_SetMouseButton(d, r.mouseButton[d]);
+        f.buttons[d] = r.buttons[d];
+        f.wheelUp[d] = r.wheelUp[d];
+        f.wheelDown[d] = r.wheelDown[d];
+    }
+    f.cursorX = r.cursorX;
+    f.cursorY = r.cursorY;
+    SetWindowMouse(r.windowMouseX, r.windowMouseY);
+}
+
 } // namespace
 
 void IO_Init()
+{
+    IO_Init(InputRecordingRequest{});
+}
+
+void IO_Init(const InputRecordingRequest& recording)
 {
     for (TouchPoint& point : g_latch.frameTouch) point = TouchPoint{};
     IO_Clear();
     IO_ResetKeyMap();
     g_latch.firstPoll = true;
+    InputRecording_Open(recording);
+    IO_CreateVirtualButtons();
+}
+
+void IO_Shutdown()
+{
+    Gamepad_Shutdown();
+    InputRecording_Close();
+    IO_FreeVirtualButtons();
+}
+
+void IO_SetCursorSource(IOCursorSource source)
+{
+    g_latch.cursorSource = source;
+}
+
+bool IO_ReadCursor(int32_t* x, int32_t* y)
+{
+    return SystemCursorPosition(x, y);
 }
 
 // ---- Window-message receivers --------------------------------------------------
@@ -368,22 +477,28 @@ bool IO_WindowHasFocus()
 
 void IO_UpdateFrame()
 {
-    IOFrameState& f = g_latch.frame;
-    std::memset(f.keys.pressed, 0, sizeof f.keys.pressed);
-    std::memset(f.keys.released, 0, sizeof f.keys.released);
-    for (IOButtonArrays& b : f.buttons) {
-        std::memset(b.pressed, 0, sizeof b.pressed);
-        std::memset(b.released, 0, sizeof b.released);
-    }
-    std::memset(f.wheelUp, 0, sizeof f.wheelUp);
-    std::memset(f.wheelDown, 0, sizeof f.wheelDown);
-
-    if (!InputRecording_ReplayFrame()) {
+    ClearStepFlags();
+    if (InputRecording_IsReplaying()) {
+        IO_ReplayReadFrame();
+    } else {
         PollFrame();
         Gamepad_Update();
-        VirtualButtons_Update();
+        IO_UpdateVirtualButtons();
     }
-    InputRecording_RecordFrame();
+    if (InputRecording_IsRecording()) IO_RecordWriteFrame();
+}
+
+void IO_RecordWriteFrame()
+{
+    InputRecord record;
+    CaptureRecord(&record);
+    InputRecording_Write(record);
+}
+
+void IO_ReplayReadFrame()
+{
+    InputRecord record;
+    if (InputRecording_Read(&record)) ApplyRecord(record);
 }
 
 void IO_CopyTouchPoints()
@@ -392,6 +507,11 @@ void IO_CopyTouchPoints()
 }
 
 const TouchPoint* IO_GetTouchPoints() { return g_latch.frameTouch; }
+
+void IO_ReleaseTouchPoint(int32_t index)
+{
+    if (index >= 0 && index < IO_TOUCH_POINTS) g_latch.frameTouch[index].state = 0;
+}
 
 const TouchPoint* IO_GetWindowTouchPoints() { return g_latch.windowTouch; }
 
@@ -402,6 +522,24 @@ bool IO_KeyDown(int32_t key) { return ValidKey(key) && g_latch.frame.keys.down[k
 bool IO_KeyPressed(int32_t key) { return ValidKey(key) && g_latch.frame.keys.pressed[key]; }
 
 bool IO_KeyReleased(int32_t key) { return ValidKey(key) && g_latch.frame.keys.released[key]; }
+
+void IO_AddKeyFlags(int32_t key, bool down, bool pressed, bool released)
+{
+    if (!ValidKey(key)) return;
+    IOKeyArrays& k = g_latch.frame.keys;
+    k.down[key] |= uint8_t(down);
+    k.pressed[key] |= uint8_t(pressed);
+    k.released[key] |= uint8_t(released);
+}
+
+void IO_AddButtonFlags(int32_t button, int32_t device, bool down, bool pressed, bool released)
+{
+    if (!ValidButton(button, device)) return;
+    IOButtonArrays& b = g_latch.frame.buttons[device];
+    b.down[button - 1] |= uint8_t(down);
+    b.pressed[button - 1] |= uint8_t(pressed);
+    b.released[button - 1] |= uint8_t(released);
+}
 
 void IO_ClearKey(int32_t key)
 {

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+struct InputRecordingRequest;
+
 constexpr int32_t IO_KEY_COUNT = 256;
 constexpr int32_t IO_MOUSE_DEVICES = 10;
 constexpr int32_t IO_MOUSE_BUTTONS = 3; // 1 left, 2 right, 3 middle
@@ -80,8 +82,23 @@ struct IOPendingState {
 // ---- Start ----------------------------------------------------------------
 
 // Clears the frame touch block and all keyboard and mouse state (IO_Clear),
-// resets the key map; the next poll starts from the frame copy.
+// resets the key map, opens the recording or replay file when one is asked
+// for and creates the virtual-button table; the next poll starts from the
+// frame copy.
 void IO_Init();
+void IO_Init(const InputRecordingRequest& recording);
+// Gamepads shut down, the recording file closed, the virtual buttons freed.
+void IO_Shutdown();
+
+// Where the poll reads the cursor's screen position: by default SDL's
+// global mouse state while SDL video is up (else the position stays). A
+// pushed SDL event moves no cursor, so tests set their own; null restores
+// the default. False from the source leaves the position as it was.
+using IOCursorSource = bool (*)(int32_t* x, int32_t* y);
+void IO_SetCursorSource(IOCursorSource source);
+// The cursor's screen position from the source now; false (outs untouched)
+// when it has none.
+bool IO_ReadCursor(int32_t* x, int32_t* y);
 
 // ---- Window-message receivers (pending copy only) -------------------------
 
@@ -116,15 +133,21 @@ bool IO_WindowHasFocus();
 // ---- Per step ---------------------------------------------------------------
 
 // The step's input update: clears the frame's pressed and released flags
-// (keys, every device's buttons and wheels), merges the pending copy into
-// the frame copy (or replays), polls gamepads and virtual buttons, records.
-// The cursor's screen position is read from SDL while its video is up.
+// (keys, every device's buttons and wheels); then in replay mode the next
+// record becomes the frame copy, otherwise the pending copy is merged into
+// it and gamepads and virtual buttons are polled; in recording mode the
+// frame copy is then written.
 void IO_UpdateFrame();
+// The frame copy written as one record; the next record read into it.
+void IO_RecordWriteFrame();
+void IO_ReplayReadFrame();
 
 // The main loop's copy of the window touch block into the frame block,
 // made before every frame.
 void IO_CopyTouchPoints();
 const TouchPoint* IO_GetTouchPoints();       // frame block, IO_TOUCH_POINTS entries
+// The frame block's point consumed (state 0); nothing outside the block.
+void IO_ReleaseTouchPoint(int32_t index);
 const TouchPoint* IO_GetWindowTouchPoints(); // window block
 
 // ---- Readers and writers of the frame copy ----------------------------------
@@ -133,6 +156,10 @@ const TouchPoint* IO_GetWindowTouchPoints(); // window block
 bool IO_KeyDown(int32_t key);
 bool IO_KeyPressed(int32_t key);
 bool IO_KeyReleased(int32_t key);
+// ORs flags into the frame copy (virtual buttons); codes outside 0..255,
+// buttons outside 1..3 and devices outside 0..9 are ignored.
+void IO_AddKeyFlags(int32_t key, bool down, bool pressed, bool released);
+void IO_AddButtonFlags(int32_t button, int32_t device, bool down, bool pressed, bool released);
 // Clears down, pressed and released of one code in both copies.
 void IO_ClearKey(int32_t key);
 // Last key, current key, last character, the modifier flags and the three

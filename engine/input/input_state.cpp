@@ -2,12 +2,9 @@
 
 #include <string>
 
-#include "engine/core/not_built.h"
 #include "engine/core/utf8.h"
 
 namespace {
-
-constexpr const char* kRoomMouse = "the room-coordinate mouse position";
 
 struct InputState {
     int32_t keyboardKey = 0;
@@ -88,18 +85,6 @@ int32_t IO_GetMouseLastButton(int32_t device)
 void IO_SetMouseLastButton(int32_t device, int32_t button)
 {
     if (ValidDevice(device)) g_input.mouseLastButton[device] = button;
-}
-
-int32_t Window_MouseRoomX(int32_t)
-{
-    NotBuilt_Report(kRoomMouse, "Window_MouseRoomX");
-    return 0;
-}
-
-int32_t Window_MouseRoomY(int32_t)
-{
-    NotBuilt_Report(kRoomMouse, "Window_MouseRoomY");
-    return 0;
 }
 
 #if defined(ENGINE_TESTING_HOOKS)

@@ -2,9 +2,8 @@
 // latch writes as events arrive: the key held now, the last key pressed, the
 // last typed character, the typed-text buffer and each mouse device's
 // current and last button. Plain globals owned here; the text buffer holds
-// at most 1024 characters. The mouse position in room coordinates needs the
-// views mapped back through the window, which is not built yet. Main thread
-// only.
+// at most 1024 characters. The mouse position in room coordinates is the
+// view mappings' (engine/graphics/view_mapping.h). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +31,6 @@ int32_t IO_GetMouseButton(int32_t device);
 void IO_SetMouseButton(int32_t device, int32_t button);
 int32_t IO_GetMouseLastButton(int32_t device);
 void IO_SetMouseLastButton(int32_t device, int32_t button);
-
-// The mouse position of a device in room coordinates. Not built yet: it
-// reports once and answers 0.
-int32_t Window_MouseRoomX(int32_t device);
-int32_t Window_MouseRoomY(int32_t device);
 
 #if defined(ENGINE_TESTING_HOOKS)
 // Every value back to its start: keys 0, strings empty, buttons 0.

@@ -9,9 +9,6 @@ namespace {
 
 using namespace engine_variables;
 
-bool GV_MouseX(QXObjectBase*, int32_t, RValue* r) { return Real(r, Window_MouseRoomX(0)); }
-bool GV_MouseY(QXObjectBase*, int32_t, RValue* r) { return Real(r, Window_MouseRoomY(0)); }
-
 // A rounded setter handing the value on.
 template <void (*Store)(int32_t)>
 bool SV_RoundedTo(QXObjectBase*, int32_t, const RValue* value)
@@ -63,8 +60,6 @@ bool SV_KeyboardString(QXObjectBase*, int32_t, const RValue* value)
 void InputVariables_Attach()
 {
     static const BuiltinVariableRow kRows[] = {
-        {"mouse_x", GV_MouseX, nullptr},
-        {"mouse_y", GV_MouseY, nullptr},
         {"mouse_button", GV_MouseButton, SV_RoundedTo<SetMouseButton>},
         {"mouse_lastbutton", GV_MouseLastButton, SV_RoundedTo<SetMouseLastButton>},
         {"keyboard_key", GV_KeyboardKey, SV_RoundedTo<IO_SetKeyboardKey>},

@@ -57,7 +57,7 @@ constexpr KeyTable BuildKeyTable()
     key(SDL_SCANCODE_UP, VK_UP, true);
 
     // Keypad: the digit codes whatever the Num Lock state.
-    key(SDL_SCANCODE_NUMLOCKCLEAR, 0x90, true); // VK_NUMLOCK
+    key(SDL_SCANCODE_NUMLOCKCLEAR, VK_NUMLOCK, true);
     key(SDL_SCANCODE_KP_DIVIDE, 0x6F, true);
     key(SDL_SCANCODE_KP_MULTIPLY, 0x6A);
     key(SDL_SCANCODE_KP_MINUS, 0x6D);          // VK_SUBTRACT

@@ -9,6 +9,9 @@
 #include <cstdint>
 
 // The codes named by the engine's code; the table uses more.
+constexpr int32_t VK_LBUTTON = 0x01;
+constexpr int32_t VK_RBUTTON = 0x02;
+constexpr int32_t VK_MBUTTON = 0x04;
 constexpr int32_t VK_BACK = 0x08;
 constexpr int32_t VK_TAB = 0x09;
 constexpr int32_t VK_RETURN = 0x0D;
@@ -24,6 +27,7 @@ constexpr int32_t VK_DOWN = 0x28;
 constexpr int32_t VK_NUMPAD0 = 0x60;
 constexpr int32_t VK_F1 = 0x70;
 constexpr int32_t VK_F4 = 0x73;
+constexpr int32_t VK_NUMLOCK = 0x90;
 constexpr int32_t VK_LSHIFT = 0xA0;
 constexpr int32_t VK_RSHIFT = 0xA1;
 constexpr int32_t VK_LCONTROL = 0xA2;

@@ -4,6 +4,7 @@
 
 #include "engine/assets/background.h"
 #include "engine/assets/path.h"
+#include "engine/assets/sprite_font.h"
 #include "engine/assets/sprite_table.h"
 #include "engine/audio/audio_builtins.h"
 #include "engine/audio/audio_group.h"
@@ -28,9 +29,12 @@
 #include "engine/files/zip_extract.h"
 #include "engine/graphics/application_surface_builtins.h"
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/font.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/graphics_variables.h"
+#include "engine/graphics/gui_view.h"
+#include "engine/graphics/view_mapping.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/input/input_latch.h"
 #include "engine/input/input_variables.h"
@@ -43,6 +47,7 @@
 #include "engine/run/frame_loop.h"
 #include "engine/run/game_options.h"
 #include "engine/run/game_window.h"
+#include "engine/run/interaction_builtins.h"
 #include "engine/run/run_variables.h"
 #include "engine/run/start.h"
 #include "engine/runtime/room_change.h"
@@ -50,6 +55,7 @@
 #include "engine/scene/camera_follow.h"
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/scene/scene_variables.h"
+#include "engine/scene/sprite_builtins.h"
 #include "engine/sequence/sequence_loader.h"
 #include "engine/world/sequence_builtins.h"
 #include "engine/world/sequence_manager.h"
@@ -110,7 +116,7 @@ void InstallCollector()
 
 void InstallCameras()
 {
-    InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Graphics_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Graphics_RegisterGroup);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, Camera_RegisterFunctions);
 }
 
@@ -121,12 +127,14 @@ void QueueDebugMessage(int32_t type, const char* text)
     if (!g_GameHeader.noDebug) Debug_QueueMessage(type, text);
 }
 
-// The resources drawing reads (texture pages, sprites and their sequences,
-// curves, backgrounds), the application-surface built-ins, and the draw
-// pipeline of graphics start-up.
+// The resources drawing reads (texture pages, fonts, sprites and their
+// sequences, curves, backgrounds), the application-surface built-ins, and the
+// draw pipeline of graphics start-up.
 void InstallGraphics()
 {
     TextureChunks_Register();
+    Chunk_RegisterStage(ChunkStage::Reset, Font_Init);
+    Chunk_RegisterHandler("FONT", ChunkPass::Process, Font_LoadChunk);
     Sprite_Install();
     Sequence_Install();
     Background_Register();
@@ -138,14 +146,16 @@ void InstallGraphics()
 
 // The game group (instances, motion, collision, rooms), the value built-ins
 // (type tests, arrays, random, numbers, texts, vectors, weak references),
-// the script built-ins of the resource group, the miscellaneous group and
-// the runtime hooks of compiled code after it, and the layer, element,
-// tilemap and tile built-ins.
+// the script built-ins of the resource group, the interaction group
+// (keyboard, mouse, dialogs, splash), the miscellaneous group and the
+// runtime hooks of compiled code after it, and the layer, element, tilemap
+// and tile built-ins.
 void InstallBuiltinGroups()
 {
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Game, Function_Game_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Math, Function_Math_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Resource, InitResourceFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Interaction, Function_Interaction_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, Function_Misc_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, JS_InitRuntimeFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Layer_RegisterFunctions);
@@ -171,6 +181,11 @@ void InstallAudio()
 }
 
 } // namespace
+
+void Graphics_RegisterGroup()
+{
+    Graphics_RegisterFunctions({.path = Path_DrawBuiltinRows(), .sprites = SpriteBuiltins_Rows()});
+}
 
 void File_RegisterFunctions()
 {
@@ -236,12 +251,16 @@ void EngineModules_InstallKernelHooks()
     GC_AddExtraRoots(Instance_QueueRoots);
 }
 
-// Graphics: the surfaces' debugger messages. Runtime: the debugger link's
-// waiting, pause and messages.
+// Input: the GUI view's window-to-GUI transform. Graphics: the surfaces'
+// debugger messages and the sprite fonts' glyphs. Runtime: the debugger
+// link's waiting, pause and messages.
 void EngineModules_InstallEngineHooks()
 {
     EngineModules_InstallKernelHooks();
+    g_EngineHooks.input.windowToGui = GuiView_WindowToGui;
     g_EngineHooks.graphics.debugMessage = QueueDebugMessage;
+    g_EngineHooks.graphics.drawSpriteGlyph = SpriteFont_DrawGlyph;
+    g_EngineHooks.graphics.drawSpriteGlyphGeneral = SpriteFont_DrawGlyphGeneral;
     SequenceHooks& sequence = g_EngineHooks.sequence;
     sequence.evaluateGraphicTrack = Sequence_EvaluateGraphicTrack;
     sequence.evaluateInstanceTrack = Sequence_EvaluateInstanceTrack;
@@ -275,6 +294,7 @@ void EngineModules_AttachBuiltinVariables()
     HeaderVariables_Attach();
     InputVariables_Attach();
     GraphicsVariables_Attach();
+    ViewMapping_AttachVariables();
     InstanceVariables_Attach();
     RoomVariables_Attach();
     SceneVariables_Attach();

@@ -25,6 +25,11 @@ void EngineModules_InstallKernelHooks();
 // and load_csv. Empties the open-file tables first.
 void File_RegisterFunctions();
 
+// The graphics group of the built-in table: the graphics layer's families
+// with draw_path (engine/assets) and the sprite built-ins (engine/scene) in
+// their places.
+void Graphics_RegisterGroup();
+
 // A fresh built-in variable table (Variable_BuiltIn_Init) with every owner's
 // accessors attached, kernel first, then in layer order.
 void EngineModules_AttachBuiltinVariables();

@@ -15,7 +15,8 @@
 #include "engine/graphics/graphics_layer.h"
 #include "engine/graphics/present.h"
 #include "engine/input/gamepad.h"
-#include "engine/input/virtual_buttons.h"
+#include "engine/graphics/virtual_button_draw.h"
+#include "engine/input/input_latch.h"
 #include "engine/run/start.h"
 #include "engine/runtime/room_switch.h"
 #include "engine/runtime/step.h"
@@ -152,9 +153,10 @@ bool RunGameFrame(FrameLoopState& s, const FramePacingResult& pacing)
 
     Step_Trace("beginScene");
     GR_BeginScene();
+    IO_CopyTouchPoints();
     Run_Step();
     Step_Trace("virtualButtons");
-    VirtualButtons_Draw();
+    IO_DrawVirtualButtons();
     const bool present = g_RoomPending < 0 && g_StepState.drawingEnabled;
     const int64_t presentStart = Timing_Time();
     Step_Trace(present ? "present" : "noPresent");

@@ -22,6 +22,9 @@ OptionChunkValues g_OptionChunkValues;
 
 namespace {
 
+// The run's "options.ini", for the input start-up.
+std::optional<IniFile> g_optionsIni;
+
 constexpr int32_t kCurrentLayoutVersion = 2;
 // Header format from which OPTN carries the creation-event-order switch.
 constexpr uint8_t kCreationOrderFormat = 5;
@@ -168,7 +171,10 @@ bool Option_LoadChunk(ChunkReader& chunk)
     if (drawColour) values.drawColour = *drawColour;
     g_OptionChunkValues = values;
     Draw_SetWindowColour(g_GameOptions.windowColour);
-    if (drawColour) DrawState_SetColour(int32_t(*drawColour));
+    if (drawColour) {
+        DrawState_SetColour(int32_t(*drawColour));
+        g_DrawState.defaultColour = *drawColour;
+    }
     if (sleepMargin) Timing_SetSleepMargin(*sleepMargin);
     return true;
 }
@@ -238,4 +244,15 @@ void Options_LoadIniFile(const char* path)
     MemoryManager::Free(text);
     Options_ReadIni(ini);
     LoadSave_ApplyOptions();
+    g_optionsIni = std::move(ini);
+}
+
+const IniFile* Options_GetIniFile()
+{
+    return g_optionsIni ? &*g_optionsIni : nullptr;
+}
+
+void Options_ForgetIniFile()
+{
+    g_optionsIni.reset();
 }

@@ -45,5 +45,11 @@ void Options_RegisterChunkHandlers();
 // "options.ini": the "Windows" section first, then "DEFAULT" (orientation,
 // "Debug", "Trace").
 void Options_ReadIni(const IniFile& ini);
-// Loads path and applies it as Options_ReadIni; a missing file changes nothing.
+// Loads path and applies it as Options_ReadIni, and keeps it for the input
+// start-up (its virtual buttons need the constant table, which does not
+// exist yet); a missing file changes nothing.
 void Options_LoadIniFile(const char* path);
+// The file the last Options_LoadIniFile of this run kept; null when none.
+const IniFile* Options_GetIniFile();
+// A new run: nothing kept.
+void Options_ForgetIniFile();

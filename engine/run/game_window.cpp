@@ -6,10 +6,7 @@
 #include <cstring>
 
 #include "engine/core/console.h"
-#include "engine/core/conversions.h"
 #include "engine/core/engine_services.h"
-#include "engine/core/function_table.h"
-#include "engine/core/rvalue.h"
 #include "engine/core/utf8.h"
 #include "engine/core/window_pump.h"
 #include "engine/graphics/display.h"
@@ -38,8 +35,6 @@ struct AppliedLimits {
     bool operator==(const AppliedLimits&) const = default;
 };
 AppliedLimits g_appliedLimits;
-
-int32_t g_keyboardCheckDirectIndex = -1;
 
 // The posted quit: like the system's quit message it is taken only once the
 // queue is empty, so events queued before it are still handled. Any thread
@@ -76,21 +71,9 @@ void StartDisplayReset()
     g_FrameLoop.displayResetCountdown = WINDOW_RESET_FRAMES;
 }
 
-void SetFullscreen(bool on)
-{
-    DisplayState& d = g_Display;
-    if (on == d.fullscreenWanted) return;
-    if (on) {
-        d.savedWidth = d.displayWidth;
-        d.savedHeight = d.displayHeight;
-    }
-    d.fullscreenWanted = on;
-    StartDisplayReset();
-}
-
 void ToggleFullscreen()
 {
-    SetFullscreen(!g_Display.fullscreenWanted);
+    Window_SetFullscreen(!g_Display.fullscreenWanted);
 }
 
 bool FullscreenInEffect()
@@ -175,13 +158,11 @@ void ForwardKey(bool down, int32_t code, bool repeat)
     }
 }
 
-void HandleKey(const SDL_KeyboardEvent& event, bool down)
+// A key as the window sees it: its code, the code it leaves in the key
+// state, and the extended flag that tells the sided Alt and Control apart.
+void HandleVirtualKey(KeyCode key, int32_t stateCode, bool down, bool repeat)
 {
-    const int32_t scancode = event.keysym.scancode;
-    const KeyCode key = KeyCode_FromScancode(scancode);
-    if (key.code == 0) return;
-    const bool repeat = event.repeat != 0;
-    SetKeyState(KeyStateCode(scancode, key), down);
+    SetKeyState(stateCode, down);
     const bool alt = Window_KeyHeld(VK_MENU);
 
     if (down && alt && key.code == VK_F4) {
@@ -200,6 +181,32 @@ void HandleKey(const SDL_KeyboardEvent& event, bool down)
 
     if (down && !alt && !Window_KeyHeld(VK_CONTROL)) {
         if (const int32_t character = ControlCharacter(key.code)) IO_OnChar(character);
+    }
+}
+
+void HandleKey(const SDL_KeyboardEvent& event, bool down)
+{
+    const int32_t scancode = event.keysym.scancode;
+    const KeyCode key = KeyCode_FromScancode(scancode);
+    if (key.code == 0) return;
+    HandleVirtualKey(key, KeyStateCode(scancode, key), down, event.repeat != 0);
+}
+
+// A virtual-key code as a key message: the sided modifier codes arrive as
+// their generic code with the side they name; the generic ones as the left.
+void KeyOfCode(int32_t code, KeyCode* key, int32_t* stateCode)
+{
+    switch (code) {
+    case VK_SHIFT:
+    case VK_LSHIFT: *key = {uint8_t(VK_SHIFT), false}; *stateCode = VK_LSHIFT; return;
+    case VK_RSHIFT: *key = {uint8_t(VK_SHIFT), false}; *stateCode = VK_RSHIFT; return;
+    case VK_CONTROL:
+    case VK_LCONTROL: *key = {uint8_t(VK_CONTROL), false}; *stateCode = VK_LCONTROL; return;
+    case VK_RCONTROL: *key = {uint8_t(VK_CONTROL), true}; *stateCode = VK_RCONTROL; return;
+    case VK_MENU:
+    case VK_LMENU: *key = {uint8_t(VK_MENU), false}; *stateCode = VK_LMENU; return;
+    case VK_RMENU: *key = {uint8_t(VK_MENU), true}; *stateCode = VK_RMENU; return;
+    default: *key = {uint8_t(code), false}; *stateCode = code; return;
     }
 }
 
@@ -300,23 +307,6 @@ void HandleWindowEvent(const SDL_WindowEvent& event)
     }
 }
 
-BuiltinRoutine FindKeyboardCheckDirect()
-{
-    const BuiltinFunctionTable& table = g_FunctionTable;
-    constexpr const char* kName = "keyboard_check_direct";
-    int32_t& index = g_keyboardCheckDirectIndex;
-    if (index < 0 || index >= table.count || std::strcmp(table.entries[index].name, kName) != 0) {
-        index = -1;
-        for (int32_t i = 0; i < table.count; ++i) {
-            if (std::strcmp(table.entries[i].name, kName) == 0) {
-                index = i;
-                break;
-            }
-        }
-    }
-    return index >= 0 ? table.entries[index].routine : nullptr;
-}
-
 } // namespace
 
 // ---- Size ------------------------------------------------------------------
@@ -353,6 +343,23 @@ WindowPlacement Window_Place(int32_t clientWidth, int32_t clientHeight, int32_t 
     p.x = (screenWidth - p.outerWidth) / 2 + border;
     p.y = (screenHeight - p.outerHeight) / 2 + caption + border;
     return p;
+}
+
+void Window_SetFullscreen(bool on)
+{
+    DisplayState& d = g_Display;
+    if (on == d.fullscreenWanted) return;
+    if (on) {
+        d.savedWidth = d.displayWidth;
+        d.savedHeight = d.displayHeight;
+    }
+    d.fullscreenWanted = on;
+    StartDisplayReset();
+}
+
+bool Window_GetFullscreen()
+{
+    return g_Display.fullscreenWanted;
 }
 
 // ---- Life ------------------------------------------------------------------
@@ -421,6 +428,7 @@ bool Window_Create(int32_t width, int32_t height, std::string* failure)
     // The start-up gives the new window the focus.
     SetFocus(true);
     g_Pacing.showPending = true;
+    g_Pacing.windowVisible = false;
 
     SDL_SetWindowTitle(window, g_GameHeader.displayName ? g_GameHeader.displayName : "");
 
@@ -452,6 +460,7 @@ void Win_DestroyWindow()
     w = GameWindowState{};
     IO_ClearSystemKeys();
     IO_SetWindowFocus(false);
+    g_Pacing.windowVisible = false;
     w.minWidth = minWidth;
     w.minHeight = minHeight;
     w.maxWidth = maxWidth;
@@ -586,27 +595,42 @@ void Window_ApplyCursor()
     }
 }
 
+void Window_InjectKey(int32_t code, bool down)
+{
+    if (code <= 0 || code >= 256) return;
+    KeyCode key;
+    int32_t stateCode = 0;
+    KeyOfCode(code, &key, &stateCode);
+    HandleVirtualKey(key, stateCode, down, false);
+}
+
+bool Window_GetNumLock()
+{
+    return (SDL_GetModState() & KMOD_NUM) != 0 && !Window_KeyHeld(VK_NUMLOCK);
+}
+
+void Window_SetNumLock(bool on)
+{
+    if (on == Window_GetNumLock()) return;
+    SDL_SetModState(SDL_Keymod(SDL_GetModState() ^ KMOD_NUM));
+    Window_InjectKey(VK_NUMLOCK, true);
+    Window_InjectKey(VK_NUMLOCK, false);
+}
+
 // ---- Key queries -----------------------------------------------------------
 
-bool Direct_keyboard_check(int32_t key)
+bool Window_KeyDirect(int32_t key)
 {
-    if (key == 0 || key == 1) {
-        bool any = false;
-        for (int32_t k = 0; k < IO_KEY_COUNT && !any; ++k) any = IO_KeyDown(k);
-        return key == 0 ? !any : any;
+    const uint8_t buttons = g_GameWindow.heldButtons;
+    switch (key) {
+    case VK_LBUTTON: return (buttons & 1) != 0;
+    case VK_RBUTTON: return (buttons & 2) != 0;
+    case VK_MBUTTON: return (buttons & 4) != 0;
+    default: return Window_KeyHeld(key);
     }
-    return IO_KeyDown(key);
 }
 
 bool Direct_keyboard_check_direct(int32_t key)
 {
-    BuiltinRoutine routine = FindKeyboardCheckDirect();
-    if (!routine) return false;
-    RValue argument;
-    argument.v32 = key;
-    argument.kind = VALUE_INT32;
-    RValue result;
-    routine(&result, nullptr, nullptr, 1, &argument);
-    double value = 0.0;
-    return RValue_TryToReal(result, &value) && value != 0.0;
+    return Window_KeyDirect(key);
 }

@@ -80,6 +80,11 @@ struct WindowPlacement {
 WindowPlacement Window_Place(int32_t clientWidth, int32_t clientHeight, int32_t screenWidth, int32_t screenHeight,
                              bool borderless);
 
+// A change of the wanted full-screen state (going to full screen keeps the
+// display size to return to) starts the display reset countdown.
+void Window_SetFullscreen(bool on);
+bool Window_GetFullscreen();
+
 // ---- Life ------------------------------------------------------------------
 
 // Makes the window (hidden until the first present) for the header's size;
@@ -117,10 +122,22 @@ bool Window_IsActive();
 // Shows the current cursor (none while the options hide the cursor).
 void Window_ApplyCursor();
 
-// ---- Key queries of compiled code -----------------------------------------
+// A key fed to the window's own key handler, the path a real key takes (key
+// map, pending copy, the window's key state); the system's input is never
+// touched. Sided modifier codes come in as their generic code from that
+// side; codes outside 1..255 are ignored.
+void Window_InjectKey(int32_t code, bool down);
+// Num Lock is SDL's KMOD_NUM: on while set and the key is not held.
+// Setting a different state flips KMOD_NUM and feeds a Num Lock press and
+// release.
+bool Window_GetNumLock();
+void Window_SetNumLock(bool on);
 
-// 0: no key held; 1: any key held; 256 and up: false; else the key's held flag.
-bool Direct_keyboard_check(int32_t key);
-// The built-in keyboard_check_direct with the key as an int32; false when
-// it is not registered.
+// ---- Key queries -------------------------------------------------------------
+
+// The window's key state of a code right now, the mouse-button codes (1 left,
+// 2 right, 4 middle) included; keys held while another window has the focus
+// read as up (SDL gives no system-wide key state).
+bool Window_KeyDirect(int32_t key);
+// Compiled code's keyboard_check_direct.
 bool Direct_keyboard_check_direct(int32_t key);

@@ -45,11 +45,14 @@
 #include "engine/files/save_area.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/options.h"
+#include "engine/graphics/texture_decode_ahead.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/view_mapping.h"
 #include "engine/graphics/vertex_format.h"
-#include "engine/input/gamepad.h"
 #include "engine/input/gesture.h"
 #include "engine/input/input_latch.h"
+#include "engine/input/input_recording.h"
+#include "engine/input/virtual_buttons.h"
 #include "engine/net/http_requests.h"
 #include "engine/net/network.h"
 #include "engine/object/gc.h"
@@ -256,6 +259,7 @@ bool LoadGameFile()
     g_OutputConsole.Output("RunnerLoadGame() - %s\n", gameFile.c_str());
     g_OutputConsole.Output("Launching game %s\n", gameFile.c_str());
 
+    Options_ForgetIniFile();
     const std::string options = FolderOf(gameFile) + "options.ini";
     g_OutputConsole.Output("Checking if INIFile exists at %s\n", options.c_str());
     if (FileReadable(options)) {
@@ -437,7 +441,14 @@ bool Run_StartUp()
         return false;
     }
     Log("IO Init\n");
-    IO_Init();
+    InputRecordingRequest recording;
+    recording.record = g_CommandLine.record;
+    recording.playback = g_CommandLine.playback;
+    recording.file = g_CommandLine.recordFile;
+    IO_Init(recording);
+    // After the constant table exists: the buttons' key names resolve.
+    if (const IniFile* options = Options_GetIniFile()) IO_LoadVirtualButtons(*options);
+    Window_ResetViewMappings();
     Log("Process Messages\n");
     Win_ProcessMessages();
     // No splash screen is shown, and the first frame begins in the loop.
@@ -484,7 +495,7 @@ void Run_Start()
 
 void Run_ShutdownIO()
 {
-    Gamepad_Shutdown();
+    IO_Shutdown();
     g_Profiler.DumpAtExit();
 }
 
@@ -516,6 +527,7 @@ void Run_Shutdown()
     LoadSave_Shutdown();
     VertexFormat_FreeAll();
     Background_Shutdown();
+    TextureDecode_Reset();
     Texture_FreeAll();
     Script_Free();
     Variable_BuiltIn_Free();

@@ -203,14 +203,14 @@ bool Instance_Motion(bool anyOnPath)
     }
     // Instances stamped after this value were made during the phase.
     const uint64_t stamp = g_EventPhaseCounter++;
-    CInstance* next = nullptr;
-    for (CInstance* instance = room->activeInstances.head; instance; instance = next) {
-        next = instance->roomNext;
-        Motion_ApplyFrictionGravity(instance);
-        if (Motion_FollowPath(instance) && instance->creationStamp <= stamp) {
+    InstanceList_Walk(&room->activeInstances, [stamp](CInstance* instance) {
+        // Most instances have neither friction, gravity nor a path: the
+        // tests stay here rather than in a call per instance.
+        if (instance->friction != 0.0f || instance->gravity != 0.0f) Motion_ApplyFrictionGravity(instance);
+        if (instance->pathTimeline && Motion_FollowPath(instance) && instance->creationStamp <= stamp) {
             PerformEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
         }
         instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
-    }
+    });
     return false;
 }

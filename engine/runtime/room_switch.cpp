@@ -18,6 +18,7 @@
 #include "engine/data/gen8.h"
 #include "engine/extension/extension.h"
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/text.h"
 #include "engine/input/input_latch.h"
 #include "engine/input/virtual_buttons.h"
 #include "engine/particles/particle_system.h"
@@ -305,7 +306,7 @@ void Run_EndRoom(bool gameEnding)
     g_RoomPending = saved;
 
     ParticleSystem_RoomEnd();
-    VirtualButtons_RoomReset();
+    IO_ResetVirtualButtons();
     Run_ProcessRoomActivations();
 
     // Instances freed by the events above are gone from the lists already.
@@ -404,6 +405,7 @@ void Run_EndGame()
     g_RunRoom = nullptr;
     if (!Extension_FinalAll()) return;
     Audio_StopAll(true);
+    Text_ResetState();
     Collision_ResetTreeForDeletion();
 }
 

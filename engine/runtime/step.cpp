@@ -77,9 +77,7 @@ WalkNotes SavePreviousPositions()
 {
     WalkNotes notes;
     if (!g_RunRoom) return notes;
-    CInstance* next = nullptr;
-    for (CInstance* instance = g_RunRoom->activeInstances.head; instance; instance = next) {
-        next = instance->roomNext;
+    InstanceList_Walk(&g_RunRoom->activeInstances, [&notes](CInstance* instance) {
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
         if (PathTimelineState* block = instance->pathTimeline) {
@@ -88,7 +86,7 @@ WalkNotes SavePreviousPositions()
         }
         if (instance->instanceFlags & INSTFLAG_TIMELINE_RUNNING) notes.anyTimeline = true;
         Instance_AnimationStep(instance);
-    }
+    });
     return notes;
 }
 
@@ -120,13 +118,13 @@ bool RunUpdatePhases()
     HandleAlarm();
     if (ApplyAndStop()) return false;
     Step_Trace("keyboard");
-    InputEvents_Keyboard();
+    IO_QueueKeyboardEvents();
     if (ApplyAndStop()) return false;
     Step_Trace("joystick");
     InputEvents_Joystick();
     if (ApplyAndStop()) return false;
     Step_Trace("mouse");
-    InputEvents_Mouse();
+    IO_QueueMouseEvents();
     if (ApplyAndStop()) return false;
 
     Step_Trace("sequencesAdvance");

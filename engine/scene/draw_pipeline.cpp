@@ -424,6 +424,7 @@ void Draw_UpdateCameras()
         g_DrawFrame.portScaleX = float(AppSurface_GetWidth()) / float(right - left);
         g_DrawFrame.portScaleY = float(AppSurface_GetHeight()) / float(bottom - top);
     }
+    View_SetPortScale(g_DrawFrame.portScaleX, g_DrawFrame.portScaleY);
 }
 
 // ---- The frame -------------------------------------------------------------------

@@ -193,15 +193,18 @@ void PerformEvent(CInstance* instance, QXObjectBase* other, int32_t type, int32_
 void PerformEventAll(int32_t type, int32_t subtype)
 {
     if (!g_RunRoom || RoomChangePending()) return;
-    CInstance* next = nullptr;
-    for (CInstance* instance = g_RunRoom->activeInstances.head; instance; instance = next) {
-        next = instance->roomNext;
-        if (instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED)) continue;
+    InstanceList_Walk(&g_RunRoom->activeInstances, [type, subtype](CInstance* instance) {
+        if (instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED)) return;
         PerformEventChecked(instance, instance, instance->objectIndex, type, subtype);
-    }
+    });
 }
 
 void Perform_Event(int32_t type, int32_t subtype)
+{
+    Perform_EventFiltered(type, subtype, nullptr, nullptr);
+}
+
+void Perform_EventFiltered(int32_t type, int32_t subtype, EventInstanceFilter keep, void* context)
 {
     const uint64_t mark = g_EventPhaseCounter++;
     if (type < 0 || type >= EVENT_LIST_TYPES || subtype < 0 || subtype >= EVENT_LIST_SUBTYPES) return;
@@ -213,6 +216,7 @@ void Perform_Event(int32_t type, int32_t subtype)
         Instance_WalkList(def->instances, [&](CInstance* instance) {
             if (instance->instanceFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED)) return;
             if (instance->creationStamp > mark) return;
+            if (keep && !keep(instance, context)) return;
             PerformEvent(instance, instance, type, subtype);
         });
     }

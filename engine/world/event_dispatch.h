@@ -98,6 +98,10 @@ extern uint64_t g_EventPhaseCounter;
 // row (type, subtype) runs PerformEvent on each of the object's own
 // instances that is neither destroyed, deactivated nor newer than the mark.
 void Perform_Event(int32_t type, int32_t subtype);
+// The same walk, running the event only on instances for which keep answers
+// true (asked just before each would run); a null keep keeps every one.
+using EventInstanceFilter = bool (*)(CInstance* instance, void* context);
+void Perform_EventFiltered(int32_t type, int32_t subtype, EventInstanceFilter keep, void* context);
 
 // Events running now (0 outside events).
 int32_t Event_GetNestingDepth();

@@ -147,7 +147,8 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
       depth(0.0f),
       sortedDepth(0.0f),
       lastImageCount(-1.0f),
-      collisionStamp(-1)
+      collisionStamp(-1),
+      mouseOver(0)
 {
     treeLink.MakeEmpty();
     dirtyLink.MakeEmpty();
@@ -186,8 +187,10 @@ void CInstance::Detach()
     Collision_Remove(this);
     // An instance whose object changed this step is still in the previous
     // object's lists.
-    Object_RemoveInstance(previousObjectDef, this);
-    Object_RemoveInstance(objectDef, this);
+    if (!(instanceFlags & INSTFLAG_LEFT_OBJECT_LISTS)) {
+        Object_RemoveInstance(previousObjectDef, this);
+        Object_RemoveInstance(objectDef, this);
+    }
     delete skeleton;
     skeleton = nullptr;
     QXObjectBase::PreFree();

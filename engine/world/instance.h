@@ -42,6 +42,9 @@ constexpr uint32_t INSTFLAG_PLAIN_TRANSFORM = 0x4000; // scales 1, angle 0, blen
 constexpr uint32_t INSTFLAG_IN_TREE = 0x8000;
 constexpr uint32_t INSTFLAG_SEQUENCE = 0x30000; // created and controlled by a sequence
 constexpr uint32_t INSTFLAG_OBJECT_CHANGED = 0x40000;
+// Taken out of its objects' instance lists by the deletion pass of the step
+// (Object_RemoveInstances): freeing it need not search them again.
+constexpr uint32_t INSTFLAG_LEFT_OBJECT_LISTS = 0x100000;
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 
@@ -228,6 +231,10 @@ public:
     float sortedDepth; // depth with which it sits in the room's list
     float lastImageCount; // frame count when imageIndex was last rescaled
     int32_t collisionStamp;
+    // Mouse enter and leave (engine/runtime/input_events.h): bit 0 the mouse
+    // is inside, bit 1 outside, bits 2 and 3 set when bit 0 or 1 changed in
+    // this step. A new instance starts with all clear.
+    uint16_t mouseOver;
 
 private:
     // Leaves the pending lists, physics, the collision lists and the

@@ -2,9 +2,40 @@
 
 #include "engine/world/instance.h"
 
+#include <algorithm>
+
+const std::vector<CInstance*>& InstanceList_Order(InstanceList* list)
+{
+    if (!list->orderValid) {
+        list->order.clear();
+        list->order.reserve(size_t(std::max(list->count, 0)));
+        for (CInstance* instance = list->head; instance; instance = instance->roomNext) list->order.push_back(instance);
+        list->orderValid = true;
+    }
+    return list->order;
+}
+
+void InstanceList_Changed(InstanceList* list)
+{
+    ++list->changes;
+    list->orderValid = false;
+}
+
+void InstanceList_RemoveSorted(InstanceList* list, std::span<CInstance* const> leaving)
+{
+    if (leaving.empty()) return;
+    const bool keepOrder = list->orderValid;
+    for (CInstance* instance : leaving) Room_RemoveActiveInstance(list, instance);
+    if (!keepOrder) return;
+    auto leaves = [&leaving](CInstance* i) { return std::binary_search(leaving.begin(), leaving.end(), i); };
+    list->order.erase(std::remove_if(list->order.begin(), list->order.end(), leaves), list->order.end());
+    list->orderValid = true;
+}
+
 void Room_AddActiveInstance(InstanceList* list, CInstance* instance)
 {
     ++list->count;
+    ++list->changes;
     // From the tail, skip every instance that sorts after this one; stopping
     // at the first that is not deeper keeps equal depths in arrival order.
     CInstance* before = list->tail;
@@ -20,8 +51,10 @@ void Room_AddActiveInstance(InstanceList* list, CInstance* instance)
     }
     if (instance->roomNext) {
         instance->roomNext->roomPrev = instance;
+        list->orderValid = false;
     } else {
         list->tail = instance;
+        if (list->orderValid) list->order.push_back(instance);
     }
     instance->sortedDepth = instance->depth;
 }
@@ -42,5 +75,7 @@ bool Room_RemoveActiveInstance(InstanceList* list, CInstance* instance)
     instance->roomNext = nullptr;
     instance->roomPrev = nullptr;
     --list->count;
+    ++list->changes;
+    list->orderValid = false;
     return true;
 }

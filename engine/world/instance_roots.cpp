@@ -13,9 +13,7 @@ void Instance_QueueRoots(GC_ObjectList* list)
         }
     }
     if (g_RunRoom) {
-        for (CInstance* instance = g_RunRoom->activeInstances.head; instance; instance = instance->roomNext) {
-            GC_ListPush(list, instance, true);
-        }
+        for (CInstance* instance : InstanceList_Order(&g_RunRoom->activeInstances)) GC_ListPush(list, instance, true);
     }
 }
 

@@ -105,6 +105,32 @@ void Object_RemoveInstance(CObjectDef* def, CInstance* instance)
     ForEachAncestor(def, [instance](CObjectDef* d) { Erase(&d->recursiveInstances, instance); });
 }
 
+void Object_RemoveInstances(std::span<CInstance* const> leaving)
+{
+    if (leaving.empty()) return;
+    std::vector<CObjectDef*> lists;
+    auto note = [&lists](CObjectDef* def) {
+        ForEachAncestor(def, [&lists](CObjectDef* d) {
+            if (std::find(lists.begin(), lists.end(), d) == lists.end()) lists.push_back(d);
+        });
+    };
+    for (CInstance* instance : leaving) {
+        if (instance->objectDef) note(instance->objectDef);
+        if (instance->previousObjectDef) note(instance->previousObjectDef);
+        instance->instanceFlags |= INSTFLAG_LEFT_OBJECT_LISTS;
+    }
+    std::vector<CInstance*> sorted(leaving.begin(), leaving.end());
+    std::sort(sorted.begin(), sorted.end());
+    auto leaves = [&sorted](CInstance* i) { return std::binary_search(sorted.begin(), sorted.end(), i); };
+    for (CObjectDef* def : lists) {
+        def->instances.erase(std::remove_if(def->instances.begin(), def->instances.end(), leaves),
+                             def->instances.end());
+        def->recursiveInstances.erase(
+            std::remove_if(def->recursiveInstances.begin(), def->recursiveInstances.end(), leaves),
+            def->recursiveInstances.end());
+    }
+}
+
 // ---- CEvent ------------------------------------------------------------------
 
 CEvent::~CEvent()

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "engine/core/chash.h"
@@ -249,6 +250,9 @@ void Object_SetCount(int32_t count);
 // table's size, so a cycle in unchecked data cannot hang them.
 void Object_AddInstance(CObjectDef* def, CInstance* instance);
 void Object_RemoveInstance(CObjectDef* def, CInstance* instance);
+// Takes every instance of leaving out of the instance lists of its object,
+// its previous object and their ancestors, one pass over each list.
+void Object_RemoveInstances(std::span<CInstance* const> leaving);
 
 // ---- Registry, loading and lookups (world library) ----------------------------
 

@@ -69,6 +69,7 @@ namespace {
 
 void ListAppend(InstanceList* list, CInstance* instance)
 {
+    InstanceList_Changed(list);
     instance->roomPrev = list->tail;
     instance->roomNext = nullptr;
     if (list->tail) {
@@ -390,15 +391,30 @@ void CRoom::DeleteMarkedInstances()
 {
     int32_t& marked = g_InstanceRunLists.markedForDeletion;
     if (marked > COLLISION_REBUILD_THRESHOLD) Collision_ResetTreeForDeletion();
-    for (InstanceList* list : {&activeInstances, &deactivatedInstances}) {
-        CInstance* next = nullptr;
-        for (CInstance* instance = list->head; instance && marked > 0; instance = next) {
-            next = instance->roomNext;
-            if (!(instance->instanceFlags & INSTFLAG_DESTROYED)) continue;
-            DestroyInstance(instance);
-            --marked;
-        }
+    // The marked instances in list order; they leave their objects' lists in
+    // one pass over each list, then everything else, one by one.
+    std::vector<CInstance*> leaving;
+    for (CInstance* instance : InstanceList_Order(&activeInstances)) {
+        if (int32_t(leaving.size()) >= marked) break;
+        if (instance->instanceFlags & INSTFLAG_DESTROYED) leaving.push_back(instance);
     }
+    const size_t activeLeaving = leaving.size();
+    for (CInstance* instance = deactivatedInstances.head; instance && int32_t(leaving.size()) < marked;
+         instance = instance->roomNext) {
+        if (instance->instanceFlags & INSTFLAG_DESTROYED) leaving.push_back(instance);
+    }
+    Object_RemoveInstances(leaving);
+    for (CInstance* instance : leaving) {
+        Layer_LeaveInstance(this, instance);
+        Instance_RemoveFromIdMap(instance);
+        Collision_Remove(instance);
+    }
+    // The active ones leave the list (and its order array) together.
+    std::vector<CInstance*> active(leaving.begin(), leaving.begin() + std::ptrdiff_t(activeLeaving));
+    std::sort(active.begin(), active.end());
+    InstanceList_RemoveSorted(&activeInstances, active);
+    for (size_t i = activeLeaving; i < leaving.size(); ++i) Unlink(leaving[i]);
+    for (CInstance* instance : leaving) FreeInstance(instance);
     marked = 0;
 }
 

@@ -52,6 +52,9 @@ constexpr GLenum kComparisons[] = {0,          GL_NEVER,    GL_LESS,   GL_EQUAL,
 constexpr GLenum kStencilOps[] = {0,       GL_KEEP,   GL_ZERO,      GL_REPLACE,  GL_INCR,
                                   GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 
+// GL_POINTS is 0, the value of GL_NONE: an unknown topology answers this instead.
+constexpr GLenum kNoTopology = 0xFFFFFFFFu;
+
 GLenum Topology(GpuPrimitiveTopology topology)
 {
     switch (topology) {
@@ -60,7 +63,7 @@ GLenum Topology(GpuPrimitiveTopology topology)
     case GPU_PRIMITIVE_TOPOLOGY_LINESTRIP: return GL_LINE_STRIP;
     case GPU_PRIMITIVE_TOPOLOGY_TRIANGLELIST: return GL_TRIANGLES;
     case GPU_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    default: return GL_NONE;
+    default: return kNoTopology;
     }
 }
 
@@ -488,7 +491,7 @@ bool GpuContext::ApplyVertices(uint32_t* firstVertex)
 void GpuContext::Draw(uint32_t vertexCount, uint32_t startVertex)
 {
     const GLenum mode = Topology(m_topology);
-    if (vertexCount == 0 || mode == GL_NONE || !m_hasTarget || m_vertexShader == nullptr ||
+    if (vertexCount == 0 || mode == kNoTopology || !m_hasTarget || m_vertexShader == nullptr ||
         m_pixelShader == nullptr)
         return;
     GpuGlState& state = *m_device->m_state;
@@ -688,8 +691,7 @@ void GpuContext::CopySubresourceRegion(GpuResource* dst, uint32_t dstSubresource
                   srcSubresource < sourceDesc.MipLevels);
     ENGINE_ASSERT(targetInfo.bytesPerPixel != 0 && targetInfo.bytesPerPixel == sourceInfo.bytesPerPixel &&
                   !targetInfo.depth && !sourceInfo.depth);
-    ENGINE_ASSERT(targetDesc.SampleDesc.Count == 1 && sourceDesc.SampleDesc.Count == 1 &&
-                  !target->m_backBuffer);
+    ENGINE_ASSERT(targetDesc.SampleDesc.Count == 1 && sourceDesc.SampleDesc.Count == 1);
     const uint32_t sourceWidth = GpuMipSize(sourceDesc.Width, srcSubresource);
     const uint32_t sourceHeight = GpuMipSize(sourceDesc.Height, srcSubresource);
     GpuBox box{0, 0, 0, sourceWidth, sourceHeight, 1};
@@ -724,6 +726,20 @@ void GpuContext::CopySubresourceRegion(GpuResource* dst, uint32_t dstSubresource
         return;
     }
 
+    if (target->m_backBuffer) {
+        // Into the window: one blit from the scratch read framebuffer, rows
+        // turned over (the window's run bottom-up).
+        ENGINE_ASSERT(!sourceStaging && !source->m_backBuffer && dstSubresource == 0);
+        state.BindReadFramebuffer(m_device->m_readFramebuffer);
+        gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->m_name,
+                                GLint(srcSubresource));
+        const GLint top = GLint(targetDesc.Height) - GLint(dstY);
+        BlitTo(0, 0, GLint(box.left), GLint(box.top), GLint(box.right), GLint(box.bottom), GLint(dstX), top,
+               GLint(dstX + width), top - GLint(height));
+        gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        return;
+    }
+
     // The source is on the GPU: read it through the scratch framebuffer (or the window's).
     if (source->m_backBuffer) {
         state.BindReadFramebuffer(0);
@@ -748,16 +764,16 @@ void GpuContext::CopySubresourceRegion(GpuResource* dst, uint32_t dstSubresource
             gl.ReadPixels(GLint(box.left), GLint(box.top), GLsizei(width), GLsizei(height),
                           targetInfo.pixelFormat, targetInfo.pixelType, to);
         }
+    } else if (!source->m_backBuffer) {
+        // Texture to texture: a blit between the scratch framebuffers, which
+        // leaves every texture binding as it was.
+        BlitTo(target->m_name, dstSubresource, GLint(box.left), GLint(box.top), GLint(box.right), GLint(box.bottom),
+               GLint(dstX), GLint(dstY), GLint(dstX + width), GLint(dstY + height));
     } else {
         state.BindTexture(GpuGlState::kUploadUnit, GL_TEXTURE_2D, target->m_name);
-        if (source->m_backBuffer) {
-            for (uint32_t row = 0; row < height; ++row)
-                gl.CopyTexSubImage2D(GL_TEXTURE_2D, GLint(dstSubresource), GLint(dstX), GLint(dstY + row),
-                                     GLint(box.left), sourceRow(row), GLsizei(width), 1);
-        } else {
-            gl.CopyTexSubImage2D(GL_TEXTURE_2D, GLint(dstSubresource), GLint(dstX), GLint(dstY),
-                                 GLint(box.left), GLint(box.top), GLsizei(width), GLsizei(height));
-        }
+        for (uint32_t row = 0; row < height; ++row)
+            gl.CopyTexSubImage2D(GL_TEXTURE_2D, GLint(dstSubresource), GLint(dstX), GLint(dstY + row),
+                                 GLint(box.left), sourceRow(row), GLsizei(width), 1);
     }
     // Detached so that the scratch framebuffer keeps no deleted texture alive.
     if (!source->m_backBuffer)
@@ -782,17 +798,25 @@ void GpuContext::ResolveSubresource(GpuResource* dst, uint32_t dstSubresource, G
     state.BindReadFramebuffer(m_device->m_readFramebuffer);
     gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
                             source->m_name, 0);
-    state.BindDrawFramebuffer(m_device->m_writeFramebuffer);
-    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->m_name,
-                            GLint(dstSubresource));
-    // Blits obey the scissor test; the next draw restores it.
+    BlitTo(target->m_name, dstSubresource, 0, 0, GLint(width), GLint(height), 0, 0, GLint(width), GLint(height));
+    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, 0, 0);
+}
+
+void GpuContext::BlitTo(uint32_t target, uint32_t level, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t u0,
+                        int32_t v0, int32_t u1, int32_t v1)
+{
+    GpuGlState& state = *m_device->m_state;
+    if (target != 0) {
+        state.BindDrawFramebuffer(m_device->m_writeFramebuffer);
+        gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, GLint(level));
+    } else {
+        state.BindDrawFramebuffer(0);
+    }
     state.SetEnabled(GpuGlState::kScissorTest, false);
     state.ColorMask(15);
     m_dirty |= kRasterizer | kBlend;
-    gl.BlitFramebuffer(0, 0, GLint(width), GLint(height), 0, 0, GLint(width), GLint(height),
-                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, 0, 0);
-    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl.BlitFramebuffer(x0, y0, x1, y1, u0, v0, u1, v1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (target != 0) gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
 }
 
 void GpuContext::Flush()

@@ -85,8 +85,9 @@ public:
     // DEFAULT resources only; a null box is the whole subresource (buffers: bytes).
     void UpdateSubresource(GpuResource* resource, uint32_t subresource, const GpuBox* box, const void* data,
                            uint32_t rowPitch, uint32_t depthPitch);
-    // Texture to texture of equal pixel size (either may be STAGING, the source
-    // may be the back buffer); buffers are not copied. dstZ must be 0.
+    // Texture to texture of equal pixel size (either may be STAGING; the source
+    // or, from a DEFAULT texture, the target may be the back buffer); buffers
+    // are not copied. dstZ must be 0.
     void CopySubresourceRegion(GpuResource* dst, uint32_t dstSubresource, uint32_t dstX, uint32_t dstY,
                                uint32_t dstZ, GpuResource* src, uint32_t srcSubresource,
                                const GpuBox* srcBox);
@@ -99,6 +100,13 @@ private:
     friend class GpuDevice;
     friend class GpuSwapChain;
     explicit GpuContext(GpuDevice* device);
+    // Blits the rectangle (x0, y0)..(x1, y1) of the bound read framebuffer
+    // to (u0, v0)..(u1, v1) of the window (target 0) or of the target
+    // texture's level through the scratch draw framebuffer, without the
+    // scissor test and with every channel written; the next draw restores
+    // both.
+    void BlitTo(uint32_t target, uint32_t level, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t u0,
+                int32_t v0, int32_t u1, int32_t v1);
 
     enum Dirty : uint32_t {
         kBlend = 1u << 0,

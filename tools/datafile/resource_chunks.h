@@ -1,7 +1,8 @@
-// Sprite and background chunks for the data-file writer: SPRT (sprite
+// Sprite, background and font chunks for the data-file writer: SPRT (sprite
 // records in the legacy or the versioned layout, with frames, packed masks
-// and nine-slice blocks) and BGND (backgrounds and tile sets). Frames and
-// backgrounds name texture-page entries by their index in the TPAG chunk of
+// and nine-slice blocks), BGND (backgrounds and tile sets) and FONT (fonts
+// with their glyph records; the ascender field from format version 17).
+// Frames, backgrounds and fonts name texture-page entries by their index in the TPAG chunk of
 // texture_chunks.h; the offsets become file offsets in
 // DataFile_FinishWithResources, once the layout is known. Names are texts
 // inside the chunks themselves. Every record is 4-byte aligned inside its
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/datafile/sequence_records.h"
@@ -65,9 +67,34 @@ struct DataFileBackground {
     std::vector<uint32_t> tileIds{}; // tileCount x framesPerTile
 };
 
+struct DataFileGlyph {
+    uint16_t character = 0;
+    int16_t x = 0, y = 0, width = 0, height = 0, shift = 0, offset = 0;
+    std::vector<std::pair<int16_t, int16_t>> kerning{}; // {other character, amount}
+};
+
+struct DataFileFont {
+    bool empty = false; // record offset 0
+    std::string name{};     // the resource name
+    std::string fontName{}; // the family
+    float size = 12.0f;
+    bool sizeAsFloat = false; // written as the negated float's bits (a negative field)
+    bool bold = false, italic = false;
+    uint16_t first = 32;
+    uint8_t charset = 0;
+    uint8_t antialiasByte = 0; // level + 1; 0: none
+    uint32_t last = 127;
+    int32_t entry = -1; // TPAG entry index of the glyph page; -1: offset 0
+    float scaleX = 1.0f, scaleY = 1.0f;
+    int32_t ascenderOffset = 0; // format version 17 and later
+    std::vector<DataFileGlyph> glyphs{}; // written in this order
+};
+
 struct DataFileResources {
     std::vector<DataFileSprite> sprites;         // no SPRT chunk when empty
     std::vector<DataFileBackground> backgrounds; // no BGND chunk when empty
+    std::vector<DataFileFont> fonts;             // no FONT chunk when empty
+    uint8_t formatVersion = 15; // the header's: FONT entries carry the ascender from 17
     // Records as read under a header of major version 2 and later (the
     // writer's default header).
     bool version2 = true;
@@ -199,6 +226,47 @@ inline void BackgroundRecord(Chunk& c, const DataFileBackground& b, size_t entry
     c.Set(nameField, c.Text(b.name));
 }
 
+inline uint32_t FloatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+inline void FontRecord(Chunk& c, const DataFileFont& f, uint8_t formatVersion, size_t entryCount)
+{
+    const size_t nameField = c.Offset("FONT");
+    const size_t fontNameField = c.Offset("FONT");
+    c.U32(f.sizeAsFloat ? FloatBits(-f.size) : uint32_t(int32_t(f.size)));
+    c.U32(f.bold);
+    c.U32(f.italic);
+    c.U32(uint32_t(f.first) | uint32_t(f.charset) << 16 | uint32_t(f.antialiasByte) << 24);
+    c.U32(f.last);
+    EntryField(c, f.entry, entryCount);
+    c.U32(FloatBits(f.scaleX));
+    c.U32(FloatBits(f.scaleY));
+    if (formatVersion >= 17) c.U32(uint32_t(f.ascenderOffset));
+    c.U32(uint32_t(f.glyphs.size()));
+    std::vector<size_t> fields;
+    for (size_t i = 0; i < f.glyphs.size(); ++i) fields.push_back(c.Offset("FONT"));
+    for (size_t i = 0; i < f.glyphs.size(); ++i) {
+        const DataFileGlyph& g = f.glyphs[i];
+        c.Set(fields[i], uint32_t(c.Size()));
+        const int16_t head[8] = {int16_t(g.character), g.x, g.y, g.width, g.height, g.shift, g.offset,
+                                 int16_t(g.kerning.size())};
+        const auto* bytes = reinterpret_cast<const uint8_t*>(head);
+        c.bytes.insert(c.bytes.end(), bytes, bytes + sizeof head);
+        for (const auto& [other, amount] : g.kerning) {
+            const int16_t pair[2] = {other, amount};
+            const auto* pairBytes = reinterpret_cast<const uint8_t*>(pair);
+            c.bytes.insert(c.bytes.end(), pairBytes, pairBytes + sizeof pair);
+        }
+        c.Align();
+    }
+    c.Set(nameField, c.Text(f.name));
+    c.Set(fontNameField, c.Text(f.fontName));
+}
+
 // One chunk of records: count, offsets, then the records (0 for an empty one).
 template <typename T, typename F>
 Chunk Records(const char* tag, const std::vector<T>& records, F write)
@@ -233,12 +301,17 @@ inline std::vector<Chunk> Build(const DataFileResources& r, size_t entryCount, s
             BackgroundRecord(c, b, entryCount);
         }));
     }
+    if (!r.fonts.empty()) {
+        chunks.push_back(Records("FONT", r.fonts, [&](Chunk& c, const DataFileFont& f) {
+            FontRecord(c, f, r.formatVersion, entryCount);
+        }));
+    }
     return chunks;
 }
 
 } // namespace datafile_resources
 
-// Adds SPRT and BGND (when they have records) as raw chunks; textures gives
+// Adds SPRT, BGND and FONT (when they have records) as raw chunks; textures gives
 // the entry count that frame and background entry indices refer to.
 inline void DataFile_AddResourceChunks(DataFileWriter& writer, const DataFileResources& resources,
                                        const DataFileTextures& textures)

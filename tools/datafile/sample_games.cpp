@@ -150,7 +150,8 @@ DataFileTextures RichTextures()
                         {0, 0, 16, 16, 0, 0, 16, 16, 16, 16, 1},
                         {16, 16, 16, 16, 0, 0, 16, 16, 16, 16, 0}};
     textures.pages = {{.blob = RawPage(32, 32, 0xFF2080FF)}, {.mipCount = 2, .blob = RawPage(16, 16, 0xFF80FF20)}};
-    textures.groups = {{.name = "Default", .pages = {0, 1}, .sprites = {0, 1}, .tilesets = {1}}};
+    textures.groups = {
+        {.name = "Default", .pages = {0, 1}, .sprites = {0, 1}, .skeletonSprites = {}, .fonts = {}, .tilesets = {1}}};
     textures.images = {{.name = "particle", .entry = 2}};
     return textures;
 }

@@ -615,3 +615,30 @@ TEST_F(ArrayTest, PropertyObjectErrors)
 }
 
 } // namespace
+
+namespace {
+
+// Appends one element at a time: the length stays exact, the block is
+// reallocated a logarithmic number of times, and a shrink followed by growth
+// shows real zeros, never what the longer use left in the block.
+TEST_F(ArrayTest, AppendsOneByOneGrowTheBlockGeometricallyAndTheLengthExactly)
+{
+    RValue a = ArrayOf({});
+    int32_t moves = 0;
+    const RValue* last = nullptr;
+    for (int32_t i = 0; i < 20000; ++i) {
+        const RValue value = RValue::MakeReal(i);
+        Array_SetElement(&a, &value, nullptr, i);
+        ASSERT_EQ(Array_GetLength(a.pArray), i + 1);
+        if (a.pArray->items != last) ++moves;
+        last = a.pArray->items;
+    }
+    EXPECT_LE(moves, 40);
+    EXPECT_EQ(Array_GetElement(a.pArray, 19999)->val, 19999.0);
+
+    a.pArray->length = 3; // as array_resize shrinks: the block stays
+    Array_Grow(a.pArray, 6);
+    EXPECT_EQ(Reals(a), (std::vector<double>{0, 1, 2, 0, 0, 0}));
+}
+
+} // namespace

@@ -22,6 +22,7 @@
 #include "engine/graphics/surface.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/graphics/view_mapping.h"
 #include "engine/input/input_state.h"
 #include "engine/run/frame_loop.h"
 #include "engine/run/start.h"
@@ -457,7 +458,8 @@ TEST_F(EngineVariableTest, ReadOnlyValuesComeFromTheirOwners)
     } cases[] = {
         {"current_time", nowMilliseconds}, {"current_year", 2024}, {"current_month", 1}, {"current_day", 31},
         {"current_weekday", 3},   {"current_hour", 23},   {"current_minute", 59}, {"current_second", 58},
-        // The room-coordinate mouse and the measured rate are not built.
+        // The room-coordinate mouse through the view mappings; the measured
+        // rate is not built.
         {"mouse_x", double(Window_MouseRoomX(0))}, {"mouse_y", double(Window_MouseRoomY(0))},
         {"game_id", 4242},    {"fps", 58},
         {"fps_real", 0},       {"view_current", 3},    {"event_type", 3},    {"event_number", 1},

@@ -392,3 +392,47 @@ TEST_F(OperatorTest, SwitchFindsTheFirstEqualCase)
 }
 
 } // namespace
+
+namespace {
+
+// The real-number operators answer exactly as the general comparison does for
+// the values at its edges: infinities, NaN, signed zeros and differences on
+// either side of the tolerance; and the arithmetic keeps the left operand's
+// flags word, as the general form (a copy of the left operand) does.
+TEST_F(OperatorTest, RealFastPathsAgreeWithTheGeneralRules)
+{
+    const double inf = INFINITY, nan = NAN;
+    const double values[] = {0.0, -0.0, 1.0, 1.0 + 5e-6, 1.0 + 2e-5, -1.0, inf, -inf, nan, 1e300, -1e300};
+    for (double a : values) {
+        for (double b : values) {
+            const std::string name = std::to_string(a) + " vs " + std::to_string(b);
+            const int32_t c = RValue_Compare(Real(a), Real(b), g_MathEpsilon, true);
+            EXPECT_EQ(Real(a) < Real(b), c == -1) << name;
+            EXPECT_EQ(Real(a) <= b, c == -1 || c == 0) << name;
+            EXPECT_EQ(Real(a) > b, c == 1) << name;
+            EXPECT_EQ(Real(a) >= Real(b), c == 0 || c == 1) << name;
+            EXPECT_EQ(Real(a) == b, c == 0) << name;
+            EXPECT_EQ(Real(a) != Real(b), c != 0) << name;
+        }
+    }
+    RValue flagged = Real(2);
+    flagged.flags = RVFLAG_WRITABLE;
+    const RValue sum = flagged + 1.5;
+    EXPECT_EQ(sum.val, 3.5);
+    EXPECT_EQ(sum.flags, uint32_t(RVFLAG_WRITABLE));
+    EXPECT_EQ((flagged * Real(3)).flags, uint32_t(RVFLAG_WRITABLE));
+    EXPECT_EQ((2 - flagged).val, 0.0);
+    RValue counter = Real(1);
+    const RValue old = counter++;
+    EXPECT_EQ(old.val, 1.0);
+    EXPECT_EQ(counter.val, 2.0);
+    // A bool on the left stays a bool, as the general += leaves it.
+    RValue flag;
+    flag.val = 1.0;
+    flag.kind = VALUE_BOOL;
+    flag += Real(1);
+    EXPECT_EQ(flag.Kind(), uint32_t(VALUE_BOOL));
+    EXPECT_EQ(flag.val, 2.0);
+}
+
+} // namespace

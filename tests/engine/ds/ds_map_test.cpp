@@ -267,3 +267,54 @@ TEST_F(DsMapTest, ClearFollowsMarkedValuesButNeverKeys)
     EXPECT_TRUE(DS_Exists(keyList, DS_TYPE_LIST));
     EXPECT_TRUE(map.IsEmpty());
 }
+
+// Far more keys than buckets: every key is found through the index, the
+// walk still follows bucket order then insertion order (each bucket's keys
+// in the order they came), deletes leave the rest findable, and of two
+// entries the text reader inserted with one key the first is found.
+TEST_F(DsMapTest, ManyKeysAreFoundThroughTheIndexInBucketOrder)
+{
+    CDS_Map map;
+    const int32_t count = 5000;
+    for (int32_t i = 0; i < count; ++i) map.Add(Str(("key" + std::to_string(i)).c_str()), Real(i));
+    ASSERT_EQ(map.Size(), count);
+    for (int32_t i = 0; i < count; ++i) {
+        const CDS_MapPair* found = map.Find(Str(("key" + std::to_string(i)).c_str()));
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(found->value.val, double(i));
+    }
+    EXPECT_EQ(map.Find(Str("key5000")), nullptr);
+
+    // Bucket order: buckets ascending, each in insertion order.
+    std::vector<std::string> expected;
+    for (int32_t b = 0; b < DS_MAP_BUCKETS_DEFAULT; ++b) {
+        for (int32_t i = 0; i < count; ++i) {
+            const std::string key = "key" + std::to_string(i);
+            if (int32_t(DS_HashKey(Str(key.c_str())) & (DS_MAP_BUCKETS_DEFAULT - 1)) == b) expected.push_back(key);
+        }
+    }
+    std::vector<std::string> walked;
+    map.ForEach([&walked](const CDS_MapPair* e) { walked.push_back(KeyText(e->key)); });
+    EXPECT_EQ(walked, expected);
+
+    for (int32_t i = 0; i < count; i += 2) map.Delete(Str(("key" + std::to_string(i)).c_str()));
+    EXPECT_EQ(map.Size(), count / 2);
+    for (int32_t i = 0; i < count; ++i) {
+        const CDS_MapPair* found = map.Find(Str(("key" + std::to_string(i)).c_str()));
+        EXPECT_EQ(found != nullptr, i % 2 == 1) << i;
+    }
+
+    map.Insert(Str("twice"), Real(1));
+    map.Insert(Str("twice"), Real(2));
+    EXPECT_EQ(map.Find(Str("twice"))->value.val, 1.0);
+    map.Delete(Str("twice"));
+    EXPECT_EQ(map.Find(Str("twice"))->value.val, 2.0);
+
+    CDS_Map copy;
+    copy.Assign(&map);
+    EXPECT_EQ(copy.Find(Str("key4999"))->value.val, 4999.0);
+    map.Clear();
+    EXPECT_EQ(map.Find(Str("key1")), nullptr);
+    map.Add(Str("again"), Real(7));
+    EXPECT_EQ(map.Find(Str("again"))->value.val, 7.0);
+}

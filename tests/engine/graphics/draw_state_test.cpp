@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/core/argument_checks.h"
@@ -16,6 +17,7 @@
 #include "engine/core/value_fixture.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/graphics_builtins.h"
+#include "engine/graphics/text.h"
 
 using namespace value_test;
 
@@ -29,12 +31,13 @@ protected:
         int32_t index = -1;
         if (!Function_FindByName("draw_set_alpha", &index)) Graphics_RegisterFunctions();
         DrawState_Reset();
-        Font_TestSetExisting({});
+        Font_Init();
     }
     void TearDown() override
     {
+        Font_FreeAll();
+        Text_Shutdown();
         DrawState_Reset();
-        Font_TestSetExisting({});
         ValueTest::TearDown();
     }
 };
@@ -155,8 +158,8 @@ TEST_F(DrawStateTest, FontsThatDoNotExistBecomeMinusOne)
 {
     EXPECT_EQ(Call("draw_get_font").val, -1);
     Call("draw_set_font", {Real(3)});
-    EXPECT_EQ(Call("draw_get_font").val, -1) << "no font table: no font exists";
-    Font_TestSetExisting({3});
+    EXPECT_EQ(Call("draw_get_font").val, -1) << "an empty font table";
+    for (int i = 0; i < 4; ++i) Font_Append(std::make_unique<CFontDK>());
     Call("draw_set_font", {Real(3)});
     EXPECT_EQ(Call("draw_get_font").val, 3);
     Direct_draw_set_font(4);
@@ -229,7 +232,9 @@ TEST_F(DrawStateTest, RegistrationCountsSharedRoutinesAndOrder)
         Function_FindByName("draw_enable_drawevent", &i);
         return i;
     }();
-    EXPECT_EQ(previous - first + 1, 1 + 6 + 18 + 2 + 6 + 1 + 28 + 3) << "every entry of the pass, in one run";
+    // Without the rows of the layers above (draw_path, the sprite family).
+    EXPECT_EQ(previous - first + 1, 1 + 6 + 18 + (14 + 18 + 2 + 9) + 6 + 16 + 1 + 28 + 3)
+        << "every entry of the pass, in one run";
 }
 
 TEST_F(DrawStateTest, RealArrays)

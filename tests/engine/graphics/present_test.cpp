@@ -87,39 +87,10 @@ protected:
 
     void SetUp() override
     {
-        if (!OpenGameWindow(kSize, kSize)) return;
-        testing::internal::CaptureStdout();
-        const bool started = GR_D3D_Init(window.get(), kSize, kSize, 0);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(StartDisplay(kSize));
         // The window has no vertical-blank wait: start in sleep timing so the
         // tests do not depend on the fallback's first message.
         g_Pacing.sleepTiming = true;
-    }
-
-    // The back buffer, read through a staging copy, row 0 (the top) first.
-    std::vector<uint32_t> BackBufferPixels()
-    {
-        GpuTexture2D* backBuffer = nullptr;
-        EXPECT_EQ(GR_D3D_SwapChain()->GetBuffer(0, &backBuffer), GPU_OK);
-        GpuTexture2DDesc desc;
-        desc.Width = kSize;
-        desc.Height = kSize;
-        desc.Format = GPU_FORMAT_R8G8B8A8_UNORM;
-        desc.Usage = GPU_USAGE_STAGING;
-        desc.CPUAccessFlags = GPU_CPU_ACCESS_READ;
-        std::unique_ptr<GpuTexture2D> staging;
-        EXPECT_EQ(GR_D3D_Device()->CreateTexture2D(desc, nullptr, &staging), GPU_OK);
-        std::vector<uint32_t> pixels(kSize * kSize);
-        GpuContext* context = GR_D3D_Context();
-        context->CopySubresourceRegion(staging.get(), 0, 0, 0, 0, backBuffer, 0, nullptr);
-        GpuMappedSubresource mapped;
-        EXPECT_EQ(context->Map(staging.get(), 0, GPU_MAP_READ, 0, &mapped), GPU_OK);
-        for (int row = 0; row < kSize; ++row)
-            std::memcpy(&pixels[size_t(row) * kSize], static_cast<uint8_t*>(mapped.pData) + row * mapped.RowPitch,
-                        kSize * 4);
-        context->Unmap(staging.get(), 0);
-        return pixels;
     }
 
     // A frame: black, then red over room pixels [0, 4) x [0, 4).
@@ -141,7 +112,7 @@ TEST_F(PresentTest, ScreenTargetReachesTheTopLeftOfTheBackBuffer)
     DrawRedCorner();
     GR_D3D_EndFrame();
     GR_D3D_DrawScreenTexture();
-    EXPECT_EQ(Picture(BackBufferPixels(), kSize), kRedCorner);
+    EXPECT_EQ(Picture(BackBufferPixels(kSize), kSize), kRedCorner);
     // The frame's own target and view set-up are back.
     EXPECT_EQ(Texture_GetTargetLevel(), 0);
     EXPECT_EQ(Texture_GetTarget(0, 0), Texture_GetScreenTarget());
@@ -158,7 +129,7 @@ TEST_F(PresentTest, EndScenePresentsTheFrame)
     EXPECT_FALSE(g_Pacing.sceneOpen);
     EXPECT_EQ(g_PresentTestCounters.presents, before + 1);
     // The window's buffers are swapped; what the swap kept must be the frame.
-    EXPECT_EQ(Picture(BackBufferPixels(), kSize), kRedCorner);
+    EXPECT_EQ(Picture(BackBufferPixels(kSize), kSize), kRedCorner);
 }
 
 TEST_F(PresentTest, DueSizeChangeSkipsThePresent)

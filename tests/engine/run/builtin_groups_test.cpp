@@ -12,6 +12,7 @@
 #include "engine/core/rvalue.h"
 #include "engine/data/gen8.h"
 #include "engine/run/command_line.h"
+#include "engine/run/interaction_builtins.h"
 #include "engine/world/motion_grid.h"
 
 namespace {
@@ -79,6 +80,35 @@ std::string MiscRows(bool external, bool layers)
     rows += "clipboard_has_text 0 clipboard_set_text 1 clipboard_get_text 0 ";
     rows += kDateRows;
     rows += "game_set_speed 2 game_get_speed 2 extension_get_string 2";
+    return rows;
+}
+
+std::string InteractionRows(bool major2)
+{
+    std::string rows =
+        "splash_set_caption 1 splash_set_fullscreen 1 splash_set_border 1 splash_set_adapt 1 splash_set_top 1 "
+        "splash_set_main 1 splash_set_cursor 1 splash_set_interrupt 1 splash_set_stop_key 1 "
+        "splash_set_stop_mouse 1 splash_set_color 1 splash_set_scale 1 splash_set_size 2 splash_show_image 2 "
+        "splash_show_text 2 splash_show_video 2 show_image 3 show_video 3 show_text 4 show_message 1 "
+        "show_question 1 show_message_async 1 show_question_async 1 show_error 2 show_info 0 load_info 1 "
+        "highscore_add 2 highscore_clear 0 highscore_name 1 highscore_value 1 draw_highscore 4 get_integer 2 "
+        "get_string 2 get_integer_async 2 get_string_async 2 get_login_async 2 get_open_filename 2 "
+        "get_open_filename_ext 4 get_save_filename 2 get_save_filename_ext 4 keyboard_check 1 "
+        "keyboard_check_pressed 1 keyboard_check_released 1 keyboard_check_direct 1 keyboard_key_press 1 "
+        "keyboard_key_release 1 keyboard_get_numlock 0 keyboard_set_numlock 1 keyboard_set_map 2 "
+        "keyboard_get_map 1 keyboard_unset_map 0 mouse_check_button 1 mouse_check_button_pressed 1 "
+        "mouse_check_button_released 1 mouse_wheel_up 0 mouse_wheel_down 0 keyboard_clear 1 mouse_clear 1 "
+        "io_clear 0 device_mouse_dbclick_enable 1 browser_input_capture 1";
+    if (major2) {
+        rows += " keyboard_virtual_show 4 keyboard_virtual_hide 0 keyboard_virtual_status 0 "
+                "keyboard_virtual_height 0 gesture_drag_time 1 gesture_drag_distance 1 gesture_flick_speed 1 "
+                "gesture_double_tap_time 1 gesture_double_tap_distance 1 gesture_pinch_distance 1 "
+                "gesture_pinch_angle_towards 1 gesture_pinch_angle_away 1 gesture_rotate_time 1 "
+                "gesture_rotate_angle 1 gesture_tap_count 1 gesture_get_drag_time 0 gesture_get_drag_distance 0 "
+                "gesture_get_flick_speed 0 gesture_get_double_tap_time 0 gesture_get_double_tap_distance 0 "
+                "gesture_get_pinch_distance 0 gesture_get_pinch_angle_towards 0 gesture_get_pinch_angle_away 0 "
+                "gesture_get_rotate_time 0 gesture_get_rotate_angle 0 gesture_get_tap_count 0";
+    }
     return rows;
 }
 
@@ -163,6 +193,16 @@ TEST_F(BuiltinGroupsTest, ARowOfAModuleNotBuiltYetReportsOnce)
     EXPECT_EQ(NotBuilt_ReportedCount(), 1);
     EXPECT_EQ(result.Kind(), uint32_t(VALUE_UNDEFINED));
     NotBuilt_TestReset();
+}
+
+TEST_F(BuiltinGroupsTest, InteractionGroupRegistersItsRowsInOrder)
+{
+    for (const int32_t major : {1, 2}) {
+        g_FunctionTable.count = 0;
+        g_GameHeader.majorVersion = major;
+        Function_Interaction_Init();
+        EXPECT_EQ(Registered(), Rows(InteractionRows(major >= 2))) << "major " << major;
+    }
 }
 
 } // namespace

@@ -12,11 +12,13 @@
 #include "engine/core/window_pump.h"
 #include "engine/graphics/display.h"
 #include "engine/graphics/options.h"
+#include "engine/input/input_builtins.h"
 #include "engine/input/input_latch.h"
 #include "engine/input/keycodes.h"
 #include "engine/run/frame_loop.h"
 #include "engine/data/gen8.h"
 #include "engine/run/start.h"
+#include "engine/run/window_settings.h"
 
 namespace {
 
@@ -480,6 +482,112 @@ TEST_F(GameWindowTest, DirectKeyboardCheck)
     EXPECT_FALSE(Direct_keyboard_check('Y'));
     EXPECT_FALSE(Direct_keyboard_check(256));
     EXPECT_FALSE(Direct_keyboard_check(-1));
+}
+
+// ---- Script-facing window state ---------------------------------------------------
+
+TEST_F(GameWindowTest, CursorCodesMapToTheWindowsCursors)
+{
+    for (int32_t code = -18; code <= -13; ++code) {
+        Window_SetCursor(0);
+        Window_SetCursor(code);
+        EXPECT_EQ(g_GameWindow.currentCursor, 11) << "the no cursor for " << code;
+        EXPECT_EQ(Window_GetCursor(), code);
+    }
+    Window_SetCursor(-22);
+    EXPECT_EQ(g_GameWindow.currentCursor, 14);
+    Window_SetCursor(-20);
+    EXPECT_EQ(g_GameWindow.currentCursor, 14) << "a code without a cursor changes nothing more";
+    EXPECT_EQ(Window_GetCursor(), -20);
+    Window_SetCursor(0);
+    EXPECT_EQ(g_GameWindow.currentCursor, WINDOW_CURSOR_ARROW);
+}
+
+TEST_F(GameWindowTest, SizeRequestsStartTheCountdownOnlyForANewSize)
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_GameWindow.window, &w, &h);
+    struct Case {
+        const char* name;
+        int32_t width, height, countdownBefore, countdownAfter;
+    };
+    const Case cases[] = {
+        {"current size", w, h, 0, 0},        {"new size", w + 10, h, 0, WINDOW_RESET_FRAMES},
+        {"due this frame", w + 10, h, 1, 1}, {"running", w + 10, h, 5, WINDOW_RESET_FRAMES},
+        {"above 10", w + 10, h, 12, 12},     {"no width", 0, h, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_FrameLoop.displayResetCountdown = c.countdownBefore;
+        Window_SetSize(c.width, c.height);
+        EXPECT_EQ(g_FrameLoop.displayResetCountdown, c.countdownAfter) << c.name;
+    }
+    EXPECT_EQ(g_Display.requestedWidth, w + 10);
+    g_FrameLoop.displayResetCountdown = 0;
+    g_Display.fullscreenWanted = true;
+    Window_SetSize(w + 20, h);
+    EXPECT_EQ(g_FrameLoop.displayResetCountdown, 0) << "full screen keeps the request for later";
+    EXPECT_EQ(g_Display.requestedWidth, w + 20);
+}
+
+TEST_F(GameWindowTest, CaptionAndColour)
+{
+    Window_SetCaption("Shooter");
+    EXPECT_STREQ(SDL_GetWindowTitle(g_GameWindow.window), "Shooter");
+    Window_SetCaption(nullptr);
+    EXPECT_STREQ(Window_GetCaption(), "");
+    EXPECT_STREQ(SDL_GetWindowTitle(g_GameWindow.window), "");
+    Window_SetColour(0xAB123456);
+    EXPECT_EQ(Window_GetColour(), 0x123456u);
+    Window_SetColour(0); // the start value: opaque black
+}
+
+TEST_F(GameWindowTest, InjectedKeysTakeTheWindowsOwnPath)
+{
+    Window_InjectKey('A', true);
+    Window_InjectKey(VK_RSHIFT, true);
+    EXPECT_TRUE(Window_KeyDirect('A'));
+    EXPECT_TRUE(Window_KeyDirect(VK_SHIFT));
+    EXPECT_TRUE(Window_KeyDirect(VK_RSHIFT));
+    IO_UpdateFrame();
+    EXPECT_TRUE(IO_KeyPressed('A'));
+    EXPECT_TRUE(IO_KeyDown(VK_SHIFT));
+    EXPECT_TRUE(IO_KeyPressed(VK_RSHIFT)) << "the sided Shift comes from the window's key state";
+    Window_InjectKey('A', false);
+    Window_InjectKey(300, true);
+    IO_UpdateFrame();
+    EXPECT_TRUE(IO_KeyReleased('A'));
+    EXPECT_FALSE(Window_KeyDirect('A'));
+    Window_InjectKey(VK_RSHIFT, false);
+}
+
+TEST_F(GameWindowTest, NumLockFlipsTheModifierAndFeedsTheKey)
+{
+    const SDL_Keymod saved = SDL_GetModState();
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_FALSE(Window_GetNumLock());
+    Window_SetNumLock(true);
+    EXPECT_TRUE(Window_GetNumLock());
+    IO_UpdateFrame();
+    EXPECT_TRUE(IO_KeyPressed(VK_NUMLOCK));
+    EXPECT_TRUE(IO_KeyReleased(VK_NUMLOCK));
+    Window_SetNumLock(true);
+    IO_UpdateFrame();
+    EXPECT_FALSE(IO_KeyPressed(VK_NUMLOCK)) << "already on: nothing fed";
+    SDL_SetModState(saved);
+}
+
+TEST_F(GameWindowTest, VisibleRectsCoverEveryDisplay)
+{
+    std::vector<double> rects;
+    const int32_t count = Window_GetVisibleRects(-100000, -100000, 100000, 100000, &rects);
+    ASSERT_GE(count, 1);
+    ASSERT_EQ(rects.size(), size_t(count) * 8);
+    for (int32_t i = 0; i < count; ++i) {
+        const double* r = rects.data() + size_t(i) * 8;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(r[k], r[k + 4]) << "display " << i << " lies inside";
+    }
+    Window_GetVisibleRects(-20, -20, -10, -10, &rects);
+    EXPECT_EQ(rects[0], 0.0) << "no overlap leaves zeros";
 }
 
 } // namespace

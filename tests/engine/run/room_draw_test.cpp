@@ -6,9 +6,7 @@
 // Step counts the steps; the fourth one reads the window's pixels (the screen
 // render target the third frame presented) and ends the game. Pixels are
 // 0xAABBGGRR.
-#include "tests/platform/gpu/gpu_test_rig.h"
-
-#include <unistd.h>
+#include "tests/engine/run/drawn_game_fixture.h"
 
 #include <array>
 #include <cstdlib>
@@ -42,7 +40,6 @@
 #include "engine/runtime/room_switch.h"
 #include "engine/world/room.h"
 #include "tools/datafile/resource_chunks.h"
-#include "tests/engine/run/engine_hooks_snapshot.h"
 
 namespace room_draw_test {
 namespace {
@@ -129,33 +126,15 @@ constexpr int kTileX = 40, kTileY = 4;       // source (12, 0, 8, 8) of sPage: 4
 constexpr int kRedX = 52, kRedY = 16;        // sRed: [44, 60) x [8, 24), over the tile's blue half
 constexpr int kBlueX = 12, kBlueY = 30;      // sBlue: [8, 24) x [28, 44)
 
-class RoomDrawTest : public GpuTest {
+class RoomDrawTest : public DrawnGameTest {
 protected:
     void SetUp() override
     {
         // The rig loads SDL video and the GL driver for the process; its own
         // device goes at once: the run makes the game's device on its window.
-        GpuTest::SetUp();
-        if (HasFatalFailure()) return;
-        DropDevice();
-
-        folder = std::filesystem::temp_directory_path() / ("room_draw_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        m_info.functionCount = int32_t(std::size(kRows));
-        m_info.table = kRows;
-        CompiledCode_SetInfo(&m_info);
+        SetUpGame(kRows, "room_draw_test");
         g_Seen = Seen{};
         g_PresentTestCounters = PresentTestCounters{};
-        m_hooks = EngineHooksSnapshot();
-    }
-
-    void TearDown() override
-    {
-        m_hooks.Restore();
-        DrawPipeline_TestReset();
-        ResetRunState();
-        std::filesystem::remove_all(folder);
-        GpuTest::TearDown();
     }
 
     // oRed (0, sprite 0, Begin Step row 0, Create row 1) and oBlue (1, sprite 1), neither
@@ -174,70 +153,25 @@ protected:
                           .instances = {{.x = kRedX, .y = kRedY, .object = 0, .id = I1},
                                         {.x = kBlueX, .y = kBlueY, .object = 1, .id = I2}},
                           .layers = {background, assets, instances}};
-        const DataFileTextures textures = Textures();
-        const DataFileResources resources = Resources();
-        DataFileWriter w;
-        w.Gen8({.gameName = "roomDraw", .windowWidth = kRoomWidth, .windowHeight = kRoomHeight})
-            .Optn({})
-            .Objt({DataFileObject{.name = "oRed", .sprite = 0, .events = {{EV_CREATE, 0, 1}, {EV_STEP, 1, 0}}},
-                   DataFileObject{.name = "oBlue", .sprite = 1}})
-            .Room({room})
-            .Code(kRows)
-            .Vari({.globalCount = 1, .instanceCount = 1})
-            .Func({})
-            .Glob({})
-            .Dken({});
-        DataFile_AddResourceChunks(w, resources, textures);
-        DataFile_AddTextureChunks(w, textures);
-        const std::vector<uint8_t> file = DataFile_FinishWithResources(w, textures, resources);
-        const std::string path = (folder / "game.win").string();
-        FILE* out = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(out, nullptr);
-        if (out) {
-            EXPECT_EQ(std::fwrite(file.data(), 1, file.size(), out), file.size());
-            std::fclose(out);
-        }
-        return path;
-    }
-
-    int RunGame(const std::vector<std::string>& options, std::string* printed)
-    {
-        std::vector<std::string> texts = {"game"};
-        texts.insert(texts.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& text : texts) argv.push_back(text.data());
-        testing::internal::CaptureStdout();
-        const int rc = Start_Run(int(argv.size()), argv.data());
-        *printed = testing::internal::GetCapturedStdout();
-        return rc;
+        return DrawnGameTest::WriteGame(
+            {.gameName = "roomDraw", .windowWidth = kRoomWidth, .windowHeight = kRoomHeight},
+            {DataFileObject{.name = "oRed", .sprite = 0, .events = {{EV_CREATE, 0, 1}, {EV_STEP, 1, 0}}},
+             DataFileObject{.name = "oBlue", .sprite = 1}},
+            room, kRows, Textures(), Resources());
     }
 
     // The picture the room must show: green, the tile's red and blue
     // halves, then the instances over it.
     static std::vector<uint32_t> Expected()
     {
-        struct Fill {
-            uint32_t colour;
-            int left, top, right, bottom;
-        };
         const Fill fills[] = {
             {kRed, kTileX, kTileY, kTileX + 4, kTileY + 8},
             {kBlue, kTileX + 4, kTileY, kTileX + 8, kTileY + 8},
             {kRed, kRedX - 8, kRedY - 8, kRedX + 8, kRedY + 8},
             {kBlue, kBlueX - 4, kBlueY - 2, kBlueX + 12, kBlueY + 14},
         };
-        std::vector<uint32_t> pixels(size_t(kRoomWidth) * kRoomHeight, kGreen);
-        for (const Fill& f : fills)
-            for (int y = f.top; y < f.bottom; ++y)
-                for (int x = f.left; x < f.right; ++x) pixels[size_t(y) * kRoomWidth + size_t(x)] = f.colour;
-        return pixels;
+        return Paint(kRoomWidth, kRoomHeight, kGreen, fills);
     }
-
-    std::filesystem::path folder;
-    CompiledCodeInfo m_info;
-
-private:
-    EngineHooksSnapshot m_hooks;
 };
 
 TEST_F(RoomDrawTest, ThreeFramesShowTheBackgroundTheTileAndBothSpritesAtTheirOrigins)

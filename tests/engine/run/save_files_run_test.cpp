@@ -19,6 +19,7 @@
 #include "engine/data/gen8.h"
 #include "engine/run/command_line.h"
 #include "engine/run/start.h"
+#include "tests/engine/run/compiled_call.h"
 #include "tests/engine/run/engine_hooks_snapshot.h"
 #include "tools/datafile/datafile_writer.h"
 
@@ -41,16 +42,6 @@ DKL_DEFINE_BUILTINS(g_SaveBuiltins, SAVE_BUILTINS)
 #define SAVE_BOUND(VAR)
 DKL_DECLARE_VARIABLES(SAVE_VARIABLES, SAVE_BOUND)
 DKL_DEFINE_VARIABLES(g_SaveVariables, SAVE_VARIABLES, SAVE_BOUND)
-
-// A built-in called by index as compiled code calls it.
-RValue Call(QXObjectBase* self, const FunctionRecord& function, std::vector<RValue> args = {})
-{
-    std::vector<RValue*> pointers;
-    for (RValue& arg : args) pointers.push_back(&arg);
-    RValue result;
-    CallBuiltin(self, self, &result, int(args.size()), function.index, pointers.data());
-    return result;
-}
 
 RValue Text(const char* text)
 {

@@ -3,7 +3,7 @@
 // mover's Create runs a script by id with two arguments, makes a struct with
 // `new` of a constructor script, starts an absolute closed path and raises
 // user event 3; its Step records where the path has taken it and ends the
-// game with exit code 3 after the last step. An unread FONT chunk is
+// game with exit code 3 after the last step. An unread TAGS chunk is
 // reported once.
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "engine/object/object_base.h"
 #include "engine/run/start.h"
 #include "engine/world/instance.h"
+#include "tests/engine/run/compiled_call.h"
 #include "tests/engine/run/engine_hooks_snapshot.h"
 #include "tests/gl_leak_check.h"
 #include "tools/datafile/datafile_writer.h"
@@ -67,15 +68,6 @@ RValue Real(double value)
     v.val = value;
     v.kind = VALUE_REAL;
     return v;
-}
-
-RValue Call(QXObjectBase* self, const FunctionRecord& function, std::vector<RValue> args)
-{
-    std::vector<RValue*> pointers;
-    for (RValue& arg : args) pointers.push_back(&arg);
-    RValue result;
-    CallBuiltin(self, self, &result, int(args.size()), function.index, pointers.data());
-    return result;
 }
 
 enum Row : int32_t { kMoverCreate, kMoverUser3, kMoverStep, kAdd, kPoint, kOtherCreate, kRowCount };
@@ -193,7 +185,7 @@ protected:
             .Optn({})
             .Path({path})
             .Scpt({{.name = "add", .codeIndex = kAdd}, {.name = "Point", .codeIndex = kPoint, .constructor = true}})
-            .Raw("FONT", {0, 0, 0, 0})
+            .Raw("TAGS", {0, 0, 0, 0})
             .Objt({mover, other})
             .Room({room})
             .Code(names)
@@ -243,8 +235,8 @@ TEST_F(ScriptsRunTest, CreateRunsScriptsBuildsAStructAndFollowsThePathUntilGameE
     }
 
     size_t fontLines = 0;
-    for (size_t at = out.find("Chunk FONT has no reader yet, skipped\n"); at != std::string::npos;
-         at = out.find("Chunk FONT has no reader yet, skipped\n", at + 1)) {
+    for (size_t at = out.find("Chunk TAGS has no reader yet, skipped\n"); at != std::string::npos;
+         at = out.find("Chunk TAGS has no reader yet, skipped\n", at + 1)) {
         ++fontLines;
     }
     EXPECT_EQ(fontLines, 1u);

@@ -11,6 +11,9 @@
 
 #include "engine/core/global_scope.h"
 #include "engine/data/code_binding.h"
+#include "engine/graphics/draw_state.h"
+#include "engine/graphics/text.h"
+#include "engine/input/virtual_buttons.h"
 #include "engine/runtime/room_change.h"
 #include "tests/engine/world/room_test_support.h"
 
@@ -134,7 +137,11 @@ TEST_F(RoomSwitchTest, RestartRunsRoomEndCleanUpGameEndAndStartsAgainKeepingGlob
     ASSERT_EQ(g_RoomPending, ROOM_PENDING_RESTART);
     // What the frame loop does with -200.
     Log().clear();
+    Text_SetHAlign(HALIGN_RIGHT);
+    DrawState_SetAlpha(0.5f);
     Run_EndGame();
+    EXPECT_EQ(Text_GetHAlign(), HALIGN_LEFT) << "the game's end resets the text state";
+    EXPECT_EQ(g_DrawState.alpha, 255u);
     Run_StartGame();
 
     const std::vector<Ran> expected = {
@@ -192,6 +199,21 @@ TEST_F(RoomSwitchTest, PersistentInstanceSurvivesSwitchesWithoutRunningCreateAga
     EXPECT_EQ(std::count(ids.begin(), ids.end(), I2), 1);
     for (const Ran& r : Log()) EXPECT_FALSE(r.row == kCreate && r.self == I1) << r;
     EXPECT_NE(std::find(Log().begin(), Log().end(), Event(kCreate, I2, EVENT_CREATE)), Log().end());
+}
+
+TEST_F(RoomSwitchTest, RoomEndFreesEveryVirtualButton)
+{
+    LoadTwoRooms();
+    Run_StartGame();
+    IO_CreateVirtualButtons();
+    VirtualButton* button = IO_FindFreeVirtualButton();
+    ASSERT_NE(button, nullptr);
+    button->flags = VIRTUAL_BUTTON_IN_USE | VIRTUAL_BUTTON_VISIBLE;
+    IO_GetVirtualButton(90)->flags = VIRTUAL_BUTTON_IN_USE;
+    SwitchRoom(1);
+    EXPECT_EQ(button->flags, 0);
+    EXPECT_EQ(IO_GetVirtualButton(90)->flags, 0);
+    IO_FreeVirtualButtons();
 }
 
 TEST_F(RoomSwitchTest, PersistentRoomResumesWithoutCreateOrRoomCode)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/world/instance.h"
@@ -121,6 +122,49 @@ TEST_F(InstanceListTest, ObjectListUpdateReinsertsIntoTheRunningRoom)
     off->SetDeactivated(true);
     off->UpdateObjectLists();
     EXPECT_EQ(Order(room.activeInstances), (std::vector<CInstance*>{b, a}));
+}
+
+} // namespace
+
+namespace {
+
+// The order array follows appends, a batch removal and any other change;
+// a walk visits what a link walk would: an instance linked in after the
+// one being visited is visited, one linked in before it is not.
+TEST_F(InstanceListTest, WalksFollowTheLinksThroughChangesMadeByTheirVisits)
+{
+    InstanceList list;
+    std::vector<CInstance*> made;
+    for (int n = 0; n < 6; ++n) {
+        made.push_back(AtDepth(0));
+        Room_AddActiveInstance(&list, made.back());
+    }
+    EXPECT_EQ(InstanceList_Order(&list), Order(list));
+    CInstance* appended = AtDepth(0);
+    Room_AddActiveInstance(&list, appended);
+    EXPECT_TRUE(list.orderValid);
+    EXPECT_EQ(InstanceList_Order(&list), Order(list));
+
+    std::vector<CInstance*> leaving = {made[1], made[4]};
+    std::sort(leaving.begin(), leaving.end());
+    InstanceList_RemoveSorted(&list, leaving);
+    EXPECT_TRUE(list.orderValid);
+    EXPECT_EQ(InstanceList_Order(&list), Order(list));
+    EXPECT_EQ(list.count, 5);
+
+    CInstance* front = AtDepth(-1);
+    CInstance* back = AtDepth(1);
+    std::vector<CInstance*> visited;
+    InstanceList_Walk(&list, [&](CInstance* i) {
+        visited.push_back(i);
+        if (i == made[2]) {
+            Room_AddActiveInstance(&list, front); // before: not visited
+            Room_AddActiveInstance(&list, back);  // after: visited
+        }
+    });
+    EXPECT_EQ(visited, (std::vector<CInstance*>{made[0], made[2], made[3], made[5], appended, back}));
+    EXPECT_EQ(InstanceList_Order(&list), Order(list));
+    EXPECT_EQ(InstanceList_Order(&list).front(), front);
 }
 
 } // namespace

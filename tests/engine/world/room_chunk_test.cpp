@@ -298,3 +298,37 @@ TEST_F(RoomChunkTest, AddDuplicateAndInstanceAddKeepRoomsApart)
 
 } // namespace
 } // namespace room_test
+
+namespace room_test {
+namespace {
+
+// The deletion pass takes every marked instance out of its object's list and
+// out of its ancestors' lists at once; the others keep their order there,
+// and freeing a deleted instance does not look for it again.
+TEST_F(RoomChunkTest, DeletionLeavesObjectAndAncestorListsInOrder)
+{
+    const std::vector<DataFileObject> objects = {DataFileObject{.name = "oParent"},
+                                                 DataFileObject{.name = "oChild", .parent = 0}};
+    ASSERT_TRUE(Load(Game(objects, {{.name = "r"}})));
+    CRoom room;
+    g_RunRoom = &room;
+    std::vector<CInstance*> children;
+    for (int i = 0; i < 5; ++i) children.push_back(room.CreateInstanceAtDepth(0, 0, 0, 1));
+    CInstance* parent = room.CreateInstanceAtDepth(0, 0, 0, 0);
+    for (CInstance* dead : {children[1], children[3], parent}) {
+        dead->instanceFlags |= INSTFLAG_DESTROYED;
+        ++g_InstanceRunLists.markedForDeletion;
+    }
+    room.DeleteMarkedInstances();
+    const std::vector<CInstance*> left = {children[0], children[2], children[4]};
+    EXPECT_EQ(Object_GetDef(1)->instances, left);
+    EXPECT_EQ(Object_GetDef(1)->recursiveInstances, left);
+    EXPECT_TRUE(Object_GetDef(0)->instances.empty());
+    EXPECT_EQ(Object_GetDef(0)->recursiveInstances, left);
+    EXPECT_EQ(g_InstanceRunLists.markedForDeletion, 0);
+    room.Reset();
+    g_RunRoom = nullptr;
+}
+
+} // namespace
+} // namespace room_test

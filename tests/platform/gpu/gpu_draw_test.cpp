@@ -1,6 +1,7 @@
 // Drawing conventions of the GPU device layer as the renderer relies on them:
 // row 0 on top, depth 0..1, viewports and scissors from the top-left, clears
-// that ignore scissor and masks, and culling by on-screen winding. Each runs
+// that ignore scissor and masks, culling by on-screen winding, and point
+// lists. Each runs
 // on a texture target and, where the window's framebuffer differs, on the back buffer.
 #include "tests/platform/gpu/gpu_test_rig.h"
 
@@ -39,6 +40,20 @@ TEST_F(GpuDrawTest, UpperHalfOfClipSpaceFillsTheTopRows)
         Bind(target);
         Draw(Quad(-1.0f, 0.0f, 1.0f, 1.0f, 0.5f, kRed));
         EXPECT_EQ(Picture(Read(target.texture), 8), Picture(Expected(8, 8, 0, 0, 8, 4, kRed, kBlack), 8));
+    }
+}
+
+TEST_F(GpuDrawTest, PointListsLightThePixelUnderEachPoint)
+{
+    for (const TargetKind& kind : kTargetKinds) {
+        SCOPED_TRACE(kind.name);
+        GpuTarget target = Make(kind, 8, 8);
+        Bind(target);
+        m_context->IASetPrimitiveTopology(GPU_PRIMITIVE_TOPOLOGY_POINTLIST);
+        // The centre of pixel (3, 2): x (3.5 / 8) x 2 - 1, y 1 - (2.5 / 8) x 2.
+        Draw({{-0.125f, 0.375f, 0.5f, kRed, 0.0f, 0.0f}});
+        EXPECT_EQ(Picture(Read(target.texture), 8), Picture(Expected(8, 8, 3, 2, 4, 3, kRed, kBlack), 8));
+        m_context->IASetPrimitiveTopology(GPU_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     }
 }
 
@@ -218,3 +233,22 @@ TEST_F(GpuDrawTest, CullingFollowsOnScreenWinding)
 }
 
 }  // namespace
+
+// A texture copied into the window keeps its top row on top, and a part of
+// it lands where asked, with the rest of the window untouched.
+TEST_F(GpuDrawTest, TextureCopiedIntoTheBackBufferKeepsItsTopRowOnTop)
+{
+    GpuTarget source = MakeTarget(8, 8);
+    Bind(source);
+    Draw(Quad(-1.0f, 0.0f, 1.0f, 1.0f, 0.5f, kRed));
+    GpuTarget window = MakeBackBuffer(8, 8);
+    Bind(window);
+    Draw(FullQuad(kGreen));
+    m_context->CopySubresourceRegion(window.texture, 0, 0, 0, 0, source.texture, 0, nullptr);
+    EXPECT_EQ(Picture(Read(window.texture), 8), Picture(Expected(8, 8, 0, 0, 8, 4, kRed, kBlack), 8));
+
+    Draw(FullQuad(kGreen));
+    const GpuBox topLeft{0, 0, 0, 4, 4, 1};
+    m_context->CopySubresourceRegion(window.texture, 0, 2, 3, 0, source.texture, 0, &topLeft);
+    EXPECT_EQ(Picture(Read(window.texture), 8), Picture(Expected(8, 8, 2, 3, 6, 7, kRed, kGreen), 8));
+}
