@@ -14,6 +14,28 @@ namespace {
 
 class SequenceCollection : public GcCollectorTest {
 protected:
+    void SetUp() override
+    {
+        // The classes' shared prototypes are made here, before the fixture
+        // roots every live object: made inside the test they would be left
+        // unrooted, freed by its collections and named afterwards.
+        using sequence_test::DeleteTree;
+        DeleteTree(new CSequence());
+        DeleteTree(new CSequenceInstance());
+        DeleteTree(new TrackEvalNode());
+        DeleteTree(new CSequenceGroupTrack());
+        DeleteTree(new CSequenceRealTrack());
+        DeleteTree(new CSequenceColorTrack());
+        DeleteTree(new CSequenceClipMaskTrack());
+        DeleteTree(new CAnimCurve());
+        DeleteTree(new CAnimCurveChannel());
+        DeleteTree(new CCurvePoint());
+        DeleteTree(new Keyframe(SequenceKeyKind::Real));
+        DeleteTree(new CRealTrackKey());
+        DeleteTree(new CColorTrackKey());
+        GcCollectorTest::SetUp();
+    }
+
     static void Collect()
     {
         GC_Collect(0);
