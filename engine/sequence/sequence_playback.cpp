@@ -69,32 +69,19 @@ void CollectTracks(CSequenceBaseTrack* first, std::vector<int32_t>& out)
 {
     for (CSequenceBaseTrack* track = first; track; track = track->next) {
         if (track->type == TRACK_TYPE_INSTANCE) {
-            IKeyframeStore* store = track->GetKeyframeStore();
-            for (int32_t k = 0; store && k < store->GetKeyframeCount(); ++k) {
-                const Keyframe* keyframe = store->At(k);
-                int index = 0;
-                int32_t channel = 0;
-                while (auto* entry = keyframe->channels->NextEntry(index, &channel)) {
-                    const auto* key = static_cast<CInstanceTrackKey*>(entry->value);
-                    if (key->objectIndex != -1 && std::find(out.begin(), out.end(), key->objectIndex) == out.end())
-                        out.push_back(key->objectIndex);
-                }
-            }
+            KeyframeStore_ForEachKey(track->GetKeyframeStore(), [&](Keyframe*, CTrackKeyBase* base) {
+                const auto* key = static_cast<CInstanceTrackKey*>(base);
+                if (key->objectIndex != -1 && std::find(out.begin(), out.end(), key->objectIndex) == out.end())
+                    out.push_back(key->objectIndex);
+            });
         } else if (track->type == TRACK_TYPE_CLIP_MASK) {
             auto* clip = static_cast<CSequenceClipMaskTrack*>(track);
             if (clip->mask) CollectTracks(clip->mask->tracks, out);
             if (clip->subject) CollectTracks(clip->subject->tracks, out);
         } else if (track->type == TRACK_TYPE_SEQUENCE) {
-            IKeyframeStore* store = track->GetKeyframeStore();
-            for (int32_t k = 0; store && k < store->GetKeyframeCount(); ++k) {
-                const Keyframe* keyframe = store->At(k);
-                int index = 0;
-                int32_t channel = 0;
-                while (auto* entry = keyframe->channels->NextEntry(index, &channel)) {
-                    const auto* key = static_cast<CSequenceTrackKey*>(entry->value);
-                    Collect(g_SequenceManager.GetSequence(key->sequence), out);
-                }
-            }
+            KeyframeStore_ForEachKey(track->GetKeyframeStore(), [&](Keyframe*, CTrackKeyBase* base) {
+                Collect(g_SequenceManager.GetSequence(static_cast<CSequenceTrackKey*>(base)->sequence), out);
+            });
         }
         CollectTracks(track->tracks, out);
     }

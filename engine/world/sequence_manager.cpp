@@ -112,22 +112,17 @@ CInstance* MakeTrackInstance(CSequenceInstance* owner, int32_t object, int32_t l
     return Command_InstanceCreateLayer(object, 0.0f, 0.0f, layerId, owner);
 }
 
+// Each key of the track with its keyframe and itself on the evaluation stack.
 template <typename Visit>
 void WalkKeys(CSequenceBaseTrack* track, Visit visit)
 {
-    IKeyframeStore* store = track->GetKeyframeStore();
-    for (int32_t k = 0; store && k < store->GetKeyframeCount(); ++k) {
-        Keyframe* keyframe = store->At(k);
-        int index = 0;
-        int32_t channel = 0;
-        while (auto* slot = keyframe->channels->NextEntry(index, &channel)) {
-            SequenceStack_Push(keyframe);
-            SequenceStack_Push(slot->value);
-            visit(keyframe, slot->value);
-            SequenceStack_Pop();
-            SequenceStack_Pop();
-        }
-    }
+    KeyframeStore_ForEachKey(track->GetKeyframeStore(), [&](Keyframe* keyframe, CTrackKeyBase* key) {
+        SequenceStack_Push(keyframe);
+        SequenceStack_Push(key);
+        visit(keyframe, key);
+        SequenceStack_Pop();
+        SequenceStack_Pop();
+    });
 }
 
 template <typename OnTrack>

@@ -5,12 +5,9 @@
 // through Start_Run on a real window and device (offscreen driver); at the
 // chosen step the instance's Begin Step reads the window and asks
 // layer_sequence_get_headpos. Pixels are 0xAABBGGRR.
-#include "tests/platform/gpu/gpu_test_rig.h"
-
-#include <unistd.h>
+#include "tests/engine/run/drawn_game_fixture.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,8 +19,6 @@
 #include "engine/world/layer.h"
 #include "engine/world/room.h"
 #include "engine/runtime/room_change.h"
-#include "tests/engine/run/engine_hooks_snapshot.h"
-#include "tests/engine/run/run_game_file.h"
 #include "tools/datafile/resource_chunks.h"
 
 namespace sequence_run_test {
@@ -68,29 +63,12 @@ DKL_FUNCTION(CountStepsThenRead)
 
 const CompiledFunctionEntry kRows[] = {{"dkl_SequenceRun_BeginStep", CountStepsThenRead, nullptr}};
 
-class SequenceRunTest : public GpuTest {
+class SequenceRunTest : public DrawnGameTest {
 protected:
     void SetUp() override
     {
-        GpuTest::SetUp();
-        if (HasFatalFailure()) return;
-        DropDevice();
-        folder = std::filesystem::temp_directory_path() / ("sequence_run_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        m_info.functionCount = int32_t(std::size(kRows));
-        m_info.table = kRows;
-        CompiledCode_SetInfo(&m_info);
+        SetUpGame(kRows, "sequence_run_test");
         g_Seen = Seen{};
-        m_hooks = EngineHooksSnapshot();
-    }
-
-    void TearDown() override
-    {
-        m_hooks.Restore();
-        DrawPipeline_TestReset();
-        ResetRunState();
-        std::filesystem::remove_all(folder);
-        GpuTest::TearDown();
     }
 
     std::string WriteGame()
@@ -139,28 +117,14 @@ protected:
             .Seqn({sequence});
         DataFile_AddResourceChunks(w, resources, textures);
         DataFile_AddTextureChunks(w, textures);
-        const std::vector<uint8_t> file = DataFile_FinishWithResources(w, textures, resources);
-        const std::string out = (folder / "game.win").string();
-        FILE* f = std::fopen(out.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        if (f) {
-            EXPECT_EQ(std::fwrite(file.data(), 1, file.size(), f), file.size());
-            std::fclose(f);
-        }
-        return out;
+        return WriteFile(DataFile_FinishWithResources(w, textures, resources));
     }
-
-    std::filesystem::path folder;
-    CompiledCodeInfo m_info;
-
-private:
-    EngineHooksSnapshot m_hooks;
 };
 
 TEST_F(SequenceRunTest, TheSpriteStandsAtTheCurvesPointForTheHead)
 {
     std::string printed;
-    EXPECT_EQ(RunGameFile(WriteGame(), {}, &printed), 0) << printed;
+    EXPECT_EQ(RunGame({"-game", WriteGame()}, &printed), 0) << printed;
     ASSERT_EQ(g_Seen.steps, kReadAtStep) << printed;
     ASSERT_EQ(g_Seen.width, kRoomWidth);
     EXPECT_EQ(g_Seen.head, 5.0) << "the head after five steps of one frame";

@@ -46,17 +46,6 @@ void Write(SequenceScriptClass& scriptClass, QXObjectBase* self, const char* pro
 }
 
 // An array value of the objects (the caller releases it).
-RValue ArrayOf(std::initializer_list<QXObjectBase*> objects)
-{
-    RValue value;
-    value.pArray = Array_New();
-    value.kind = VALUE_ARRAY;
-    value.flags = 0;
-    Array_Grow(value.pArray, int64_t(objects.size()));
-    int32_t i = 0;
-    for (QXObjectBase* object : objects) *Array_GetElement(value.pArray, i++) = object_cleanup::Object(object);
-    return value;
-}
 
 // Empties an array of ArrayOf before letting go of it: the array stays in
 // the object table until a collection, and must not name objects the test
@@ -185,14 +174,14 @@ TEST(AnimCurve, ListPropertiesCheckWhatTheyAreGiven)
     auto* curve = new CAnimCurve();
     CAnimCurveChannel* channel = MakeChannel(CAnimCurveChannel::kLinear, {{0, 0}});
     auto* point = new CCurvePoint();
-    RValue wrong = ArrayOf({channel, point});
+    RValue wrong = ObjectArray({channel, point});
     EXPECT_EQ(RaisedBy([&] { Write(g_AnimCurveClass, curve, "channels", wrong); }),
               "Entry 1 in array passed to channels property is not an animation curve channel");
     EXPECT_TRUE(curve->channels.empty());
     EXPECT_EQ(RaisedBy([&] { Write(g_AnimCurveChannelClass, channel, "points", wrong); }),
               "Entry 0 in array passed to points property is not a point");
 
-    RValue hollow = ArrayOf({});
+    RValue hollow = ObjectArray({});
     hollow.pArray->length = 2; // elements, but no storage
     EXPECT_EQ(RaisedBy([&] { Write(g_AnimCurveChannelClass, channel, "points", hollow); }),
               "Invalid array passed to points property");
@@ -213,7 +202,7 @@ TEST(AnimCurve, NewPointsDeleteTheOldOnesLeftOutWithTheCollectorOff)
     CCurvePoint* droppedToo = channel->points[1];
     auto* added = new CCurvePoint();
     added->posx = 0.2f;
-    RValue fresh = ArrayOf({added, kept});
+    RValue fresh = ObjectArray({added, kept});
     Write(g_AnimCurveChannelClass, channel, "points", fresh);
     DropArray(&fresh);
     EXPECT_EQ(channel->points, (std::vector<CCurvePoint*>{added, kept}));

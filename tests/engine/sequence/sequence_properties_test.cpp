@@ -31,17 +31,6 @@ RValue Real(double value)
     return v;
 }
 
-RValue Objects(std::initializer_list<QXObjectBase*> objects)
-{
-    RValue value;
-    value.pArray = Array_New();
-    value.kind = VALUE_ARRAY;
-    value.flags = 0;
-    Array_Grow(value.pArray, int64_t(objects.size()));
-    int32_t i = 0;
-    for (QXObjectBase* object : objects) *Array_GetElement(value.pArray, i++) = object_cleanup::Object(object);
-    return value;
-}
 
 std::vector<QXObjectBase*> ObjectsOf(const RValue& array)
 {
@@ -134,7 +123,7 @@ TEST(SequenceProperties, TrackListsReadBackInTheirOrder)
     auto* a = new CSequenceGroupTrack();
     auto* b = new CSequenceGroupTrack();
     auto* c = new CSequenceGroupTrack();
-    RValue abc = Objects({a, b, c});
+    RValue abc = ObjectArray({a, b, c});
     PropertyWrite(ON(kTrackAccessors), parent, "tracks", abc);
     EXPECT_EQ(ObjectsOf(PropertyRead(ON(kTrackAccessors), parent, "tracks")),
               (std::vector<QXObjectBase*>{a, b, c}));
@@ -144,12 +133,12 @@ TEST(SequenceProperties, TrackListsReadBackInTheirOrder)
     auto* x = new CSequenceGroupTrack();
     auto* y = new CSequenceGroupTrack();
     auto* z = new CSequenceGroupTrack();
-    PropertyWrite(ON(kSequenceAccessors), other.get(), "tracks", Objects({x, y, z}));
+    PropertyWrite(ON(kSequenceAccessors), other.get(), "tracks", ObjectArray({x, y, z}));
     EXPECT_EQ(ObjectsOf(PropertyRead(ON(kSequenceAccessors), other.get(), "tracks")),
               (std::vector<QXObjectBase*>{z, y, x}));
 
     auto* key = new CRealTrackKey();
-    EXPECT_EQ(RaisedBy([&] { PropertyWrite(ON(kTrackAccessors), parent, "tracks", Objects({a, key})); }),
+    EXPECT_EQ(RaisedBy([&] { PropertyWrite(ON(kTrackAccessors), parent, "tracks", ObjectArray({a, key})); }),
               "Entry 1 in array passed to tracks property is not a track");
     EXPECT_EQ(ObjectsOf(PropertyRead(ON(kTrackAccessors), parent, "tracks")),
               (std::vector<QXObjectBase*>{a, b, c}))

@@ -18,6 +18,7 @@
 #include "engine/object/gc.h"
 #include "engine/object/gc_collector.h"
 #include "engine/sequence/sequence.h"
+#include "tests/engine/core/object_cleanup.h"
 
 namespace sequence_test {
 
@@ -91,6 +92,19 @@ inline RValue PropertyRead(const ObjectAccessorEntry* table, int32_t count, QXOb
     RValue* args[1] = {&index};
     entry->getter(self, self, &result, 1, args);
     return result;
+}
+
+// A new array value holding the objects.
+inline RValue ObjectArray(std::initializer_list<QXObjectBase*> objects)
+{
+    RValue value;
+    value.pArray = Array_New();
+    value.kind = VALUE_ARRAY;
+    value.flags = 0;
+    Array_Grow(value.pArray, int64_t(objects.size()));
+    int32_t i = 0;
+    for (QXObjectBase* object : objects) *Array_GetElement(value.pArray, i++) = object_cleanup::Object(object);
+    return value;
 }
 
 // A channel map holding key on its channel.
