@@ -45,9 +45,7 @@ void Write(SequenceScriptClass& scriptClass, QXObjectBase* self, const char* pro
     PropertyWrite(scriptClass.accessors, scriptClass.accessorCount, self, property, value);
 }
 
-// An array value of the objects (the caller releases it).
-
-// Empties an array of ArrayOf before letting go of it: the array stays in
+// Empties an array of ObjectArray before letting go of it: the array stays in
 // the object table until a collection, and must not name objects the test
 // deletes.
 void DropArray(RValue* value)
