@@ -195,7 +195,9 @@ int32_t KeyframeMap(const CSequenceBaseTrack& track, const Keyframe& keyframe)
 #undef COMMON
 }
 
-#define BUILTIN(name) void F_##name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+} // namespace
+
+#define BUILTIN(name) ENGINE_BUILTIN(name)
 
 BUILTIN(sequence_create)
 {
@@ -405,6 +407,8 @@ BUILTIN(animcurve_create)
     if (CAnimCurve* curve = AnimCurve_Create()) SetObject(result, curve);
 }
 
+namespace {
+
 // The curve of a struct (kind 11) or index; raises invalid when missing.
 CAnimCurve* CurveOrRaise(const RValue& value, const char* invalid)
 {
@@ -412,6 +416,8 @@ CAnimCurve* CurveOrRaise(const RValue& value, const char* invalid)
     if (!curve) Error_Raise("%s", invalid);
     return curve;
 }
+
+} // namespace
 
 BUILTIN(animcurve_destroy)
 {
@@ -445,6 +451,8 @@ BUILTIN(animcurve_get)
     if (CAnimCurve* curve = CurveOrRaise(args[0], "animcurve_get() - specified curve not valid")) SetObject(result, curve);
 }
 
+namespace {
+
 // The first channel named name, its position through at; null when none.
 CAnimCurveChannel* ChannelNamed(const CAnimCurve& curve, const char* name, int32_t* at)
 {
@@ -457,6 +465,8 @@ CAnimCurveChannel* ChannelNamed(const CAnimCurve& curve, const char* name, int32
     }
     return nullptr;
 }
+
+} // namespace
 
 BUILTIN(animcurve_get_channel)
 {
@@ -527,54 +537,9 @@ BUILTIN(animcurve_point_new)
 
 #undef BUILTIN
 
-} // namespace
-
 CSequence* Sequence_FromValue(const RValue& value)
 {
     if (IsStruct(value)) return static_cast<CSequence*>(StructOf(value, OBJECT_KIND_SEQUENCE));
     if (value.Kind() == VALUE_STRING) return g_SequenceManager.FindSequence(RValue_GetString(value));
     return g_SequenceManager.GetSequence(QXGI32(&value, 0));
-}
-
-void Sequence_RegisterFunctions()
-{
-#define ROW(name, count) {#name, F_##name, count}
-    const BuiltinTableRow entries[] = {
-        ROW(sequence_create, 0),
-        ROW(sequence_destroy, 1),
-        ROW(sequence_exists, 1),
-        ROW(sequence_get, 1),
-        ROW(sequence_get_name, 1),
-        ROW(sequence_get_length, 1),
-        ROW(sequence_get_fps, 1),
-        ROW(sequence_get_loopmode, 1),
-        ROW(sequence_name, 2),
-        ROW(sequence_length, 2),
-        ROW(sequence_fps, 2),
-        ROW(sequence_loopmode, 2),
-        ROW(sequence_get_tracks, 1),
-        ROW(sequence_get_objects, 1),
-        ROW(sequence_instance_override_object, 3),
-        ROW(sequence_track_new, 1),
-        ROW(sequence_keyframe_new, 1),
-        ROW(sequence_keyframedata_new, 1),
-        ROW(sequence_track_get_name, 1),
-        ROW(sequence_track_get_type, 1),
-        ROW(sequence_track_get_numkeyframes, 1),
-        ROW(sequence_track_get_tracks, 1),
-        ROW(sequence_track_get_animcurves, 1),
-        ROW(sequence_track_get_keyframe, 2),
-        ROW(animcurve_create, 0),
-        ROW(animcurve_destroy, 1),
-        ROW(animcurve_exists, 1),
-        ROW(animcurve_get, 1),
-        ROW(animcurve_get_channel, 2),
-        ROW(animcurve_get_channel_index, 2),
-        ROW(animcurve_channel_evaluate, 2),
-        ROW(animcurve_channel_new, 0),
-        ROW(animcurve_point_new, 0),
-    };
-#undef ROW
-    static_assert(std::size(entries) == 33);
-    Function_AddTable(entries);
 }

@@ -111,7 +111,7 @@ void CTimeLine::InsertMoment(int32_t step, int32_t script)
         if (moments[below].time == step) return;
         at = below + 1;
     }
-    moments.insert(moments.begin() + std::ptrdiff_t(at), {step, TimelineEntry_FromScript(script)});
+    moments.insert(moments.begin() + std::ptrdiff_t(at), {step, TimeLine_ScriptEntry(script)});
 }
 
 void CTimeLine::SetMomentScript(int32_t step, int32_t script)
@@ -120,7 +120,7 @@ void CTimeLine::SetMomentScript(int32_t step, int32_t script)
     if (n < 0) return;
     // A record from the data file is the timeline's: deleted here.
     DeleteEntry(moments[size_t(n)].entry);
-    moments[size_t(n)].entry = TimelineEntry_FromScript(script);
+    moments[size_t(n)].entry = TimeLine_ScriptEntry(script);
 }
 
 void CTimeLine::ClearMoment(int32_t step)
@@ -201,7 +201,7 @@ int32_t TimeLine_Count()
     return int32_t(Table().size());
 }
 
-int32_t TimeLine_CountLoaded()
+int32_t TimeLine_CountExisting()
 {
     return int32_t(std::count_if(Table().begin(), Table().end(), [](const TimelineSlot& s) { return s.timeline; }));
 }
@@ -213,7 +213,7 @@ const char* TimeLine_GetTableName(int32_t index)
     return name ? name : "<undefined>";
 }
 
-int32_t TimeLine_Find(const char* name)
+int32_t TimeLine_FindByName(const char* name)
 {
     if (!name) return -1;
     for (int32_t i = 0; i < TimeLine_Count(); ++i) {

@@ -20,11 +20,11 @@ class ChunkReader;
 // stored as s * 2 + 1; 0 holds nothing. Pointer-sized, so a pointer is never
 // cut down.
 using TimelineEntry = uintptr_t;
-inline TimelineEntry TimelineEntry_FromScript(int32_t script)
+constexpr TimelineEntry TimeLine_ScriptEntry(int32_t script)
 {
     return (TimelineEntry(uint32_t(script)) << 1) | 1u;
 }
-inline bool TimelineEntry_IsScript(TimelineEntry entry)
+constexpr bool TimelineEntry_IsScript(TimelineEntry entry)
 {
     return (entry & 1u) != 0;
 }
@@ -88,11 +88,11 @@ bool TimeLine_Delete(int32_t index);
 CTimeLine* TimeLine_Get(int32_t index);
 bool TimeLine_Exists(int32_t index);
 int32_t TimeLine_Count();
-int32_t TimeLine_CountLoaded();
+int32_t TimeLine_CountExisting();
 // "<undefined>" when the index is not loaded.
 const char* TimeLine_GetTableName(int32_t index);
 // The first loaded slot with exactly that name, -1 when none.
-int32_t TimeLine_Find(const char* name);
+int32_t TimeLine_FindByName(const char* name);
 // Puts timeline (not owned) under index; null empties the slot.
 void TimeLine_Set(int32_t index, CTimeLine* timeline);
 // Moment of timeline: its time and entry; false when the timeline or the

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/core/conversions.h"
+#include "engine/data/gen8.h"
 #include "engine/ds/ds_map.h"
+#include "engine/run/builtin_groups.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/sequence/sequence.h"
 #include "engine/sequence/sequence_table.h"
@@ -26,6 +28,16 @@ using world_test::R;
 using world_test::Text;
 
 namespace {
+
+// The resource group, whose sequence and curve rows need header major
+// version 2.
+void RegisterResourceRows()
+{
+    const int32_t major = g_GameHeader.majorVersion;
+    g_GameHeader.majorVersion = 2;
+    InitResourceFunctions();
+    g_GameHeader.majorVersion = major;
+}
 
 class SequenceBuiltins : public world_test::WorldTest {
 protected:
@@ -56,7 +68,7 @@ protected:
     {
         auto registerBoth = [] {
             LayerSequence_RegisterFunctions();
-            Sequence_RegisterFunctions();
+            RegisterResourceRows();
         };
         return world_test::RunBuiltin(name, std::move(args), registerBoth);
     }
@@ -111,7 +123,7 @@ TEST_F(SequenceBuiltins, EveryBuiltinIsRegisteredWithItsArgumentCount)
     };
     EXPECT_EQ(std::size(rows), 27u + 33u);
     LayerSequence_RegisterFunctions();
-    Sequence_RegisterFunctions();
+    RegisterResourceRows();
     for (const Row& row : rows) {
         const BuiltinFunction* entry = world_test::FindBuiltin(row.name);
         ASSERT_NE(entry, nullptr) << row.name;

@@ -55,17 +55,17 @@ TEST(Timeline, ScriptMomentsReplaceOrInsertInOrderAndClearingRemovesOnlyAnExactS
     ThreeMoments(timeline);
     timeline.SetMomentScript(20, 9);
     EXPECT_EQ(Times(timeline), (std::vector<int32_t>{10, 20, 30}));
-    EXPECT_EQ(timeline.GetEvent(1), TimelineEntry_FromScript(9));
+    EXPECT_EQ(timeline.GetEvent(1), TimeLine_ScriptEntry(9));
     timeline.InsertMoment(15, 4);
     EXPECT_EQ(Times(timeline), (std::vector<int32_t>{10, 15, 20, 30}));
     timeline.InsertMoment(15, 5); // a moment exists: nothing changes
-    EXPECT_EQ(timeline.GetEvent(1), TimelineEntry_FromScript(4));
+    EXPECT_EQ(timeline.GetEvent(1), TimeLine_ScriptEntry(4));
 
     timeline.ClearMoment(11);
     EXPECT_EQ(timeline.GetCount(), 4);
     timeline.ClearMoment(10);
     EXPECT_EQ(Times(timeline), (std::vector<int32_t>{15, 20, 30}));
-    EXPECT_EQ(timeline.GetEvent(1), TimelineEntry_FromScript(9));
+    EXPECT_EQ(timeline.GetEvent(1), TimeLine_ScriptEntry(9));
     timeline.InsertMoment(1, 7);
     EXPECT_EQ(Times(timeline).front(), 1);
 }
@@ -92,11 +92,11 @@ TEST_F(TimelineTable, AddedTimelinesAreNamedByIndexAndDeletingMovesLaterSlotsDow
     EXPECT_EQ(TimeLine_Get(2), nullptr);
     EXPECT_STREQ(TimeLine_GetTableName(0), "__newtimeline1");
     EXPECT_STREQ(TimeLine_GetTableName(2), "<undefined>");
-    EXPECT_EQ(TimeLine_Find("__newtimeline2"), 1);
+    EXPECT_EQ(TimeLine_FindByName("__newtimeline2"), 1);
     EXPECT_FALSE(TimeLine_Delete(2));
     EXPECT_EQ(TimeLine_Add(), 3) << "the new index is the slot count";
     EXPECT_STREQ(TimeLine_GetTableName(3), "__newtimeline3");
-    EXPECT_EQ(TimeLine_CountLoaded(), 3);
+    EXPECT_EQ(TimeLine_CountExisting(), 3);
 }
 
 
@@ -134,7 +134,7 @@ TEST_F(TimelineChunk, AWriterBuiltMomentRunsItsCompiledRowThroughTheTimelinePhas
     ASSERT_EQ(TimeLine_Count(), 3);
     EXPECT_STREQ(TimeLine_GetTableName(0), "tlA");
     EXPECT_EQ(TimeLine_Get(1), nullptr);
-    EXPECT_EQ(TimeLine_Find("tlC"), 2);
+    EXPECT_EQ(TimeLine_FindByName("tlC"), 2);
     EXPECT_TRUE(TimeLine_Prepare());
 
     CRoom room;
