@@ -4,6 +4,7 @@
 // owned curves, which leave the curve table.
 #include <gtest/gtest.h>
 
+#include "engine/object/builtin_class.h"
 #include "engine/sequence/anim_curve.h"
 #include "engine/sequence/parameter_track.h"
 #include "engine/sequence/sequence.h"
@@ -14,26 +15,12 @@ namespace {
 
 class SequenceCollection : public GcCollectorTest {
 protected:
-    void SetUp() override
+    // The sequence classes' shared prototypes are made inside these tests,
+    // outside the roots, and collected with them: later tests make their own.
+    void TearDown() override
     {
-        // The classes' shared prototypes are made here, before the fixture
-        // roots every live object: made inside the test they would be left
-        // unrooted, freed by its collections and named afterwards.
-        using sequence_test::DeleteTree;
-        DeleteTree(new CSequence());
-        DeleteTree(new CSequenceInstance());
-        DeleteTree(new TrackEvalNode());
-        DeleteTree(new CSequenceGroupTrack());
-        DeleteTree(new CSequenceRealTrack());
-        DeleteTree(new CSequenceColorTrack());
-        DeleteTree(new CSequenceClipMaskTrack());
-        DeleteTree(new CAnimCurve());
-        DeleteTree(new CAnimCurveChannel());
-        DeleteTree(new CCurvePoint());
-        DeleteTree(new Keyframe(SequenceKeyKind::Real));
-        DeleteTree(new CRealTrackKey());
-        DeleteTree(new CColorTrackKey());
-        GcCollectorTest::SetUp();
+        GcCollectorTest::TearDown();
+        SharedObjects_Forget();
     }
 
     static void Collect()
