@@ -63,8 +63,9 @@ void VisitSequence(const SequenceHooks& h, F f)
 {
     f(h.evaluateGraphicTrack);
     f(h.evaluateInstanceTrack);
+    f(h.releaseTrackInstances);
 }
-static_assert(CountsEveryHook<SequenceHooks, 2>(), "VisitSequence must name every sequence hook");
+static_assert(CountsEveryHook<SequenceHooks, 3>(), "VisitSequence must name every sequence hook");
 
 template <typename F>
 void VisitRuntime(const RuntimeHooks& h, F f)

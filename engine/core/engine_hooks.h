@@ -19,6 +19,7 @@ class QXObjectBase;
 struct RoomSettings;
 struct RValue;
 struct SequenceTrackStep;
+class CSequenceInstance;
 struct WithTargetList;
 
 // One report line per hook per process: "<hook>: not installed (<owner>)".
@@ -134,11 +135,14 @@ struct GraphicsHooks {
 
 // Calls from the sequence data layer (engine/sequence) up: the effects of
 // graphic and instance tracks, which act on sprites and game instances,
-// run at their points of the track walk (engine/sequence/track_evaluation.h).
+// run at their points of the track walk (engine/sequence/track_evaluation.h),
+// and the release of the game instances a destroyed sequence instance drove.
 struct SequenceHooks {
     Hook<void(const SequenceTrackStep& step)> evaluateGraphicTrack{"evaluateGraphicTrack", "sequence track effects"};
     Hook<void(const SequenceTrackStep& step)> evaluateInstanceTrack{"evaluateInstanceTrack",
                                                                     "sequence track effects"};
+    Hook<void(CSequenceInstance* instance)> releaseTrackInstances{"releaseTrackInstances",
+                                                                  "sequence track effects"};
 };
 
 // Calls from the runtime (engine/runtime) up: the debugger link.

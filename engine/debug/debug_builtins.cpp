@@ -5,7 +5,7 @@
 
 #include "engine/assets/path.h"
 #include "engine/assets/sprite_table.h"
-#include "engine/assets/timeline.h"
+#include "engine/world/timeline.h"
 #include "engine/audio/audio_emitter.h"
 #include "engine/buffer/buffer.h"
 #include "engine/core/argument_checks.h"

@@ -61,6 +61,9 @@
 #include "engine/scene/sprite_builtins.h"
 #include "engine/scene/texture_coord_builtins.h"
 #include "engine/sequence/sequence_loader.h"
+#include "engine/world/sequence_builtins.h"
+#include "engine/world/sequence_manager.h"
+#include "engine/world/timeline.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/engine_room_variables.h"
 #include "engine/world/event_dispatch.h"
@@ -145,6 +148,7 @@ void InstallGraphics()
     Sequence_Install();
     Background_Register();
     Path_Install();
+    TimeLine_Install();
     Tags_Install();
     Script_RegisterChunkHandlers();
     Shader_RegisterChunkHandlers();
@@ -169,6 +173,7 @@ void InstallBuiltinGroups()
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, JS_InitRuntimeFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Layer_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerElement_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerSequence_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerDraw_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Tilemap_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, TilesetTexture_RegisterFunctions);
@@ -213,10 +218,8 @@ void File_RegisterFunctions()
 }
 
 const char* const kEngineModulesNotBuilt[] = {
-    "timeline names",    // the timeline table keeps no names yet
     "engine/extension",  // extension functions
     "data image bounds", // blocks inside the loaded data image
-    "sequence track effects", // graphic and instance tracks acting on sprites and instances
     nullptr,
 };
 
@@ -244,6 +247,9 @@ void EngineModules_InstallKernelHooks()
     k.objectName = [](int32_t index) -> const char* {
         const CObjectDef* def = Object_GetDef(index);
         return def ? def->name : nullptr;
+    };
+    k.timeLineName = [](int32_t index) -> const char* {
+        return TimeLine_Exists(index) ? TimeLine_GetTableName(index) : nullptr;
     };
     k.resetInput = IO_Clear;
     k.postQuit = Window_PostQuit;
@@ -274,6 +280,10 @@ void EngineModules_InstallEngineHooks()
     g_EngineHooks.graphics.debugMessage = QueueDebugMessage;
     g_EngineHooks.graphics.drawSpriteGlyph = SpriteFont_DrawGlyph;
     g_EngineHooks.graphics.drawSpriteGlyphGeneral = SpriteFont_DrawGlyphGeneral;
+    SequenceHooks& sequence = g_EngineHooks.sequence;
+    sequence.evaluateGraphicTrack = Sequence_EvaluateGraphicTrack;
+    sequence.evaluateInstanceTrack = Sequence_EvaluateInstanceTrack;
+    sequence.releaseTrackInstances = SequenceInstance_ReleaseTrackInstancesNow;
     RuntimeHooks& runtime = g_EngineHooks.runtime;
     runtime.debuggerWaiting = Debugger_IsWaiting;
     runtime.debuggerPaused = Debugger_IsPaused;

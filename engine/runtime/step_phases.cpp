@@ -7,7 +7,7 @@
 #include <span>
 
 #include "engine/assets/sprite_table.h"
-#include "engine/assets/timeline.h"
+#include "engine/world/timeline.h"
 #include "engine/core/conversions.h"
 #include "engine/core/mutex.h"
 #include "engine/ds/ds_map.h"

@@ -4,7 +4,7 @@
 // object list and each object's own instances, after one mark of the
 // creation-stamp counter: instances made, destroyed or deactivated while the
 // phase runs are not served by it. Timelines walk the room's active list;
-// they come from the timeline table (engine/assets/timeline.h). The
+// they come from the timeline table (engine/world/timeline.h). The
 // asynchronous pump runs the platform's callbacks, then walks the HTTP
 // request records (engine/net/http_requests.h) holding "HttpMutex" for the
 // whole walk. Main thread only.
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/assets/timeline.h"
+#include "engine/world/timeline.h"
 #include "engine/core/profiler.h"
 #include "engine/net/http_requests.h"
 

@@ -25,6 +25,7 @@
 #include "engine/data/gen8.h"
 #include "engine/world/layer.h"
 #include "engine/world/room.h"
+#include "engine/scene/sequence_draw.h"
 
 namespace {
 
@@ -146,7 +147,10 @@ bool DrawElement(const DrawRect& view, const CLayer* layer, const CLayerElement*
     case LAYER_ELEMENT_TILE:
         Draw_TileElement(view, layer, static_cast<const CLayerTileElement*>(element));
         break;
-    default: // particle systems and sequences have no drawer yet
+    case LAYER_ELEMENT_SEQUENCE:
+        Draw_SequenceElement(view, layer, static_cast<const CLayerSequenceElement*>(element));
+        break;
+    default: // particle systems have no drawer yet
         break;
     }
     return true;

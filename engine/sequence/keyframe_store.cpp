@@ -5,12 +5,15 @@
 #include "engine/object/gc.h"
 #include "engine/sequence/anim_curve.h"
 
+#include "engine/sequence/sequence_properties.h"
+
 namespace {
 
 // The extent of a stretching last keyframe: 2^31 frames.
 constexpr double kOpenEnd = 2147483648.0;
 
-SequenceScriptClass g_KeyframeClass{"SequenceKeyframe", "SequenceKeyframePrototype", nullptr, 0, nullptr};
+SequenceScriptClass g_KeyframeClass{"SequenceKeyframe", "SequenceKeyframePrototype", kKeyframeAccessors,
+                                    kKeyframeAccessorsCount, nullptr};
 
 // Raises *stamp to child's stamp when child changed since *stamp.
 void TakeNewer(CSequenceBaseClass* child, int64_t* stamp)

@@ -104,6 +104,19 @@ private:
     int32_t LastAtOrBelow(float value, bool inclusive) const;
 };
 
+// Calls visit(keyframe, key) for every key of every keyframe of store (null:
+// none), keyframes in store order, keys in channel-map order.
+template <typename Visit>
+void KeyframeStore_ForEachKey(IKeyframeStore* store, Visit visit)
+{
+    for (int32_t k = 0; store && k < store->GetKeyframeCount(); ++k) {
+        Keyframe* keyframe = store->At(k);
+        int slot = 0;
+        int32_t channel = 0;
+        while (auto* entry = keyframe->channels->NextEntry(slot, &channel)) visit(keyframe, entry->value);
+    }
+}
+
 // The store of one key class (the eleven key kinds share every algorithm).
 template <typename T>
 class CKeyFrameStore : public IKeyframeStore {

@@ -6,10 +6,14 @@
 #include "engine/core/console.h"
 #include "engine/sequence/anim_curve.h"
 
+#include "engine/sequence/sequence_properties.h"
+
 namespace {
 
-SequenceScriptClass g_RealTrackClass{"SequenceRealTrack", "SequenceRealTrackPrototype", nullptr, 0, nullptr};
-SequenceScriptClass g_ColourTrackClass{"SequenceColourTrack", "SequenceColourPrototype", nullptr, 0, nullptr};
+SequenceScriptClass g_RealTrackClass{"SequenceRealTrack", "SequenceRealTrackPrototype", kParameterTrackAccessors,
+                                     kParameterTrackAccessorsCount, nullptr};
+SequenceScriptClass g_ColourTrackClass{"SequenceColourTrack", "SequenceColourPrototype", kParameterTrackAccessors,
+                                       kParameterTrackAccessorsCount, nullptr};
 
 // The linked store when it holds keys of the wanted kind (a link may name a
 // track of another type, whose keys a parameter track cannot read).

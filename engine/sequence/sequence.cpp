@@ -1,10 +1,17 @@
 #include "engine/sequence/sequence.h"
 
+#include "engine/sequence/sequence_table.h"
+
+#include "engine/sequence/sequence_properties.h"
+
 namespace {
 
-SequenceScriptClass g_SequenceClass{"Sequence", "SequencePrototype", nullptr, 0, nullptr};
-SequenceScriptClass g_InstanceClass{"SequenceInstance", "SequenceInstancePrototype", nullptr, 0, nullptr};
-SequenceScriptClass g_NodeClass{"SequenceEvalNode", "SequenceEvalNodePrototype", nullptr, 0, nullptr};
+SequenceScriptClass g_SequenceClass{"Sequence", "SequencePrototype", kSequenceAccessors, kSequenceAccessorsCount,
+                                    nullptr};
+SequenceScriptClass g_InstanceClass{"SequenceInstance", "SequenceInstancePrototype", kSequenceInstanceAccessors,
+                                    kSequenceInstanceAccessorsCount, nullptr};
+SequenceScriptClass g_NodeClass{"SequenceEvalNode", "SequenceEvalNodePrototype", kEvalNodeAccessors,
+                                kEvalNodeAccessorsCount, nullptr};
 
 void DeleteNodes(TrackEvalNode* node)
 {
@@ -68,6 +75,7 @@ CSequenceInstance::~CSequenceInstance()
 bool CSequenceInstance::Mark(uint32_t* bitmap, int32_t bitCount)
 {
     if (!QXObjectBase::Mark(bitmap, bitCount)) return false;
+    if (CSequence* played = g_SequenceManager.GetSequence(sequence)) GC_Remember(played, false);
     for (TrackEvalNode* node = activeTracks; node; node = node->next) GC_Remember(node, false);
     return true;
 }

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/hash_map.h"
 #include "engine/graphics/matrix.h"
@@ -30,6 +32,11 @@ public:
     void LoadFromChunk(ChunkReader& record);
     // Links a track in at the head of the top-level list.
     void AddTrackAtHead(CSequenceBaseTrack* track);
+    // Applies the loop mode to a head moving in direction (sequence_playback
+    // .cpp): finished is cleared first; wrapped is only ever set. Nothing
+    // without a sequence.
+    static void WrapHeadPosition(const CSequence* sequence, float& head, float& direction, bool& finished,
+                                 bool& wrapped);
 
     int32_t index = -1; // slot in the sequence table
     SequenceText name;
@@ -50,9 +57,34 @@ public:
 };
 
 class TrackEvalNode;
+class CInstanceTrackKey;
 
-// A playing sequence's state; its tables of sounds and driven instances
-// come with playback.
+// A track path: the evaluation stack's objects, outermost first; it tells
+// apart one key reached through different nested sequences.
+using SequencePath = std::vector<QXObjectBase*>;
+// The fold of a path's words into 31 bits (word i rotated right by
+// (i + 7) mod 32, pointers folded to 32 bits first); equal paths are told
+// apart by comparing them whole.
+struct SequencePathHash {
+    size_t operator()(const SequencePath& path) const;
+};
+
+// The game instance an instance-track key drives.
+struct SequenceTrackInstance {
+    CInstanceTrackKey* key = nullptr;
+    int32_t overrideObject = -1; // -1: the key's object
+    int32_t instanceId = -1;     // -1: none
+    bool owned = false;          // the sequence made the instance
+};
+// The emitter and voice an audio-track key plays on.
+struct SequenceAudioEmitter {
+    int32_t voice = -1;
+    int32_t direction = 0; // the head direction the voice started in
+    int32_t emitter = -1;
+};
+
+// A playing sequence's state, with the game instances and sounds its
+// tracks drive, by track path.
 class CSequenceInstance : public CSequenceBaseClass {
 public:
     CSequenceInstance();
@@ -72,6 +104,8 @@ public:
     bool started = false;
     bool wrappedThisStep = false;
     int32_t elementID = -1;
+    std::unordered_map<SequencePath, SequenceTrackInstance, SequencePathHash> trackInstances;
+    std::unordered_map<SequencePath, SequenceAudioEmitter, SequencePathHash> audioEmitters;
 };
 
 // Node flags.

@@ -103,6 +103,12 @@ float ColourComponent(uint32_t colour, int32_t n)
     return float((colour >> shift) & 0xFFu) / 255.0f;
 }
 
+uint32_t ColourByte(double value)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return 0;
+    return uint32_t(int32_t(value)) & 0xFFu;
+}
+
 void SequenceStack_Push(QXObjectBase* object)
 {
     Stack().push_back(object);

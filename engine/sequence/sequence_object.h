@@ -77,6 +77,9 @@ private:
 // Component n of a packed colour (red bits 0-7, green 8-15, blue 16-23,
 // alpha 24-31) in 0..1: 0 alpha, 1 red, 2 green, 3 blue, any other n 0.
 float ColourComponent(uint32_t colour, int32_t n);
+// The low 8 bits of a colour channel value already scaled to 0..255,
+// truncated; NaN and values outside the 32-bit range give 0.
+uint32_t ColourByte(double value);
 
 // The sequences, tracks, keyframes and keys being evaluated, outermost
 // first. Pop on an empty stack does nothing; GetPath copies the stack.

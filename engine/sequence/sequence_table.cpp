@@ -5,36 +5,81 @@
 
 #include "engine/object/gc_object_container.h"
 #include "engine/sequence/sequence.h"
+#include "engine/sequence/sequence_playback.h"
 
 CSequenceManager g_SequenceManager;
 
 namespace {
 
-void Drop(CSequence* sequence)
+template <typename T>
+void Drop(T* object)
 {
     if (Sequence_CollectorInUse()) {
-        GC_RemoveRoot(sequence);
+        GC_RemoveRoot(object);
     } else {
-        delete sequence;
+        delete object;
     }
+}
+
+// A new object in the first free slot (the table doubling from 1 when
+// full); its slot number, -1 (object deleted) when none is free.
+template <typename T>
+int32_t Place(std::vector<T*>& table, int32_t& count, T* object)
+{
+    if (count == int32_t(table.size())) table.resize(table.empty() ? 1 : table.size() * 2);
+    const auto free = std::find(table.begin(), table.end(), nullptr);
+    if (free == table.end()) {
+        delete object;
+        return -1;
+    }
+    *free = object;
+    ++count;
+    if (Sequence_CollectorInUse()) GC_AddRoot(object);
+    return int32_t(free - table.begin());
+}
+
+template <typename T>
+bool Remove(std::vector<T*>& table, int32_t& count, T* object)
+{
+    const auto at = std::find(table.begin(), table.end(), object);
+    if (!object || at == table.end()) return false;
+    *at = nullptr;
+    --count;
+    return true;
 }
 
 } // namespace
 
 CSequence* CSequenceManager::CreateSequence()
 {
-    if (sequenceCount == int32_t(sequences.size())) sequences.resize(sequences.empty() ? 1 : sequences.size() * 2);
     auto* sequence = new CSequence();
-    const auto free = std::find(sequences.begin(), sequences.end(), nullptr);
-    if (free == sequences.end()) {
-        delete sequence;
-        return nullptr;
-    }
-    *free = sequence;
-    sequence->index = int32_t(free - sequences.begin());
-    ++sequenceCount;
-    if (Sequence_CollectorInUse()) GC_AddRoot(sequence);
+    const int32_t slot = Place(sequences, sequenceCount, sequence);
+    if (slot < 0) return nullptr;
+    sequence->index = slot;
     return sequence;
+}
+
+CSequenceInstance* CSequenceManager::CreateInstance()
+{
+    auto* instance = new CSequenceInstance();
+    const int32_t slot = Place(instances, instanceCount, instance);
+    if (slot < 0) return nullptr;
+    instance->id = slot;
+    return instance;
+}
+
+CSequenceInstance* CSequenceManager::GetInstance(int32_t id) const
+{
+    return id >= 0 && size_t(id) < instances.size() ? instances[size_t(id)] : nullptr;
+}
+
+void CSequenceManager::DestroyInstance(CSequenceInstance* instance)
+{
+    if (!instance || GetInstance(instance->id) != instance) return;
+    SequenceInstance_ReleaseTrackInstances(instance);
+    SequenceInstance_ReleaseAudio(instance);
+    // The releases run no script, but look the slot up again all the same.
+    if (Remove(instances, instanceCount, instance)) Drop(instance);
 }
 
 CSequence* CSequenceManager::GetSequence(int32_t index) const
@@ -58,11 +103,7 @@ bool CSequenceManager::HasSequence(const CSequence* sequence) const
 
 void CSequenceManager::DestroySequence(CSequence* sequence)
 {
-    const auto at = std::find(sequences.begin(), sequences.end(), sequence);
-    if (!sequence || at == sequences.end()) return;
-    *at = nullptr;
-    --sequenceCount;
-    Drop(sequence);
+    if (Remove(sequences, sequenceCount, sequence)) Drop(sequence);
 }
 
 void CSequenceManager::FreeAll()
@@ -73,6 +114,12 @@ void CSequenceManager::FreeAll()
     loadedCount = 0;
     for (CSequence* sequence : dropped) {
         if (sequence) Drop(sequence);
+    }
+    std::vector<CSequenceInstance*> instancesDropped = std::move(instances);
+    instances.clear();
+    instanceCount = 0;
+    for (CSequenceInstance* instance : instancesDropped) {
+        if (instance) Drop(instance);
     }
 }
 

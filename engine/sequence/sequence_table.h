@@ -1,14 +1,16 @@
 // The sequence table: every sequence resource, read from the SEQN chunk or
-// made at run time, in a slot that is its index. Empty slots are null, slots
-// are reused and the table never shrinks. While the collector is in use the
-// table roots its sequences; otherwise it deletes what it drops. The playing
-// instances are playback's. Main thread only.
+// made at run time, in a slot that is its index; and the instance table of
+// the playing sequence instances, the same way (an instance's id is its
+// slot). Empty slots are null, slots are reused and the tables never shrink.
+// While the collector is in use the tables root their objects; otherwise
+// they delete what they drop. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 class CSequence;
+class CSequenceInstance;
 
 class CSequenceManager {
 public:
@@ -21,7 +23,13 @@ public:
     // Empties the sequence's slot, then deletes it (collector off) or
     // un-roots it.
     void DestroySequence(CSequence* sequence);
-    // Every sequence dropped as DestroySequence does; the table emptied.
+    // The same on the instance table. DestroyInstance first lets go of the
+    // instance's game instances and sounds (SequenceInstance_Release*).
+    CSequenceInstance* CreateInstance();
+    CSequenceInstance* GetInstance(int32_t id) const;
+    void DestroyInstance(CSequenceInstance* instance);
+    // Every sequence and instance dropped as the Destroy calls do (without
+    // the releases); both tables emptied.
     void FreeAll();
 
     int32_t SequenceCount() const { return sequenceCount; }
@@ -30,6 +38,8 @@ public:
     std::vector<CSequence*> sequences;
     int32_t sequenceCount = 0;
     int32_t loadedCount = 0; // sequences the SEQN chunk held
+    std::vector<CSequenceInstance*> instances;
+    int32_t instanceCount = 0;
 };
 
 extern CSequenceManager g_SequenceManager;

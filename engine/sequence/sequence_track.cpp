@@ -8,11 +8,14 @@
 #include "engine/sequence/anim_curve.h"
 #include "engine/sequence/parameter_track.h"
 
+#include "engine/sequence/sequence_properties.h"
+
 namespace {
 
-SequenceScriptClass g_TrackClass{"SequenceTrack", "SequenceTrackPrototype", nullptr, 0, nullptr};
-SequenceScriptClass g_ClipMaskTrackClass{"SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype", nullptr, 0,
-                                         nullptr};
+SequenceScriptClass g_TrackClass{"SequenceTrack", "SequenceTrackPrototype", kTrackAccessors, kTrackAccessorsCount,
+                                 nullptr};
+SequenceScriptClass g_ClipMaskTrackClass{"SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype",
+                                         kClipMaskTrackAccessors, kClipMaskTrackAccessorsCount, nullptr};
 
 struct TrackIds {
     int32_t next = 0;

@@ -1,13 +1,17 @@
 #include "engine/sequence/track_evaluation.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_emitter.h"
+#include "engine/audio/audio_voice.h"
 #include "engine/core/engine_hooks.h"
-#include "engine/core/not_built.h"
 #include "engine/object/gc.h"
 #include "engine/sequence/parameter_track.h"
+#include "engine/sequence/sequence_playback.h"
+#include "engine/sequence/sequence_table.h"
 
 namespace {
-
-constexpr const char* kEffectsModule = "sequence track effects";
 
 enum class Driver : uint8_t {
     Real,   // real tracks only
@@ -287,12 +291,123 @@ void Sequence_EvaluateTracks(CSequenceManager* manager, CLayerSequenceElement* e
     }
 }
 
-void Sequence_EvaluateAudioTrack(const SequenceTrackStep&)
+void Sequence_EvaluateAudioTrack(const SequenceTrackStep& step)
 {
-    NotBuilt_Report(kEffectsModule, "Sequence_EvaluateAudioTrack");
+    TrackEvalNode* node = step.node;
+    node->value0 = -1;
+    node->value1 = -1;
+    IKeyframeStore* store = step.track->GetLinkedKeyframeStore();
+    CSequenceInstance* instance = step.instance;
+    if (!store || !instance) return;
+    const float length = step.sequence ? step.sequence->length : 0.0f;
+    int32_t active = store->FindKeyframeIndexAt(step.head, length);
+    if (instance->paused || instance->finished || step.track->HasTag(TRACK_TAG_INVISIBLE)) active = -1;
+    for (int32_t i = 0; i < store->GetKeyframeCount(); ++i) {
+        Keyframe* keyframe = store->At(i);
+        int index = 0;
+        int32_t channel = 0;
+        while (auto* slot = keyframe->channels->NextEntry(index, &channel)) {
+            auto* key = static_cast<CAudioTrackKey*>(slot->value);
+            SequenceStack_Push(keyframe);
+            SequenceStack_Push(key);
+            const auto found = instance->audioEmitters.find(SequenceStack_GetPath());
+            if (found != instance->audioEmitters.end()) {
+                SequenceAudioEmitter& entry = found->second;
+                if (i == active) {
+                    const float moved = step.head - step.previousHead;
+                    if (entry.voice >= 0 &&
+                        (float(entry.direction) * step.direction <= 0.0f || moved * float(entry.direction) <= 0.0f)) {
+                        Audio_StopSound(entry.voice);
+                        entry.voice = -1;
+                    }
+                    if (entry.voice < 0) {
+                        entry.direction = int32_t(step.direction);
+                        entry.voice = Audio_PlaySound(entry.emitter, key->soundIndex, key->playbackMode == 0 ? 1 : 0, 1.0);
+                        double offset = entry.direction >= 1
+                                            ? double(step.head) - keyframe->frame
+                                            : std::max(0.0, double(keyframe->length) - 1.0 + keyframe->frame - step.head);
+                        const double speed = double(step.sequence->playbackSpeed) * instance->speedScale;
+                        if (speed > 0.0) offset /= speed;
+                        if (entry.voice >= 0) Audio_SetTrackPosition(entry.voice, float(offset));
+                    }
+                    if (entry.voice >= 0) {
+                        Audio_SetEmitterGain(entry.emitter, instance->volume * node->gain * step.sequence->volume);
+                        Audio_SetEmitterPitch(entry.emitter, node->pitch);
+                        Audio_SetEmitterPosition(entry.emitter, step.matrix->m[12], step.matrix->m[13], 0.0f);
+                    }
+                    node->value0 = entry.emitter;
+                    node->value1 = entry.voice;
+                } else if (entry.voice >= 0) {
+                    Audio_StopSound(entry.voice);
+                    entry.voice = -1;
+                }
+            }
+            SequenceStack_Pop();
+            SequenceStack_Pop();
+        }
+    }
 }
 
-void Sequence_EvaluateSequenceTrack(const SequenceTrackStep&, int32_t)
+void Sequence_EvaluateSequenceTrack(const SequenceTrackStep& step, int32_t phase)
 {
-    NotBuilt_Report(kEffectsModule, "Sequence_EvaluateSequenceTrack");
+    TrackEvalNode* node = step.node;
+    CSequence* outer = step.sequence;
+    if (phase == 1) {
+        node->nestedSequence = nullptr;
+        node->value1 = -1;
+    }
+    if (!outer) return;
+    int32_t first[2];
+    int32_t last[2];
+    SequenceTrack_FindKeysInRange(step.track, outer, step.head, step.previousHead, step.direction, 1.0f, first, last);
+    IKeyframeStore* store = step.track->GetLinkedKeyframeStore();
+    SequenceKeyRanges_Walk(first, last, [&](int32_t k) {
+        Keyframe* keyframe = store->At(k);
+        auto* key = static_cast<CSequenceTrackKey*>(keyframe->GetFirstChannel());
+        CSequence* nested = key ? g_SequenceManager.GetSequence(key->sequence) : nullptr;
+        // A sequence already being evaluated would nest in itself without end.
+        if (!nested || SequenceStack_Holds(nested)) return;
+        float span = keyframe->length;
+        if (keyframe->stretch) {
+            span = k + 1 < store->GetKeyframeCount() ? store->At(k + 1)->frame - keyframe->frame
+                                                     : outer->length - keyframe->frame;
+        }
+        const float whole = std::trunc(step.head);
+        if (!(keyframe->frame <= whole && whole < keyframe->frame + span)) return;
+        SequenceStack_Push(keyframe);
+        SequenceStack_Push(key);
+        SequenceStack_Push(nested);
+        if (phase == 0) {
+            if (step.reevaluated) {
+                if (!(node->flags & EVAL_NODE_XORIGIN_GIVEN)) node->xorigin += nested->xorigin;
+                if (!(node->flags & EVAL_NODE_YORIGIN_GIVEN)) node->yorigin += nested->yorigin;
+            }
+        } else {
+            node->nestedSequence = nested;
+            node->value1 = nested->index;
+            GC_WriteBarrier(node, nested);
+            const float lastFrame = keyframe->frame + span - 1.0f;
+            float localPrevious = std::clamp(step.previousHead, keyframe->frame, std::max(keyframe->frame, lastFrame)) -
+                                  keyframe->frame;
+            float localHead =
+                std::clamp(step.head, keyframe->frame, std::max(keyframe->frame, lastFrame)) - keyframe->frame;
+            float ratio = 1.0f;
+            if (outer->playbackSpeed != 0.0f) {
+                ratio = outer->playbackSpeedType == 0 ? nested->playbackSpeed / outer->playbackSpeed
+                                                      : nested->playbackSpeed;
+            }
+            localPrevious *= ratio;
+            localHead *= ratio;
+            float localDirection = step.head < step.previousHead ? -1.0f : 1.0f;
+            bool finished = false;
+            bool wrapped = false;
+            CSequence::WrapHeadPosition(nested, localHead, localDirection, finished, wrapped);
+            Sequence_EvaluateTracks(step.manager, step.element, nested, step.instance, &node->activeTracks, node,
+                                    step.matrix, step.track, nested->tracks, localHead, localPrevious, localDirection,
+                                    step.force);
+        }
+        SequenceStack_Pop();
+        SequenceStack_Pop();
+        SequenceStack_Pop();
+    });
 }

@@ -3,23 +3,25 @@
 #include "engine/object/gc.h"
 #include "engine/sequence/anim_curve.h"
 
+#include "engine/sequence/sequence_properties.h"
+
 namespace {
 
 // The property attributes of a plain struct member.
 constexpr int32_t kMemberAttributes = RVFLAG_ENUMERABLE | RVFLAG_CONFIGURABLE | RVFLAG_WRITABLE;
 
-#define KEY_CLASS(variable, name) SequenceScriptClass variable{name, name "Prototype", nullptr, 0, nullptr}
-KEY_CLASS(g_KeyClass, "SequenceKeyframeData");
-KEY_CLASS(g_AudioKeyClass, "SequenceAudioKeyframeData");
-KEY_CLASS(g_BoolKeyClass, "SequenceBoolKeyframeData");
-KEY_CLASS(g_ColourKeyClass, "SequenceColourKeyframeData");
-KEY_CLASS(g_GraphicKeyClass, "SequenceGraphicKeyframeData");
-KEY_CLASS(g_InstanceKeyClass, "SequenceInstanceKeyframeData");
-KEY_CLASS(g_MessageKeyClass, "SequenceMessageEventKeyframeData");
-KEY_CLASS(g_RealKeyClass, "SequenceRealKeyframeData");
-KEY_CLASS(g_SequenceKeyClass, "SequenceSequenceKeyframeData");
-KEY_CLASS(g_SpriteFramesKeyClass, "SequenceSpriteFramesKeyframeData");
-KEY_CLASS(g_StringKeyClass, "SequenceStringKeyframeData");
+#define KEY_CLASS(variable, name, table) SequenceScriptClass variable{name, name "Prototype", table, table##Count, nullptr}
+KEY_CLASS(g_KeyClass, "SequenceKeyframeData", kKeyAccessors);
+KEY_CLASS(g_AudioKeyClass, "SequenceAudioKeyframeData", kAudioKeyAccessors);
+KEY_CLASS(g_BoolKeyClass, "SequenceBoolKeyframeData", kBoolKeyAccessors);
+KEY_CLASS(g_ColourKeyClass, "SequenceColourKeyframeData", kColourKeyAccessors);
+KEY_CLASS(g_GraphicKeyClass, "SequenceGraphicKeyframeData", kGraphicKeyAccessors);
+KEY_CLASS(g_InstanceKeyClass, "SequenceInstanceKeyframeData", kInstanceKeyAccessors);
+KEY_CLASS(g_MessageKeyClass, "SequenceMessageEventKeyframeData", kMessageKeyAccessors);
+KEY_CLASS(g_RealKeyClass, "SequenceRealKeyframeData", kRealKeyAccessors);
+KEY_CLASS(g_SequenceKeyClass, "SequenceSequenceKeyframeData", kSequenceKeyAccessors);
+KEY_CLASS(g_SpriteFramesKeyClass, "SequenceSpriteFramesKeyframeData", kSpriteFramesKeyAccessors);
+KEY_CLASS(g_StringKeyClass, "SequenceStringKeyframeData", kStringKeyAccessors);
 #undef KEY_CLASS
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "engine/assets/timeline.h"
+#include "engine/world/timeline.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/error.h"
 #include "engine/core/event_context.h"

@@ -3,7 +3,7 @@
 #include "engine/assets/path.h"
 #include "engine/assets/sprite_font.h"
 #include "engine/assets/sprite_table.h"
-#include "engine/assets/timeline.h"
+#include "engine/world/timeline.h"
 #include "engine/core/argument_checks.h"
 #include "engine/core/console.h"
 #include "engine/core/engine_services.h"
@@ -267,7 +267,7 @@ ENGINE_BUILTIN(timeline_moment_add_script)
         value.Kind() == VALUE_OBJECT && JS_IsCallable(value) ? Method_GetIndex(value) : QXGI32(args, 2);
     const int32_t moment = timeline->FindMoment(step);
     if (moment < 0) timeline->InsertMoment(step, script);
-    else timeline->SetMomentScript(moment, script);
+    else timeline->SetMomentScript(step, script);
 }
 ENGINE_BUILTIN(timeline_size)
 {

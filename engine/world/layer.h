@@ -187,6 +187,7 @@ struct CLayerSequenceElement : CLayerElement {
     float y = 0.0f;
     float headPosition = 0.0f; // starting head position
     int32_t overrides = 0;     // SEQUENCE_OVERRIDE_* bits
+    bool updateRequested = false; // evaluate once even while paused or finished
 };
 
 // The collected stand-in of a layer whose begin or end script is a method:

@@ -5,7 +5,7 @@
 #include "engine/assets/background.h"
 #include "engine/assets/path.h"
 #include "engine/assets/sprite_table.h"
-#include "engine/assets/timeline.h"
+#include "engine/world/timeline.h"
 #include "engine/audio/audio_sound.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/engine_services.h"

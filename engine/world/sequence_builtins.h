@@ -1,11 +1,16 @@
 // The sequence and animation-curve built-ins of the resource group (header
-// major version 2 only): look into, change and build sequences, tracks,
-// keyframes and curves as script structs. Not built yet: each built-in
-// reports once that it is not built and leaves its result as it was given.
-// Main thread only.
+// major version 2 only; SEQUENCE_BUILTINS lists them with their argument
+// counts) and the sequence element built-ins (layer_sequence_*): scripts
+// look into, change and build sequences, tracks, keyframes, keys and
+// curves, and steer the sequence instances of room layers. Objects reach
+// scripts as struct values; a sequence argument may be a struct, a name or
+// an index. Main thread only.
 #pragma once
 
 #include "engine/core/function_table.h"
+
+struct RValue;
+class CSequence;
 
 #define SEQUENCE_BUILTINS(X) \
     X(sequence_create, 0) X(sequence_destroy, 1) X(sequence_exists, 1) X(sequence_get, 1) X(sequence_get_name, 1) \
@@ -22,3 +27,9 @@
 #define SEQUENCE_BUILTIN_DECLARE_(name, count) ENGINE_BUILTIN(name);
 SEQUENCE_BUILTINS(SEQUENCE_BUILTIN_DECLARE_)
 #undef SEQUENCE_BUILTIN_DECLARE_
+
+// A struct of kind 8, a name, else an index; null when none.
+CSequence* Sequence_FromValue(const RValue& value);
+
+// The 27 layer_sequence_* rows of the layer group.
+void LayerSequence_RegisterFunctions();

@@ -181,6 +181,18 @@ void WriteOptions(Builder& b, const DataFileOptions& o)
     }
 }
 
+// An event record: a word (an object event's subtype), then one action
+// whose code index sits at byte 32 of its record.
+void WriteEventRecord(Builder& b, int32_t word, int32_t codeIndex)
+{
+    b.I32(word);
+    b.I32(1); // one action
+    const size_t action = b.Placeholder();
+    b.PointHere(action);
+    b.Zeros(32); // the action fields the engine does not read
+    b.I32(codeIndex);
+}
+
 void WriteEventTable(Builder& b, const std::vector<DataFileEvent>& events)
 {
     b.I32(EV_TYPE_COUNT);
@@ -198,12 +210,7 @@ void WriteEventTable(Builder& b, const std::vector<DataFileEvent>& events)
         for (size_t i = 0; i < ofType.size(); ++i) entries.push_back(b.Placeholder());
         for (size_t i = 0; i < ofType.size(); ++i) {
             b.PointHere(entries[i]);
-            b.I32(ofType[i]->subtype);
-            b.I32(1); // one action
-            const size_t action = b.Placeholder();
-            b.PointHere(action);
-            b.Zeros(32); // the action fields the engine does not read
-            b.I32(ofType[i]->codeIndex);
+            WriteEventRecord(b, ofType[i]->subtype, ofType[i]->codeIndex);
         }
     }
 }
@@ -479,6 +486,23 @@ void WriteShaders(Builder& b, const std::vector<DataFileShader>& shaders)
     });
 }
 
+void WriteTimelines(Builder& b, const std::vector<DataFileTimeline>& timelines)
+{
+    WriteSlots(b, timelines, [&](const DataFileTimeline& t) {
+        b.String(t.name);
+        b.I32(static_cast<int32_t>(t.moments.size()));
+        std::vector<size_t> records;
+        for (const auto& [step, code] : t.moments) {
+            b.I32(step);
+            records.push_back(b.Placeholder());
+        }
+        for (size_t i = 0; i < t.moments.size(); ++i) {
+            b.PointHere(records[i]);
+            WriteEventRecord(b, 0, t.moments[i].second);
+        }
+    });
+}
+
 void WriteTags(Builder& b, const DataFileTags& tags)
 {
     b.U32(tags.version);
@@ -679,6 +703,13 @@ DataFileWriter& DataFileWriter::Path(const std::vector<DataFilePath>& paths)
 DataFileWriter& DataFileWriter::Shdr(const std::vector<DataFileShader>& shaders)
 {
     return Add("SHDR", ChunkKind::Plain, [shaders](Builder& b) { WriteShaders(b, shaders); });
+        }
+    });
+}
+
+DataFileWriter& DataFileWriter::Tmln(const std::vector<DataFileTimeline>& timelines)
+{
+    return Add("TMLN", ChunkKind::Plain, [timelines](Builder& b) { WriteTimelines(b, timelines); });
 }
 
 DataFileWriter& DataFileWriter::Tags(const DataFileTags& tags)

@@ -234,6 +234,13 @@ struct DataFilePath {
     bool emptySlot = false;
 };
 
+// A timeline: its moments {step, code index} in the order written.
+struct DataFileTimeline {
+    std::string name{};
+    std::vector<std::pair<int32_t, int32_t>> moments{};
+    bool emptySlot = false;
+};
+
 struct DataFileVariable {
     std::string name{};
     int32_t kind = -1; // instance kind (-1 self, -5 global, -7 local)
@@ -320,6 +327,7 @@ public:
     DataFileWriter& Room(const std::vector<DataFileRoom>& rooms);
     DataFileWriter& Scpt(const std::vector<DataFileScript>& scripts);
     DataFileWriter& Path(const std::vector<DataFilePath>& paths);
+    DataFileWriter& Tmln(const std::vector<DataFileTimeline>& timelines);
     DataFileWriter& Tags(const DataFileTags& tags);
     // The counts are written as given; a language with fewer strings than
     // keys is padded with empty ones.

@@ -21,7 +21,11 @@
 #include "engine/runtime/step.h"
 #include "engine/world/step_counter.h"
 #include "engine/world/collision_test_support.h"
-#include "engine/assets/timeline.h"
+#include "engine/world/timeline.h"
+#include "engine/object/script_ref.h"
+#include "engine/sequence/sequence.h"
+#include "engine/sequence/sequence_table.h"
+#include "engine/world/layer.h"
 
 namespace {
 
@@ -69,7 +73,9 @@ public:
         Object_BuildEventLists();
 
         for (int32_t k = 0; k < 3; ++k) {
-            CEvent* moment = Event_Create(kAlarmed);
+            // The timeline owns its event records.
+            auto* moment = new CEvent();
+            moment->owner = kAlarmed;
             moment->code = new CCode(kTimelineRow0 + k, false);
             m_timeline.moments.push_back({k, reinterpret_cast<uintptr_t>(moment)});
         }
@@ -467,22 +473,31 @@ TEST_F(StepPhasesTest, ADownloadingRequestDeliversProgressEachStepThenItsResult)
 TEST_F(StepPhasesTest, OnlyAsyncKindsAreDispatchedToTheSequencesAndTheInstances)
 {
     Place(kAsyncListener, 0, 0);
+    // A playing sequence whose async-system function logs the step row (with
+    // no instance as self).
+    CSequence* sequence = g_SequenceManager.CreateSequence();
+    RValue method;
+    Method_Create(&method, world_test::LogRow<kStepRow>, nullptr);
+    sequence->AddValue("event_async_system", method, 0);
+    CLayerSequenceElement* element = Layer_NewSequenceElement();
+    element->sequenceIndex = sequence->index;
+    Layer_AddElement(&m_room, Layer_New(&m_room, 0, "seq"), element, true);
     struct Case {
         int32_t kind;
-        bool dispatched;
+        bool toSequences;
     };
-    const Case cases[] = {{59, false}, {60, true}, {62, true}, {64, true}, {65, false},
-                          {66, true},  {75, true}, {76, false}};
+    const Case cases[] = {{59, false}, {60, false}, {62, false}, {64, false}, {65, false},
+                          {66, false}, {75, true},  {76, false}};
     for (const Case& c : cases) {
         Log().clear();
-        // Sequence playback is not built: its broadcast shows as its report.
-        NotBuilt_TestReset();
-        testing::internal::CaptureStdout();
         Async_DispatchEvent(c.kind);
-        const std::string reports = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(reports.find("SequenceManager_BroadcastEvent:") != std::string::npos, c.dispatched) << c.kind;
+        int32_t sequenceCalls = 0;
+        for (const world_test::EventRecord& r : Log()) sequenceCalls += r.row == kStepRow && r.self == -1 ? 1 : 0;
+        EXPECT_EQ(sequenceCalls, c.toSequences ? 1 : 0) << c.kind;
         EXPECT_EQ(Count(kAsyncRow), c.kind == EVENT_OTHER_ASYNC_HTTP ? 1 : 0) << c.kind;
     }
+    Room_FreeLayers(&m_room);
+    g_SequenceManager.DestroySequence(sequence);
 }
 
 } // namespace

@@ -42,32 +42,10 @@ CAnimCurveChannel* MakeChannel(int32_t type, std::initializer_list<std::pair<flo
 // property, no index).
 void Write(SequenceScriptClass& scriptClass, QXObjectBase* self, const char* property, RValue value)
 {
-    const ObjectAccessorEntry* entry = std::find_if(
-        scriptClass.accessors, scriptClass.accessors + scriptClass.accessorCount,
-        [&](const ObjectAccessorEntry& e) { return std::string(e.name) == property; });
-    ASSERT_NE(entry, scriptClass.accessors + scriptClass.accessorCount) << property;
-    RValue index;
-    index.v64 = ARRAY_INDEX_NONE;
-    index.kind = VALUE_REAL;
-    RValue* args[2] = {&value, &index};
-    RValue result;
-    entry->setter(self, self, &result, 2, args);
+    PropertyWrite(scriptClass.accessors, scriptClass.accessorCount, self, property, value);
 }
 
-// An array value of the objects (the caller releases it).
-RValue ArrayOf(std::initializer_list<QXObjectBase*> objects)
-{
-    RValue value;
-    value.pArray = Array_New();
-    value.kind = VALUE_ARRAY;
-    value.flags = 0;
-    Array_Grow(value.pArray, int64_t(objects.size()));
-    int32_t i = 0;
-    for (QXObjectBase* object : objects) *Array_GetElement(value.pArray, i++) = object_cleanup::Object(object);
-    return value;
-}
-
-// Empties an array of ArrayOf before letting go of it: the array stays in
+// Empties an array of ObjectArray before letting go of it: the array stays in
 // the object table until a collection, and must not name objects the test
 // deletes.
 void DropArray(RValue* value)
@@ -194,14 +172,14 @@ TEST(AnimCurve, ListPropertiesCheckWhatTheyAreGiven)
     auto* curve = new CAnimCurve();
     CAnimCurveChannel* channel = MakeChannel(CAnimCurveChannel::kLinear, {{0, 0}});
     auto* point = new CCurvePoint();
-    RValue wrong = ArrayOf({channel, point});
+    RValue wrong = ObjectArray({channel, point});
     EXPECT_EQ(RaisedBy([&] { Write(g_AnimCurveClass, curve, "channels", wrong); }),
               "Entry 1 in array passed to channels property is not an animation curve channel");
     EXPECT_TRUE(curve->channels.empty());
     EXPECT_EQ(RaisedBy([&] { Write(g_AnimCurveChannelClass, channel, "points", wrong); }),
               "Entry 0 in array passed to points property is not a point");
 
-    RValue hollow = ArrayOf({});
+    RValue hollow = ObjectArray({});
     hollow.pArray->length = 2; // elements, but no storage
     EXPECT_EQ(RaisedBy([&] { Write(g_AnimCurveChannelClass, channel, "points", hollow); }),
               "Invalid array passed to points property");
@@ -222,7 +200,7 @@ TEST(AnimCurve, NewPointsDeleteTheOldOnesLeftOutWithTheCollectorOff)
     CCurvePoint* droppedToo = channel->points[1];
     auto* added = new CCurvePoint();
     added->posx = 0.2f;
-    RValue fresh = ArrayOf({added, kept});
+    RValue fresh = ObjectArray({added, kept});
     Write(g_AnimCurveChannelClass, channel, "points", fresh);
     DropArray(&fresh);
     EXPECT_EQ(channel->points, (std::vector<CCurvePoint*>{added, kept}));

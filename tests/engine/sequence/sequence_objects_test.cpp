@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/object/builtin_class.h"
 #include "engine/sequence/anim_curve.h"
 #include "engine/sequence/parameter_track.h"
 #include "engine/sequence/sequence.h"
@@ -15,6 +16,9 @@ using namespace sequence_test;
 
 TEST(SequenceObjects, EachClassReportsItsKindAndScriptClass)
 {
+    // Prototypes made by earlier tests without a root container may have
+    // been collected since: these are made afresh.
+    SharedObjects_Forget();
     struct Case {
         std::function<CSequenceBaseClass*()> make;
         int32_t kind;

@@ -6,13 +6,19 @@
 // Main thread only.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
+#include <string>
 #include <memory>
 #include <utility>
 
+#include "engine/core/array.h"
+#include "engine/object/builtin_class.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_collector.h"
 #include "engine/sequence/sequence.h"
+#include "tests/engine/core/object_cleanup.h"
 
 namespace sequence_test {
 
@@ -46,6 +52,59 @@ std::shared_ptr<T> Owned(T* object)
         GC_UnregisterRoot(held);
         DeleteTree(held);
     });
+}
+
+// The accessor of a property in a class's table; null when none.
+inline const ObjectAccessorEntry* Accessor(const ObjectAccessorEntry* table, int32_t count, const char* name)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (std::string(table[i].name) == name) return &table[i];
+    }
+    return nullptr;
+}
+
+// A plain (no index) or indexed write through the property's setter.
+inline void PropertyWrite(const ObjectAccessorEntry* table, int32_t count, QXObjectBase* self, const char* name,
+                          RValue value, int64_t at = ARRAY_INDEX_NONE)
+{
+    const ObjectAccessorEntry* entry = Accessor(table, count, name);
+    ASSERT_NE(entry, nullptr) << name;
+    ASSERT_NE(entry->setter, nullptr) << name;
+    RValue index;
+    index.v64 = at;
+    index.kind = VALUE_REAL;
+    RValue* args[2] = {&value, &index};
+    RValue result;
+    entry->setter(self, self, &result, 2, args);
+}
+
+// A plain or indexed read through the property's getter.
+inline RValue PropertyRead(const ObjectAccessorEntry* table, int32_t count, QXObjectBase* self, const char* name,
+                           int64_t at = ARRAY_INDEX_NONE)
+{
+    RValue result;
+    const ObjectAccessorEntry* entry = Accessor(table, count, name);
+    EXPECT_NE(entry, nullptr) << name;
+    if (!entry) return result;
+    RValue index;
+    index.v64 = at;
+    index.kind = VALUE_REAL;
+    RValue* args[1] = {&index};
+    entry->getter(self, self, &result, 1, args);
+    return result;
+}
+
+// A new array value holding the objects.
+inline RValue ObjectArray(std::initializer_list<QXObjectBase*> objects)
+{
+    RValue value;
+    value.pArray = Array_New();
+    value.kind = VALUE_ARRAY;
+    value.flags = 0;
+    Array_Grow(value.pArray, int64_t(objects.size()));
+    int32_t i = 0;
+    for (QXObjectBase* object : objects) *Array_GetElement(value.pArray, i++) = object_cleanup::Object(object);
+    return value;
 }
 
 // A channel map holding key on its channel.

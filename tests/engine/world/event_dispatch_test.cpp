@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/assets/timeline.h"
+#include "engine/world/timeline.h"
 #include "engine/data/gen8.h"
 #include "engine/world/world_test_support.h"
 #include "engine/world/room.h"
@@ -245,7 +245,9 @@ TEST_F(EventDispatchTest, AllInstancesRunInDepthOrderWithTiesInCreationOrder)
 TEST_F(EventDispatchTest, TimelineMomentRunsWithTimelineValuesAndRestoresThem)
 {
     CObjectDef* def = Def(0);
-    CEvent* moment = Event_Create(0);
+    // The timeline owns its event records.
+    auto* moment = new CEvent();
+    moment->owner = 0;
     moment->code = new CCode(4, false);
     (void)def;
     // Timeline 6: moments at 100, 101 and 102; only the last holds an event.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/assets/path.h"
-#include "engine/assets/timeline.h"
+#include "engine/world/timeline.h"
 #include "engine/core/error.h"
 #include "engine/graphics/font.h"
 #include "engine/run/builtin_groups.h"
