@@ -1,5 +1,6 @@
 #include "engine/net/http_requests.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "engine/core/mutex.h"
@@ -40,6 +41,12 @@ Mutex& Http_GetMutex()
 {
     static Mutex mutex("HttpMutex");
     return mutex;
+}
+
+int32_t Http_NextRequestId()
+{
+    static std::atomic<int32_t> next{0};
+    return next++;
 }
 
 void Http_AddRequest(HTTP_REQ_CONTEXT* request)

@@ -37,6 +37,9 @@ struct HTTP_REQ_CONTEXT {
 
 // "HttpMutex", made on first use.
 Mutex& Http_GetMutex();
+// The next id of the asynchronous requests (the buffer files' among them),
+// counting from 0. Any thread.
+int32_t Http_NextRequestId();
 // Appends request (taking ownership), holding "HttpMutex".
 void Http_AddRequest(HTTP_REQ_CONTEXT* request);
 // Deletes every request (clean-up callbacks run), holding "HttpMutex".
