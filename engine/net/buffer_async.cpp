@@ -164,7 +164,7 @@ void Cleanup(HTTP_REQ_CONTEXT* base)
     base->userData = nullptr;
 }
 
-int32_t AsyncStart(Mode mode, std::vector<QueuedFile>&& files, const std::string& group, int32_t grouped)
+int32_t AsyncStart(Mode mode, std::vector<QueuedFile> files, const std::string& group, int32_t grouped)
 {
     g_Async.saves.clear();
     g_Async.loads.clear();
