@@ -16,6 +16,7 @@
 #include "engine/net/buffer_async.h"
 #include "engine/net/http_requests.h"
 #include "engine/run/builtin_groups.h"
+#include "engine/runtime/step_phases.h"
 #include "tests/engine/core/builtin_call.h"
 #include "tests/engine/files/file_sandbox_fixture.h"
 
@@ -374,6 +375,28 @@ TEST_F(BufferBuiltinsTest, AsyncGroupErrors)
     Console();
     Call("buffer_async_group_option", {Str("bogus"), Real(1)});
     EXPECT_NE(Console().find("unknown option bogus passed to F_BUFFER_Async_Group_Option\n"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BufferBuiltinsTest, TheStepsAsyncPumpCompletesABufferLoad)
+{
+    WriteAll(save / "pumped.bin", "ok");
+    const double id = Create(1, kGrow);
+    ASSERT_GE(Call("buffer_load_async", {Real(id), Str("pumped.bin"), Real(0), Real(-1)}).val, 0);
+    HandleAsyncEvents();
+    EXPECT_EQ(Http_RequestCount(), 0);
+    EXPECT_EQ(Buffer_Get(int32_t(id))->users, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(Buffer_Get(int32_t(id))->data), 2), "ok");
+
+    // A path too long for its buffer is refused: status 0.
+    const std::string longName(3000, 'n');
+    Call("buffer_save_async", {Real(id), Str(longName.c_str()), Real(0), Real(-1)});
+    const std::vector<Event> events = Pump();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].status, 0);
 }
 
 } // namespace
