@@ -39,54 +39,37 @@ void SetInt64(RValue* result, int64_t value)
     result->kind = VALUE_INT64;
 }
 
+template <typename T>
+void Store(uint8_t* bytes, T value)
+{
+    std::memcpy(bytes, &value, sizeof(T));
+}
+
+template <typename T>
+T Load(const uint8_t* bytes)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof(T));
+    return value;
+}
+
 // The element bytes of a number type (1..10, 12) as Write converts value;
 // fill converts buffer_u16 and buffer_u32 signed.
 void EncodeNumber(int32_t type, const RValue& value, uint8_t* bytes, bool signedWide)
 {
+    const auto unsignedWide = [&] { return signedWide ? uint32_t(QXGI32(&value, 0)) : QXGU32(&value, 0); };
     switch (type) {
     case eBufferType_U8:
     case eBufferType_S8: bytes[0] = uint8_t(QXGI32(&value, 0)); break;
-    case eBufferType_U16: {
-        const uint16_t v = uint16_t(signedWide ? uint32_t(QXGI32(&value, 0)) : QXGU32(&value, 0));
-        std::memcpy(bytes, &v, 2);
-        break;
-    }
-    case eBufferType_S16: {
-        const uint16_t v = uint16_t(QXGI32(&value, 0));
-        std::memcpy(bytes, &v, 2);
-        break;
-    }
-    case eBufferType_U32: {
-        const uint32_t v = signedWide ? uint32_t(QXGI32(&value, 0)) : QXGU32(&value, 0);
-        std::memcpy(bytes, &v, 4);
-        break;
-    }
-    case eBufferType_S32: {
-        const int32_t v = QXGI32(&value, 0);
-        std::memcpy(bytes, &v, 4);
-        break;
-    }
-    case eBufferType_F16: {
-        const uint16_t v = FloatToHalf(float(QXGR(&value, 0)));
-        std::memcpy(bytes, &v, 2);
-        break;
-    }
-    case eBufferType_F32: {
-        const float v = QXGF(&value, 0);
-        std::memcpy(bytes, &v, 4);
-        break;
-    }
-    case eBufferType_F64: {
-        const double v = QXGR(&value, 0);
-        std::memcpy(bytes, &v, 8);
-        break;
-    }
+    case eBufferType_U16: Store(bytes, uint16_t(unsignedWide())); break;
+    case eBufferType_S16: Store(bytes, uint16_t(QXGI32(&value, 0))); break;
+    case eBufferType_U32: Store(bytes, unsignedWide()); break;
+    case eBufferType_S32: Store(bytes, QXGI32(&value, 0)); break;
+    case eBufferType_F16: Store(bytes, FloatToHalf(float(QXGR(&value, 0)))); break;
+    case eBufferType_F32: Store(bytes, QXGF(&value, 0)); break;
+    case eBufferType_F64: Store(bytes, QXGR(&value, 0)); break;
     case eBufferType_Bool: bytes[0] = QXGB(&value, 0) ? 1 : 0; break;
-    case eBufferType_U64: {
-        const int64_t v = RValue_ToInt64(value);
-        std::memcpy(bytes, &v, 8);
-        break;
-    }
+    case eBufferType_U64: Store(bytes, RValue_ToInt64(value)); break;
     default: break;
     }
 }
@@ -94,57 +77,17 @@ void EncodeNumber(int32_t type, const RValue& value, uint8_t* bytes, bool signed
 void DecodeNumber(int32_t type, const uint8_t* bytes, RValue* result)
 {
     switch (type) {
-    case eBufferType_U8: SetInt32(result, bytes[0]); break;
-    case eBufferType_S8: SetInt32(result, int8_t(bytes[0])); break;
-    case eBufferType_U16: {
-        uint16_t v;
-        std::memcpy(&v, bytes, 2);
-        SetInt32(result, v);
-        break;
-    }
-    case eBufferType_S16: {
-        int16_t v;
-        std::memcpy(&v, bytes, 2);
-        SetInt32(result, v);
-        break;
-    }
-    case eBufferType_U32: {
-        uint32_t v;
-        std::memcpy(&v, bytes, 4);
-        SetInt64(result, v);
-        break;
-    }
-    case eBufferType_S32: {
-        int32_t v;
-        std::memcpy(&v, bytes, 4);
-        SetInt32(result, v);
-        break;
-    }
-    case eBufferType_F16: {
-        uint16_t v;
-        std::memcpy(&v, bytes, 2);
-        RValue_SetReal(result, HalfToFloat(v));
-        break;
-    }
-    case eBufferType_F32: {
-        float v;
-        std::memcpy(&v, bytes, 4);
-        RValue_SetReal(result, v);
-        break;
-    }
-    case eBufferType_F64: {
-        double v;
-        std::memcpy(&v, bytes, 8);
-        RValue_SetReal(result, v);
-        break;
-    }
+    case eBufferType_U8:
     case eBufferType_Bool: SetInt32(result, bytes[0]); break;
-    case eBufferType_U64: {
-        int64_t v;
-        std::memcpy(&v, bytes, 8);
-        SetInt64(result, v);
-        break;
-    }
+    case eBufferType_S8: SetInt32(result, int8_t(bytes[0])); break;
+    case eBufferType_U16: SetInt32(result, Load<uint16_t>(bytes)); break;
+    case eBufferType_S16: SetInt32(result, Load<int16_t>(bytes)); break;
+    case eBufferType_U32: SetInt64(result, Load<uint32_t>(bytes)); break;
+    case eBufferType_S32: SetInt32(result, Load<int32_t>(bytes)); break;
+    case eBufferType_F16: RValue_SetReal(result, HalfToFloat(Load<uint16_t>(bytes))); break;
+    case eBufferType_F32: RValue_SetReal(result, Load<float>(bytes)); break;
+    case eBufferType_F64: RValue_SetReal(result, Load<double>(bytes)); break;
+    case eBufferType_U64: SetInt64(result, Load<int64_t>(bytes)); break;
     default: RValue_SetReal(result, 0); break;
     }
 }

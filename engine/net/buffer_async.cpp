@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/buffer/buffer.h"
+#include "engine/buffer/buffer_builtins.h"
 #include "engine/core/argument_checks.h"
 #include "engine/core/console.h"
 #include "engine/core/error.h"
@@ -207,21 +208,25 @@ bool HasSeparatorOrSpace(const char* name)
     return std::strpbrk(name, " \t\r\n\\/") != nullptr;
 }
 
+// The buffer a save or load queues from, or the error and null: the other
+// kind queued in the open group, or no buffer of that id.
+Buffer_Standard* QueueTarget(const std::vector<QueuedFile>& otherKind, const RValue* args)
+{
+    if (g_Async.groupOpen && !otherKind.empty()) {
+        Error_Raise("mixing async save and loads in the same group");
+        return nullptr;
+    }
+    return Buffer_ArgOrRaise(args, 0);
+}
+
 } // namespace
 
 void F_buffer_save_async(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_SetReal(result, -1);
-    if (g_Async.groupOpen && !g_Async.loads.empty()) {
-        Error_Raise("mixing async save and loads in the same group");
-        return;
-    }
+    Buffer_Standard* buffer = QueueTarget(g_Async.loads, args);
+    if (!buffer) return;
     const int32_t id = QXGI32(args, 0);
-    Buffer_Standard* buffer = Buffer_Get(id);
-    if (!buffer) {
-        Error_Raise("Illegal Buffer Index %d", id);
-        return;
-    }
     QueuedFile file;
     file.buffer = id;
     file.name = QXGS(args, 1);
@@ -237,16 +242,9 @@ void F_buffer_save_async(RValue* result, CInstance*, CInstance*, int32_t, RValue
 void F_buffer_load_async(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue_SetReal(result, -1);
-    if (g_Async.groupOpen && !g_Async.saves.empty()) {
-        Error_Raise("mixing async save and loads in the same group");
-        return;
-    }
+    Buffer_Standard* buffer = QueueTarget(g_Async.saves, args);
+    if (!buffer) return;
     const int32_t id = QXGI32(args, 0);
-    Buffer_Standard* buffer = Buffer_Get(id);
-    if (!buffer) {
-        Error_Raise("Illegal Buffer Index %d", id);
-        return;
-    }
     ++buffer->users;
     QueuedFile file;
     file.buffer = id;
