@@ -94,6 +94,29 @@ void DecodeNumber(int32_t type, const uint8_t* bytes, RValue* result)
 
 bool IsTextType(int32_t type) { return type == eBufferType_String || type == eBufferType_Text; }
 
+// The bytes a typed write stores: a number's element, or a text's UTF-8
+// bytes (with the 0 byte for buffer_string). False when a text conversion
+// gave no text.
+struct Element {
+    uint8_t number[8];
+    const uint8_t* bytes = number;
+    int64_t count = 0;
+};
+bool EncodeElement(int32_t type, const RValue& value, bool signedWide, Element* e)
+{
+    e->bytes = e->number;
+    e->count = Buffer_TypeSize(type);
+    if (!IsTextType(type)) {
+        EncodeNumber(type, value, e->number, signedWide);
+        return true;
+    }
+    const char* text = QXGS(&value, 0);
+    if (!text) return false;
+    e->bytes = reinterpret_cast<const uint8_t*>(text);
+    e->count = int64_t(std::strlen(text)) + (type == eBufferType_String ? 1 : 0);
+    return true;
+}
+
 // The text from offset to the first 0 byte or the end of the data.
 void SetTextFrom(const uint8_t* data, int32_t size, int32_t offset, RValue* result, int32_t* outLength)
 {
@@ -319,17 +342,10 @@ int32_t Buffer_Standard::Write(int32_t type, const RValue& value)
     AlignPosition();
     if (position >= size && kind != eBufferKind_Grow) return BUFFER_NO_ROOM;
     if (type < eBufferType_U8 || type > eBufferType_Text) return BUFFER_BAD_TYPE;
-    uint8_t number[8];
-    const uint8_t* bytes = number;
-    int64_t count = Buffer_TypeSize(type);
-    if (IsTextType(type)) {
-        const char* text = QXGS(&value, 0);
-        if (!text) return BUFFER_BAD_TYPE;
-        bytes = reinterpret_cast<const uint8_t*>(text);
-        count = int64_t(std::strlen(text)) + (type == eBufferType_String ? 1 : 0);
-    } else {
-        EncodeNumber(type, value, number, false);
-    }
+    Element element;
+    if (!EncodeElement(type, value, false, &element)) return BUFFER_BAD_TYPE;
+    const uint8_t* bytes = element.bytes;
+    const int64_t count = element.count;
     const int64_t end = int64_t(position) + count;
     if (end > size) {
         if (kind == eBufferKind_Grow) {
@@ -441,17 +457,10 @@ void Buffer_Standard::Peek(int32_t offset, int32_t type, RValue* result)
 void Buffer_Standard::Poke(int32_t offset, int32_t type, const RValue& value)
 {
     if (offset < 0 || size == 0 || type < eBufferType_U8 || type > eBufferType_Text) return;
-    uint8_t number[8];
-    const uint8_t* bytes = number;
-    int64_t count = Buffer_TypeSize(type);
-    if (IsTextType(type)) {
-        const char* text = QXGS(&value, 0);
-        if (!text) return;
-        bytes = reinterpret_cast<const uint8_t*>(text);
-        count = int64_t(std::strlen(text)) + (type == eBufferType_String ? 1 : 0);
-    } else {
-        EncodeNumber(type, value, number, false);
-    }
+    Element element;
+    if (!EncodeElement(type, value, false, &element)) return;
+    const uint8_t* bytes = element.bytes;
+    const int64_t count = element.count;
     if (kind == eBufferKind_Wrap) {
         const int64_t at = offset % size;
         for (int64_t i = 0; i < count; ++i) data[(at + i) % size] = bytes[i];
@@ -593,17 +602,10 @@ void Buffer_Standard::Copy(int32_t offset, int32_t count, Buffer_Standard* desti
 void Buffer_Standard::Fill(int32_t offset, int32_t count, int32_t type, const RValue& value)
 {
     if (size == 0 || type < eBufferType_U8 || type > eBufferType_Text) return;
-    uint8_t number[8];
-    const uint8_t* element = number;
-    int64_t elementSize = Buffer_TypeSize(type);
-    if (IsTextType(type)) {
-        const char* text = QXGS(&value, 0);
-        if (!text) return;
-        element = reinterpret_cast<const uint8_t*>(text);
-        elementSize = int64_t(std::strlen(text)) + (type == eBufferType_String ? 1 : 0);
-    } else {
-        EncodeNumber(type, value, number, true);
-    }
+    Element encoded;
+    if (!EncodeElement(type, value, true, &encoded)) return;
+    const uint8_t* element = encoded.bytes;
+    const int64_t elementSize = encoded.count;
     const bool wraps = kind == eBufferKind_Wrap;
     int64_t start = offset;
     int64_t length = count < 0 ? size : count;
