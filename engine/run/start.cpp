@@ -547,7 +547,7 @@ void Run_Shutdown()
     JS_ForgetPrototypes();
     SharedObjects_Forget();
     GC_Finish();
-    GC_CollectAll();
+    GC_CollectAllAtExit();
     GC_Shutdown();
 }
 
