@@ -177,7 +177,8 @@ uint8_t* Buffer_Standard::Decompress(int32_t* outLength)
                 failure = "output above the buffer limit";
                 break;
             }
-            capacity = std::min<int64_t>(capacity + step, BUFFER_MAX_SIZE);
+            // Doubling, not a fixed step: each growth copies the output.
+            capacity = std::min<int64_t>(capacity + std::max(step, capacity), BUFFER_MAX_SIZE);
             block = static_cast<uint8_t*>(MemoryManager::ReAlloc(block, size_t(capacity), __FILE__, __LINE__));
         } else if (stream.avail_in == 0) {
             status = Z_DATA_ERROR;
