@@ -166,3 +166,4 @@ int32_t Buffer_ReadBytes(Buffer_Standard* buffer, void* out, int32_t n)
 {
     return buffer->ReadRaw(out, 1, n);
 }
+

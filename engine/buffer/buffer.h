@@ -29,6 +29,7 @@ Buffer_Standard* Buffer_Get(int32_t id);
 void Buffer_Free(int32_t id);
 // Shutdown: frees every buffer.
 void Buffer_FreeAll();
+// Buffers in use (the resource report among others).
 int32_t Buffer_Count();
 // The current capacity of the table (0 before the first allocation).
 int32_t Buffer_Capacity();
