@@ -22,12 +22,13 @@ enum BufferDataType : int32_t {
 class IBuffer {
 public:
     virtual ~IBuffer() = default;
-    // Typed access at the buffer's position, which advances.
-    virtual void Write(int32_t type, const RValue& value) = 0;
+    // Typed access at the buffer's position, which advances; 0 on success,
+    // a negative code when the value was not written or read.
+    virtual int32_t Write(int32_t type, const RValue& value) = 0;
     // out is released and receives a number value.
-    virtual void Read(int32_t type, RValue* out) = 0;
-    // A null text writes an empty string.
-    virtual void WriteString(const char* text) = 0;
+    virtual int32_t Read(int32_t type, RValue* out) = 0;
+    // A null text writes the one-character text of code 4.
+    virtual int32_t WriteString(const char* text) = 0;
     // A new memory-manager copy of the next string the caller frees, or null
     // when the next item is no string.
     virtual char* ReadString() = 0;

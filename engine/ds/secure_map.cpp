@@ -54,21 +54,21 @@ const char* MachineId()
 int32_t BufferWriteText(int32_t id, const char* text)
 {
     if (const SecureMapTestSeam* seam = Seam()) return seam->bufferWriteText(id, text);
-    IBuffer* buffer = Buffer_Get(id);
+    Buffer_Standard* buffer = Buffer_Get(id);
     return buffer ? Buffer_WriteText(buffer, text) : -1;
 }
 
 int32_t BufferSize(int32_t id)
 {
     if (const SecureMapTestSeam* seam = Seam()) return seam->bufferSize(id);
-    IBuffer* buffer = Buffer_Get(id);
+    Buffer_Standard* buffer = Buffer_Get(id);
     return buffer ? Buffer_GetSize(buffer) : -1;
 }
 
 int32_t BufferRead(int32_t id, void* out, int32_t n)
 {
     if (const SecureMapTestSeam* seam = Seam()) return seam->bufferRead(id, out, n);
-    IBuffer* buffer = Buffer_Get(id);
+    Buffer_Standard* buffer = Buffer_Get(id);
     return buffer ? Buffer_ReadBytes(buffer, out, n) : 0;
 }
 

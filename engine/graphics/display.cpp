@@ -487,31 +487,45 @@ void GR_D3D_ApplyRequestedWindowSize()
     GR_SetScreenSize(g_Display.requestedWidth, g_Display.requestedHeight);
 }
 
-std::vector<uint32_t> GR_D3D_ReadTexturePixels(CTexture* screen, int x, int y, int width, int height)
+namespace {
+
+// The part of (x, y, w, h) inside a w' x h' texture: its corner in the
+// texture, its size and where it lands in the block; false when nothing.
+struct ClippedRect {
+    int64_t left, top, width, height, outX, outY;
+};
+bool ClipToTexture(const CTexture* texture, int x, int y, int width, int height, ClippedRect* r)
+{
+    *r = {x, y, width, height, 0, 0};
+    if (r->left < 0) {
+        r->outX = -r->left;
+        r->width += r->left;
+        r->left = 0;
+    }
+    if (r->top < 0) {
+        r->outY = -r->top;
+        r->height += r->top;
+        r->top = 0;
+    }
+    r->width = std::min<int64_t>(r->width, int64_t(texture->width) - r->left);
+    r->height = std::min<int64_t>(r->height, int64_t(texture->height) - r->top);
+    return r->width > 0 && r->height > 0;
+}
+
+} // namespace
+
+std::vector<uint32_t> GR_ReadPixels(CTexture* screen, int x, int y, int width, int height)
 {
     GpuDevice* device = Device();
     if (!device || !screen || width <= 0 || height <= 0) return {};
     GR_Batch_Flush();
-    // The part of the rectangle inside the target, and where it lands.
-    int64_t left = x, top = y, copyWidth = width, copyHeight = height, outX = 0, outY = 0;
-    if (left < 0) {
-        outX = -left;
-        copyWidth += left;
-        left = 0;
-    }
-    if (top < 0) {
-        outY = -top;
-        copyHeight += top;
-        top = 0;
-    }
-    copyWidth = std::min<int64_t>(copyWidth, int64_t(screen->width) - left);
-    copyHeight = std::min<int64_t>(copyHeight, int64_t(screen->height) - top);
-    if (copyWidth <= 0 || copyHeight <= 0) return {};
+    ClippedRect r;
+    if (!ClipToTexture(screen, x, y, width, height, &r)) return {};
 
     // Staging holds only the part inside the target: the rest reads as 0.
     GpuTexture2DDesc desc;
-    desc.Width = uint32_t(copyWidth);
-    desc.Height = uint32_t(copyHeight);
+    desc.Width = uint32_t(r.width);
+    desc.Height = uint32_t(r.height);
     desc.Format = GPU_FORMAT_R8G8B8A8_UNORM;
     desc.Usage = GPU_USAGE_STAGING;
     desc.CPUAccessFlags = GPU_CPU_ACCESS_READ;
@@ -521,22 +535,47 @@ std::vector<uint32_t> GR_D3D_ReadTexturePixels(CTexture* screen, int x, int y, i
     Texture_EnsureUploaded(screen, true, -1);
     if (!screen->device || !screen->device->texture) return {};
     GpuContext* context = device->GetImmediateContext();
-    const GpuBox box{uint32_t(left), uint32_t(top), 0, uint32_t(left + copyWidth), uint32_t(top + copyHeight), 1};
+    const GpuBox box{uint32_t(r.left), uint32_t(r.top), 0, uint32_t(r.left + r.width), uint32_t(r.top + r.height), 1};
     context->CopySubresourceRegion(staging.get(), 0, 0, 0, 0, screen->device->texture.get(), 0, &box);
     GpuMappedSubresource mapped;
     if (!Check(context->Map(staging.get(), 0, GPU_MAP_READ, 0, &mapped), "GR_D3D_Context->Map", __LINE__)) return {};
     std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
-    for (int64_t row = 0; row < copyHeight; ++row) {
+    for (int64_t row = 0; row < r.height; ++row) {
         const uint8_t* from = static_cast<const uint8_t*>(mapped.pData) + size_t(row) * mapped.RowPitch;
-        std::memcpy(&pixels[size_t(outY + row) * size_t(width) + size_t(outX)], from, size_t(copyWidth) * 4);
+        std::memcpy(&pixels[size_t(r.outY + row) * size_t(width) + size_t(r.outX)], from, size_t(r.width) * 4);
     }
     context->Unmap(staging.get(), 0);
     return pixels;
 }
 
+void GR_WritePixels(const void* pixels, CTexture* texture, int x, int y, int width, int height)
+{
+    GpuDevice* device = Device();
+    if (!device || !texture || !pixels || width <= 0 || height <= 0) return;
+    GR_Batch_Flush();
+    ClippedRect r;
+    if (!ClipToTexture(texture, x, y, width, height, &r)) return;
+    Texture_EnsureUploaded(texture, true, -1);
+    if (!texture->device || !texture->device->texture) return;
+    GpuContext* context = device->GetImmediateContext();
+    const auto* block = static_cast<const uint8_t*>(pixels);
+    const uint32_t pitch = uint32_t(width) * 4;
+    if (r.outX == 0 && r.outY == 0 && r.width == width && r.height == height) {
+        const GpuBox box{uint32_t(r.left), uint32_t(r.top), 0, uint32_t(r.left + width), uint32_t(r.top + height), 1};
+        context->UpdateSubresource(texture->device->texture.get(), 0, &box, block, pitch, 0);
+        return;
+    }
+    for (int64_t row = 0; row < r.height; ++row) {
+        const GpuBox box{uint32_t(r.left), uint32_t(r.top + row), 0, uint32_t(r.left + r.width),
+                         uint32_t(r.top + row + 1), 1};
+        const uint8_t* from = block + size_t(r.outY + row) * pitch + size_t(r.outX) * 4;
+        context->UpdateSubresource(texture->device->texture.get(), 0, &box, from, pitch, 0);
+    }
+}
+
 std::vector<uint32_t> GR_D3D_ReadScreenPixels(int x, int y, int width, int height)
 {
-    return GR_D3D_ReadTexturePixels(Texture_GetScreenTarget(), x, y, width, height);
+    return GR_ReadPixels(Texture_GetScreenTarget(), x, y, width, height);
 }
 
 void GR_D3D_SetDeviceViewport(int x, int y, int width, int height)

@@ -113,8 +113,13 @@ void GR_D3D_ApplyRequestedWindowSize();
 // are 0. Empty when nothing of it lies inside or the device fails. Flushes
 // the batch first.
 // The w x h pixels at (x, y) of a texture through a staging copy of the part
-// inside it; the rest of the block reads 0. Empty without a device.
-std::vector<uint32_t> GR_D3D_ReadTexturePixels(CTexture* texture, int x, int y, int width, int height);
+// inside it; the rest of the block reads 0. Empty without a device. The one
+// read-back of textures (surfaces, buffers, the screen).
+std::vector<uint32_t> GR_ReadPixels(CTexture* texture, int x, int y, int width, int height);
+// Writes the w x h block (rows top first, 4 bytes red, green, blue, alpha)
+// into the texture at (x, y), clipped to the texture; nothing without a
+// device or when nothing of the rectangle lies inside. Flushes first.
+void GR_WritePixels(const void* pixels, CTexture* texture, int x, int y, int width, int height);
 std::vector<uint32_t> GR_D3D_ReadScreenPixels(int x, int y, int width, int height);
 
 // The device viewport and scissor rectangle, without touching the graphics

@@ -118,7 +118,7 @@ bool IsCurrentTarget(int32_t id)
 
 std::vector<uint32_t> ReadTexturePixels(CTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    return GR_D3D_ReadTexturePixels(texture, x, y, width, height);
+    return GR_ReadPixels(texture, x, y, width, height);
 }
 
 // The source rectangle drawn unscaled in white at (x, y) of the current

@@ -10,6 +10,7 @@
 #include "engine/core/engine_hooks.h"
 #include "engine/core/rvalue.h"
 #include "engine/core/utf8.h"
+#include "engine/core/value_buffer.h"
 #include "engine/files/ini_file.h"
 #include "engine/input/input_latch.h"
 
@@ -176,4 +177,68 @@ void IO_UpdateVirtualButtons()
         }
     }
     g_previousMask = mask;
+}
+
+namespace {
+
+constexpr int32_t kSavedVersion = 852;
+constexpr int32_t kTypeS16 = 4;
+
+void WriteInt(IBuffer* buffer, int32_t type, int32_t value)
+{
+    RValue number;
+    number.val = value;
+    number.kind = VALUE_REAL;
+    buffer->Write(type, number);
+}
+
+// One typed integer; false when the read failed or gave no number.
+bool ReadInt(IBuffer* buffer, int32_t type, int32_t* out)
+{
+    RValue value;
+    if (buffer->Read(type, &value) != 0) return false;
+    switch (value.Kind()) {
+    case VALUE_INT32: *out = value.v32; return true;
+    case VALUE_INT64: *out = int32_t(value.v64); return true;
+    case VALUE_REAL: *out = Real_TruncateToInt32(value.val); return true;
+    default: RValue_Release(&value); return false;
+    }
+}
+
+} // namespace
+
+void IO_WriteVirtualButtons(IBuffer* buffer)
+{
+    const int32_t count = g_table ? IO_VIRTUAL_BUTTON_COUNT : 0;
+    WriteInt(buffer, eBuffer_S32, kSavedVersion);
+    WriteInt(buffer, eBuffer_S32, count);
+    for (int32_t i = 0; i < count; ++i) {
+        const VirtualButton& b = g_table->records[i];
+        WriteInt(buffer, kTypeS16, b.flags);
+        WriteInt(buffer, kTypeS16, b.index);
+        for (int32_t v : {b.x, b.y, b.right, b.bottom, b.width, b.height, b.u, b.v, b.key, b.button}) {
+            WriteInt(buffer, eBuffer_S32, v);
+        }
+    }
+}
+
+bool IO_ReadVirtualButtons(IBuffer* buffer)
+{
+    int32_t version = 0, count = 0;
+    if (!ReadInt(buffer, eBuffer_S32, &version) || version != kSavedVersion) return false;
+    if (!ReadInt(buffer, eBuffer_S32, &count) || count < 0 || count > IO_VIRTUAL_BUTTON_COUNT) return false;
+    VirtualButton read[IO_VIRTUAL_BUTTON_COUNT];
+    for (int32_t i = 0; i < count; ++i) {
+        VirtualButton& b = read[i];
+        int32_t flags = 0, index = 0;
+        if (!ReadInt(buffer, kTypeS16, &flags) || !ReadInt(buffer, kTypeS16, &index)) return false;
+        b.flags = int16_t(flags);
+        b.index = int16_t(index);
+        for (int32_t* field : {&b.x, &b.y, &b.right, &b.bottom, &b.width, &b.height, &b.u, &b.v, &b.key, &b.button}) {
+            if (!ReadInt(buffer, eBuffer_S32, field)) return false;
+        }
+    }
+    if (count > 0 && !g_table) return false;
+    for (int32_t i = 0; i < count; ++i) g_table->records[i] = read[i];
+    return true;
 }

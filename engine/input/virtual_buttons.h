@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+class IBuffer;
 class IniFile;
 
 constexpr int32_t IO_VIRTUAL_BUTTON_COUNT = 128;
@@ -58,3 +59,11 @@ const std::string& IO_GetVirtualButtonTexture();
 // button's flags for the change against the previous mask. Nothing without
 // a table.
 void IO_UpdateVirtualButtons();
+
+// The saved-game record: s32 852, s32 record count, then per record s16
+// flags, s16 index, s32 x, y, right, bottom, width, height, u, v, key,
+// button. The read takes the records into the existing table only when the
+// version is 852, the count is 0..128 and every value was read; else false
+// and the table is unchanged. Without a table the write gives count 0.
+void IO_WriteVirtualButtons(IBuffer* buffer);
+bool IO_ReadVirtualButtons(IBuffer* buffer);

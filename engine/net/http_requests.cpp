@@ -1,5 +1,6 @@
 #include "engine/net/http_requests.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "engine/core/mutex.h"

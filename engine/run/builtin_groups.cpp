@@ -1,12 +1,16 @@
 #include "engine/run/builtin_groups.h"
 
+#include "engine/buffer/buffer_builtins.h"
 #include "engine/core/date_builtins.h"
 #include "engine/core/error.h"
+#include "engine/core/not_built.h"
 #include "engine/core/function_table.h"
 #include "engine/core/script_builtins.h"
 #include "engine/data/gen8.h"
 #include "engine/debug/debug_builtins.h"
+#include "engine/graphics/buffer_surface.h"
 #include "engine/graphics/gif_builtins.h"
+#include "engine/net/buffer_async.h"
 #include "engine/object/gc_builtins.h"
 #include "engine/run/command_line.h"
 #include "engine/run/os_builtins.h"
@@ -27,7 +31,27 @@
 
 namespace {
 
+constexpr const char* kVertexBuffers = "vertex buffers";
+NOT_BUILT_BUILTIN(kVertexBuffers, buffer_create_from_vertex_buffer)
+NOT_BUILT_BUILTIN(kVertexBuffers, buffer_create_from_vertex_buffer_ext)
+NOT_BUILT_BUILTIN(kVertexBuffers, buffer_copy_from_vertex_buffer)
+
 #define ROW(name, count) {#name, F_##name, count}
+
+const BuiltinTableRow kBufferRows[] = {
+    ROW(buffer_create, 3), ROW(buffer_delete, 1), ROW(buffer_write, 3), ROW(buffer_read, 2), ROW(buffer_poke, 4),
+    ROW(buffer_peek, 3), ROW(buffer_seek, 3), ROW(buffer_save, 2), ROW(buffer_save_ext, 4), ROW(buffer_load, 1),
+    ROW(buffer_load_ext, 3), ROW(buffer_load_partial, 5), ROW(buffer_save_async, 4), ROW(buffer_load_async, 4),
+    ROW(buffer_async_group_begin, 1), ROW(buffer_async_group_end, 0), ROW(buffer_async_group_option, 2),
+    ROW(buffer_copy, 5), ROW(buffer_exists, 1), ROW(buffer_get_type, 1), ROW(buffer_get_alignment, 1),
+    ROW(buffer_fill, 5), ROW(buffer_get_size, 1), ROW(buffer_tell, 1), ROW(buffer_resize, 2), ROW(buffer_md5, 3),
+    ROW(buffer_sha1, 3), ROW(buffer_crc32, 3), ROW(buffer_base64_encode, 3), ROW(buffer_base64_decode, 1),
+    ROW(buffer_base64_decode_ext, 3), ROW(buffer_sizeof, 1), ROW(buffer_get_address, 1),
+    ROW(buffer_get_surface, 3), ROW(buffer_set_surface, 3), ROW(buffer_create_from_vertex_buffer, 3),
+    ROW(buffer_create_from_vertex_buffer_ext, 5), ROW(buffer_copy_from_vertex_buffer, 5), ROW(buffer_compress, 3),
+    ROW(buffer_decompress, 1),
+};
+static_assert(std::size(kBufferRows) == 40);
 
 const BuiltinTableRow kGameRows[] = {
     ROW(move_random, 2), ROW(place_free, 2), ROW(place_empty, 2), ROW(place_meeting, 3), ROW(place_snapped, 2),
@@ -122,6 +146,16 @@ const BuiltinTableRow kTagRows[] = {
 #undef ROW
 
 } // namespace
+
+std::span<const BuiltinTableRow> Buffer_BuiltinRows()
+{
+    return kBufferRows;
+}
+
+void Buffer_InitFunctions()
+{
+    Function_AddTable(kBufferRows);
+}
 
 void Function_Game_Init()
 {

@@ -170,6 +170,7 @@ void InstallBuiltinGroups()
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Resource, InitResourceFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Interaction, Function_Interaction_Init);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, Function_Misc_Init);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Buffers, Buffer_InitFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Misc, JS_InitRuntimeFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Layer_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerElement_RegisterFunctions);

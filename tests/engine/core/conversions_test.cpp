@@ -475,13 +475,22 @@ public:
         RValue value;
         std::string text;
     };
-    void Write(int32_t type, const RValue& value) override { items.push_back({type, value, ""}); }
-    void Read(int32_t type, RValue* out) override
+    int32_t Write(int32_t type, const RValue& value) override
+    {
+        items.push_back({type, value, ""});
+        return 0;
+    }
+    int32_t Read(int32_t type, RValue* out) override
     {
         EXPECT_EQ(items[next].type, type);
         *out = items[next++].value;
+        return 0;
     }
-    void WriteString(const char* text) override { items.push_back({-1, RValue(), text ? text : ""}); }
+    int32_t WriteString(const char* text) override
+    {
+        items.push_back({-1, RValue(), text ? text : ""});
+        return 0;
+    }
     char* ReadString() override
     {
         if (items[next].type != -1) return nullptr;

@@ -23,7 +23,7 @@ public:
     };
     static constexpr int32_t kString = -1;
 
-    void Write(int32_t type, const RValue& value) override
+    int32_t Write(int32_t type, const RValue& value) override
     {
         const double n = RValue_ToReal(value);
         double stored = n;
@@ -34,21 +34,27 @@ public:
         default: break;
         }
         items.push_back({type, stored, {}});
+        return 0;
     }
-    void Read(int32_t type, RValue* out) override
+    int32_t Read(int32_t type, RValue* out) override
     {
         RValue_Release(out);
         out->kind = VALUE_REAL;
         out->val = 0;
         if (next >= items.size()) {
             ADD_FAILURE() << "read past the end";
-            return;
+            return -1;
         }
         const Item& item = items[next++];
         EXPECT_EQ(item.type, type) << "item " << next - 1;
         out->val = item.number;
+        return 0;
     }
-    void WriteString(const char* text) override { items.push_back({kString, 0, text ? text : ""}); }
+    int32_t WriteString(const char* text) override
+    {
+        items.push_back({kString, 0, text ? text : ""});
+        return 0;
+    }
     char* ReadString() override
     {
         if (next >= items.size() || items[next].type != kString) return nullptr;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/buffer/buffer.h"
 #include "engine/core/function_table.h"
 #include "tests/engine/core/builtin_call.h"
 #include "engine/core/memory_manager.h"
@@ -577,11 +578,18 @@ TEST_F(DsBuiltinsTest, SecureBuffersAndMissingServices)
     EXPECT_EQ(Show(Call("ds_map_find_value", {loaded, Str("1")})), "'one'") << "JSON keys are texts";
     EXPECT_EQ(Show(Call("ds_map_secure_load_buffer", {Real(4)})), "real -1.000000");
 
-    // Without stand-ins: the buffers are not built, so the buffer forms
-    // refuse; files work, bound to the identifier this platform reports.
+    // Without stand-ins: a missing buffer refuses; a real one round-trips;
+    // files work, bound to the identifier this platform reports.
     SecureMap_TestSetSeam(nullptr);
+    Buffer_FreeAll();
     EXPECT_EQ(Show(Call("ds_map_secure_save_buffer", {map, Real(0)})), "real -1.000000");
     EXPECT_EQ(Show(Call("ds_map_secure_load_buffer", {Real(0)})), "real -1.000000");
+    const int32_t buffer = Buffer_Create(1, eBufferKind_Grow, 1);
+    EXPECT_EQ(Show(Call("ds_map_secure_save_buffer", {map, Real(buffer)})), "real 0.000000");
+    Buffer_Get(buffer)->Seek(eBufferSeek_Start, 0);
+    const RValue fromBuffer = Call("ds_map_secure_load_buffer", {Real(buffer)});
+    EXPECT_EQ(Show(Call("ds_map_find_value", {fromBuffer, Str("1")})), "'one'");
+    Buffer_FreeAll();
     Call("ds_map_secure_save", {map, Str("f")});
     EXPECT_EQ(file_test::ReadAll(sandbox.save / "f").substr(0, DS_SECURE_TAG_LENGTH), ExpectedTag(OS_GetMachineGuid()));
     const RValue again = Call("ds_map_secure_load", {Str("f")});

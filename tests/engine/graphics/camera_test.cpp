@@ -41,17 +41,22 @@ public:
     std::vector<std::pair<int32_t, double>> items;
     size_t next = 0;
 
-    void Write(int32_t type, const RValue& value) override { items.push_back({type, value.val}); }
-    void Read(int32_t type, RValue* out) override
+    int32_t Write(int32_t type, const RValue& value) override
+    {
+        items.push_back({type, value.val});
+        return 0;
+    }
+    int32_t Read(int32_t type, RValue* out) override
     {
         RValue_Release(out);
         out->kind = VALUE_REAL;
         out->val = 0.0;
-        if (next >= items.size()) return;
+        if (next >= items.size()) return -1;
         EXPECT_EQ(items[next].first, type) << "item " << next;
         out->val = items[next++].second;
+        return 0;
     }
-    void WriteString(const char*) override {}
+    int32_t WriteString(const char*) override { return 0; }
     char* ReadString() override { return nullptr; }
 };
 

@@ -13,15 +13,18 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/buffer/buffer.h"
 #include "engine/core/argument_checks.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/core/function_table.h"
 #include "engine/graphics/camera_manager.h"
+#include "engine/graphics/display.h"
 #include "engine/graphics/draw_state.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/texture_group.h"
 #include "engine/graphics/texture_table.h"
+#include "engine/run/builtin_groups.h"
 #include "engine/graphics/textured_quad.h"
 #include "engine/scene/instance_draw.h"
 #include "engine/world/instance.h"
@@ -602,4 +605,40 @@ TEST_F(SurfaceTest, DirectSpriteEntriesTruncateTheImageIndex)
     Sprite_Set(kSprite, nullptr);
     g_SurfaceState.viewCulling = true;
     Texture_FreeSlot(slot);
+}
+
+TEST_F(SurfaceTest, BuffersTakeAndGivePixelsRowByRow)
+{
+    int32_t index = -1;
+    if (!Function_FindByName("buffer_create", &index)) {
+        Function_AddTable(Buffer_BuiltinRows().data(), Buffer_BuiltinRows().size());
+    }
+    const int32_t id = Create(2, 2);
+    Fill(id, kGreen);
+    // A 12-byte fixed buffer takes the first row (8 bytes) and skips the second.
+    const int32_t small = Buffer_Create(12, eBufferKind_Fixed, 1);
+    Call("buffer_get_surface", {Real(small), Real(id), Real(0)});
+    Buffer_Standard* b = Buffer_Get(small);
+    EXPECT_EQ(b->usedSize, 8);
+    EXPECT_EQ(b->position, 8);
+    uint32_t first[2];
+    std::memcpy(first, b->data, 8);
+    EXPECT_EQ(first[0], kGreen);
+    EXPECT_EQ(first[1], kGreen);
+
+    // Pixels written back read the same.
+    const int32_t full = Buffer_Create(16, eBufferKind_Fixed, 1);
+    const uint32_t pixels[4] = {kRed, kWhite, kBlack, kGreen};
+    Buffer_WriteBlockByIndex(full, pixels, 16);
+    Call("buffer_set_surface", {Real(full), Real(id), Real(0)});
+    EXPECT_EQ(SurfacePixels(id), std::vector<uint32_t>(pixels, pixels + 4));
+    Call("buffer_get_surface", {Real(small), Real(id), Real(4)});
+    EXPECT_EQ(Buffer_Get(small)->position, 12) << "only the first row fits from 4";
+    // A block reaching outside is clipped: only its bottom-right pixel lands.
+    const CSurface* record = Surface_Get(id);
+    GR_WritePixels(pixels, Texture_GetRecord(record->textureSlot), -1, -1, 2, 2);
+    EXPECT_EQ(SurfacePixels(id), (std::vector<uint32_t>{kGreen, kWhite, kBlack, kGreen}));
+    EXPECT_EQ(RaisedBy([&] { Call("buffer_set_surface", {Real(full), Real(99), Real(0)}); }),
+              "surface does not exist 99");
+    Buffer_FreeAll();
 }

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "engine/buffer/buffer_object.h"
 #include "engine/core/builtin_constants.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/files/ini_file.h"
@@ -174,6 +175,50 @@ TEST_F(VirtualButtonsTest, MouseButtonRecordsDriveDeviceZero)
     Step();
     EXPECT_TRUE(IO_ButtonPressed(2, 0));
     EXPECT_FALSE(IO_ButtonDown(2, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VirtualButtonsTest, TheSavedGameRecordRoundTripsAndRefusesBadRecords)
+{
+    VirtualButton* b = IO_FindFreeVirtualButton();
+    ASSERT_NE(b, nullptr);
+    *b = VirtualButton{VIRTUAL_BUTTON_IN_USE | VIRTUAL_BUTTON_VISIBLE, b->index, 1, 2, 11, 22, 10, 20, 3, 4, 65, 0};
+    Buffer_Standard saved(1, eBufferKind_Grow, 1);
+    IO_WriteVirtualButtons(&saved);
+    EXPECT_EQ(saved.usedSize, 8 + IO_VIRTUAL_BUTTON_COUNT * 44);
+
+    IO_ResetVirtualButtons();
+    saved.Seek(eBufferSeek_Start, 0);
+    ASSERT_TRUE(IO_ReadVirtualButtons(&saved));
+    const VirtualButton* back = IO_GetVirtualButton(b->index);
+    EXPECT_EQ(back->flags, VIRTUAL_BUTTON_IN_USE | VIRTUAL_BUTTON_VISIBLE);
+    EXPECT_EQ(back->right, 11);
+    EXPECT_EQ(back->key, 65);
+
+    // Each bad record leaves the table as it was.
+    const struct {
+        const char* name;
+        int32_t version, count, bytes; // bytes: how much of the record is kept
+    } bad[] = {
+        {"another version", 851, 1, -1},
+        {"more than 128 records", 852, 129, -1},
+        {"a negative count", 852, -1, -1},
+        {"cut inside the first record", 852, 1, 8 + 20},
+    };
+    for (const auto& row : bad) {
+        Buffer_Standard record(1, eBufferKind_Grow, 1);
+        record.Write(eBuffer_S32, RValue(row.version));
+        record.Write(eBuffer_S32, RValue(row.count));
+        for (int i = 0; i < 2; ++i) record.Write(4, RValue(0));
+        for (int i = 0; i < 10; ++i) record.Write(eBuffer_S32, RValue(0));
+        if (row.bytes >= 0) record.Resize(row.bytes);
+        record.Seek(eBufferSeek_Start, 0);
+        EXPECT_FALSE(IO_ReadVirtualButtons(&record)) << row.name;
+        EXPECT_EQ(IO_GetVirtualButton(b->index)->key, 65) << row.name;
+    }
 }
 
 } // namespace
