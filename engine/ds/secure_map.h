@@ -1,7 +1,7 @@
 // Machine-bound map files: ds_map_secure_save / _load and their buffer forms.
 // A file (or buffer region) is an 80-character machine tag (ten groups of
-// eight lowercase hex digits, the words of two SHA-1 digests over texts
-// derived from the machine identifier, alternating) followed by the Base64
+// eight lowercase hex digits, the words of the SHA-1 digests of the machine
+// identifier and of the identifier reversed, alternating) followed by the Base64
 // text of the map's JSON plus its terminating zero byte. Nothing is
 // enciphered; the tag only binds the file to the machine. JSON (json.h),
 // SHA-1 and the machine identifier and the save area (engine/files) and the

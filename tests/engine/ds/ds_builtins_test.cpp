@@ -505,10 +505,10 @@ void InstallFakes()
     SecureMap_TestSetSeam(&kFakes);
 }
 
-// The tag: the words of SHA-1 (id) and SHA-1 (id + ":ds_map_secure"), alternating.
+// The tag: the words of SHA-1 (id) and SHA-1 (id reversed), alternating.
 std::string ExpectedTag(const std::string& id)
 {
-    const std::string second = id + ":ds_map_secure";
+    const std::string second(id.rbegin(), id.rend());
     const std::string a = Digest_SHA1Hex(id.data(), id.size());
     const std::string b = Digest_SHA1Hex(second.data(), second.size());
     std::string tag;
