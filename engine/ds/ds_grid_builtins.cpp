@@ -50,6 +50,12 @@ CDS_Grid* CheckedCell(int32_t id, int32_t x, int32_t y, const char* direction)
     return grid;
 }
 
+// Grid id, x and y: arguments 0 .. 2, converted in that order.
+struct CellArgs {
+    int32_t id, x, y;
+    explicit CellArgs(const RValue* args) : id(QXGI32(args, 0)), x(QXGI32(args, 1)), y(QXGI32(args, 2)) {}
+};
+
 GRID_BUILTIN(ds_grid_create)
 {
     const int32_t height = QXGI32(args, 1);
@@ -103,65 +109,51 @@ GRID_BUILTIN(ds_grid_clear)
 
 GRID_BUILTIN(ds_grid_set)
 {
-    const int32_t id = QXGI32(args, 0);
-    const int32_t x = QXGI32(args, 1);
-    const int32_t y = QXGI32(args, 2);
-    if (CDS_Grid* grid = CheckedCell(id, x, y, "writing")) grid->SetCell(x, y, args[3]);
+    const CellArgs at(args);
+    if (CDS_Grid* grid = CheckedCell(at.id, at.x, at.y, "writing")) grid->SetCell(at.x, at.y, args[3]);
 }
 
 GRID_BUILTIN(ds_grid_set_unchecked)
 {
-    const int32_t id = QXGI32(args, 0);
-    const int32_t x = QXGI32(args, 1);
-    const int32_t y = QXGI32(args, 2);
-    if (CDS_Grid* grid = TrustedGrid(id, x, y)) grid->SetCell(x, y, args[3]);
+    const CellArgs at(args);
+    if (CDS_Grid* grid = TrustedGrid(at.id, at.x, at.y)) grid->SetCell(at.x, at.y, args[3]);
 }
 
 GRID_BUILTIN(ds_grid_set_pre)
 {
-    const int32_t id = QXGI32(args, 0);
-    const int32_t x = QXGI32(args, 1);
-    const int32_t y = QXGI32(args, 2);
-    CDS_Grid* grid = CheckedCell(id, x, y, "writing");
+    const CellArgs at(args);
+    CDS_Grid* grid = CheckedCell(at.id, at.x, at.y, "writing");
     if (!grid) return;
-    grid->SetCell(x, y, args[3]);
+    grid->SetCell(at.x, at.y, args[3]);
     CopyCell(result, args[3]);
 }
 
 GRID_BUILTIN(ds_grid_set_post)
 {
-    const int32_t id = QXGI32(args, 0);
-    const int32_t x = QXGI32(args, 1);
-    const int32_t y = QXGI32(args, 2);
-    CDS_Grid* grid = CheckedCell(id, x, y, "writing");
+    const CellArgs at(args);
+    CDS_Grid* grid = CheckedCell(at.id, at.x, at.y, "writing");
     if (!grid) return;
-    CopyCell(result, *grid->Cell(x, y));
-    grid->SetCell(x, y, args[3]);
+    CopyCell(result, *grid->Cell(at.x, at.y));
+    grid->SetCell(at.x, at.y, args[3]);
 }
 
 GRID_BUILTIN(ds_grid_get)
 {
-    const int32_t id = QXGI32(args, 0);
-    const int32_t x = QXGI32(args, 1);
-    const int32_t y = QXGI32(args, 2);
-    if (CDS_Grid* grid = CheckedCell(id, x, y, "reading")) CopyCell(result, *grid->Cell(x, y));
+    const CellArgs at(args);
+    if (CDS_Grid* grid = CheckedCell(at.id, at.x, at.y, "reading")) CopyCell(result, *grid->Cell(at.x, at.y));
 }
 
 GRID_BUILTIN(ds_grid_get_unchecked)
 {
-    const int32_t id = QXGI32(args, 0);
-    const int32_t x = QXGI32(args, 1);
-    const int32_t y = QXGI32(args, 2);
-    if (CDS_Grid* grid = TrustedGrid(id, x, y)) CopyCell(result, *grid->Cell(x, y));
+    const CellArgs at(args);
+    if (CDS_Grid* grid = TrustedGrid(at.id, at.x, at.y)) CopyCell(result, *grid->Cell(at.x, at.y));
 }
 
 // At a cell: grid, x, y, value.
 void ApplyAt(RValue* args, int32_t op)
 {
-    const int32_t id = QXGI32(args, 0);
-    const int32_t x = QXGI32(args, 1);
-    const int32_t y = QXGI32(args, 2);
-    if (CDS_Grid* grid = GridOf(id)) grid->ApplyAt(id, op, x, y, args[3]);
+    const CellArgs at(args);
+    if (CDS_Grid* grid = GridOf(at.id)) grid->ApplyAt(at.id, op, at.x, at.y, args[3]);
 }
 
 GRID_BUILTIN(ds_grid_add) { ApplyAt(args, DS_CELL_ADD); }

@@ -25,6 +25,7 @@
 #include "engine/ds/secure_map.h"
 #include "engine/files/digest_builtins.h"
 #include "engine/files/machine_id.h"
+#include "tests/engine/ds/ds_builtin_fixture.h"
 #include "tests/engine/files/file_sandbox_fixture.h"
 
 using namespace value_test;
@@ -33,26 +34,7 @@ namespace {
 
 constexpr const char* NO_DS = "Data structure with index does not exist.";
 
-class DsBuiltinsTest : public ValueTest {
-protected:
-    void SetUp() override
-    {
-        ValueTest::SetUp();
-        static const bool registered = [] {
-            DS_InitFunctions();
-            return true;
-        }();
-        (void)registered;
-        DS_FreeAll();
-    }
-    void TearDown() override
-    {
-        DS_FreeAll();
-        SecureMap_TestSetSeam(nullptr);
-        g_DSPrecision = DS_PRECISION_DEFAULT;
-        ValueTest::TearDown();
-    }
-};
+using DsBuiltinsTest = ds_test::BuiltinTest;
 
 using builtin_call::Call;
 using builtin_call::Raised;

@@ -17,6 +17,7 @@
 #include "engine/run/engine_modules.h"
 #include "engine/runtime/runtime_variables.h"
 #include "tests/engine/core/builtin_call.h"
+#include "tests/engine/ds/ds_builtin_fixture.h"
 #include "tests/engine/files/file_sandbox_fixture.h"
 
 using namespace value_test;
@@ -27,25 +28,8 @@ namespace {
 
 constexpr const char* NO_DS = "Data structure with index does not exist.";
 
-class DsGridTest : public ValueTest {
-protected:
-    void SetUp() override
-    {
-        ValueTest::SetUp();
-        static const bool registered = [] {
-            DS_InitFunctions();
-            return true;
-        }();
-        (void)registered;
-        DS_FreeAll();
-    }
-    void TearDown() override
-    {
-        DS_SetReleaseMode(true);
-        DS_FreeAll();
-        ValueTest::TearDown();
-    }
-};
+using DsGridTest = ds_test::BuiltinTest;
+using ds_test::Text;
 
 // The cells of a grid, row by row, as short texts ("0", "'a'", "u").
 std::string Dump(const RValue& id)
@@ -89,17 +73,6 @@ RValue Row(const RValue& a, const RValue& b, const RValue& c)
     return g;
 }
 
-std::string Text(const RValue& v)
-{
-    if (v.kind == VALUE_STRING) return std::string("'") + v.pRefString->text + "'";
-    if (v.kind == VALUE_UNDEFINED) return "undefined";
-    if (v.kind == VALUE_REAL) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%g", v.val);
-        return number;
-    }
-    return "kind " + std::to_string(v.kind);
-}
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "engine/ds/ds_tables.h"
 #include "engine/ds/ds_value.h"
 #include "tests/engine/core/builtin_call.h"
+#include "tests/engine/ds/ds_builtin_fixture.h"
 
 using namespace value_test;
 using builtin_call::Call;
@@ -22,40 +23,8 @@ namespace {
 
 constexpr const char* NO_DS = "Data structure with index does not exist.";
 
-class DsOrderedTest : public ValueTest {
-protected:
-    void SetUp() override
-    {
-        ValueTest::SetUp();
-        static const bool registered = [] {
-            DS_InitFunctions();
-            return true;
-        }();
-        (void)registered;
-        DS_FreeAll();
-    }
-    void TearDown() override
-    {
-        DS_FreeAll();
-        ValueTest::TearDown();
-    }
-};
-
-std::string Text(const RValue& v)
-{
-    switch (v.Kind()) {
-    case VALUE_STRING: return std::string("'") + v.pRefString->text + "'";
-    case VALUE_UNDEFINED: return "undefined";
-    case VALUE_REAL: {
-        char number[32];
-        std::snprintf(number, sizeof number, "%g", v.val);
-        return number;
-    }
-    case VALUE_BOOL: return v.val != 0.0 ? "true" : "false";
-    case VALUE_INT64: return "int64 " + std::to_string(v.v64);
-    default: return "kind " + std::to_string(v.kind);
-    }
-}
+using DsOrderedTest = ds_test::BuiltinTest;
+using ds_test::Text;
 
 } // namespace
 
