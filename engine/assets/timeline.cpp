@@ -46,6 +46,10 @@ CTimeLine* TimeLine_Get(int32_t index)
     return table[size_t(index)];
 }
 
+int32_t TimeLine_Count() { return int32_t(TimelineTable().size()); }
+
+bool TimeLine_Exists(int32_t index) { return TimeLine_Get(index) != nullptr; }
+
 void TimeLine_Set(int32_t index, CTimeLine* timeline)
 {
     if (index < 0) return;

@@ -33,6 +33,10 @@ public:
 
 // Null for a negative or unknown index or an empty slot.
 CTimeLine* TimeLine_Get(int32_t index);
+// Slots in the table (the highest index set + 1).
+int32_t TimeLine_Count();
+// Whether the slot of index holds a timeline.
+bool TimeLine_Exists(int32_t index);
 // Puts timeline (not owned) under index; null empties the slot.
 void TimeLine_Set(int32_t index, CTimeLine* timeline);
 // Moment of timeline: its time and entry; false when the timeline or the

@@ -28,9 +28,19 @@ void StringBuilder::Append(const char* more)
 {
     if (!more) return;
     const int32_t n = int32_t(std::strlen(more));
+    // Reserved even for "": the text exists once anything was appended.
     Reserve(n);
-    std::memcpy(text + length, more, size_t(n) + 1);
-    length += n;
+    text[length] = 0;
+    AppendBytes(more, n);
+}
+
+void StringBuilder::AppendBytes(const char* bytes, int32_t count)
+{
+    if (count <= 0) return;
+    Reserve(count);
+    std::memcpy(text + length, bytes, size_t(count));
+    length += count;
+    text[length] = 0;
 }
 
 namespace {

@@ -25,6 +25,11 @@ struct StringBuilder {
     void Reserve(int32_t needed);
     // A null text is ignored.
     void Append(const char* text);
+    // count bytes of bytes (no terminator among them needed); a count of 0
+    // or less appends nothing.
+    void AppendBytes(const char* bytes, int32_t count);
+    // Empty text when nothing was appended, else the text.
+    const char* Text() const { return text ? text : ""; }
     // The text form of value (RValue_ToString). An undefined value raises
     // "unable to add undefined to a string" and appends nothing. Answers
     // false when a raise returned because errors are silenced.

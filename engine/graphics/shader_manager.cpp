@@ -460,6 +460,8 @@ ShaderResource* Shader_Get(int index)
 
 int Shader_Count() { return static_cast<int>(g_Shaders.shaders.size()); }
 
+bool Shader_Exists(int index) { return Shader_Get(index) != nullptr; }
+
 void Shader_FreeAll()
 {
     g_Shaders.requested = g_Shaders.current = nullptr;

@@ -162,6 +162,8 @@ bool Shader_ChooseBuiltin(int format, bool lighting, GpuVertexShader** vertex, G
 int Shader_Add(std::unique_ptr<ShaderResource> record);
 ShaderResource* Shader_Get(int index);
 int Shader_Count();
+// Whether index names a record of the shader table.
+bool Shader_Exists(int index);
 // Empties the shader table and the device table; no shader is requested.
 void Shader_FreeAll();
 ShaderDevice* Shader_GetDevice(int deviceIndex);

@@ -15,7 +15,7 @@
 #include "engine/object/object_base.h"
 #include "engine/object/boolean_object.h"
 #include "engine/object/number_object.h"
-#include "engine/object/script_objects.h"
+#include "engine/object/string_object.h"
 
 namespace {
 

@@ -8,9 +8,11 @@
 #include "engine/object/array_methods.h"
 #include "engine/object/array_objects.h"
 #include "engine/object/boolean_object.h"
+#include "engine/object/date_object.h"
 #include "engine/object/function_prototype.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_object_container.h"
+#include "engine/object/global_object.h"
 #include "engine/object/js_errors.h"
 #include "engine/object/json_object.h"
 #include "engine/object/math_object.h"
@@ -18,7 +20,8 @@
 #include "engine/object/number_object.h"
 #include "engine/object/object_base.h"
 #include "engine/object/object_functions.h"
-#include "engine/object/script_objects.h"
+#include "engine/object/regexp_object.h"
+#include "engine/object/string_object.h"
 #include "engine/object/script_ref.h"
 
 const char* const kJSErrorNames[JS_ERROR_KIND_COUNT] = {
@@ -30,6 +33,9 @@ CScriptRef* g_JSFunctionPrototype = nullptr;
 QXObjectBase* g_JSArrayPrototype = nullptr;
 QXObjectBase* g_JSBooleanPrototype = nullptr;
 QXObjectBase* g_JSNumberPrototype = nullptr;
+QXObjectBase* g_JSStringPrototype = nullptr;
+QXObjectBase* g_JSDatePrototype = nullptr;
+QXObjectBase* g_JSRegExpPrototype = nullptr;
 QXObjectBase* g_JSErrorPrototypes[JS_ERROR_KIND_COUNT] = {};
 
 namespace {
@@ -149,6 +155,9 @@ void JS_ForgetPrototypes()
     g_JSArrayPrototype = nullptr;
     g_JSBooleanPrototype = nullptr;
     g_JSNumberPrototype = nullptr;
+    g_JSStringPrototype = nullptr;
+    g_JSDatePrototype = nullptr;
+    g_JSRegExpPrototype = nullptr;
     for (QXObjectBase*& prototype : g_JSErrorPrototypes) prototype = nullptr;
     Math_ForgetObject();
     JSON_ForgetObject();

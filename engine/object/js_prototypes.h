@@ -32,6 +32,9 @@ extern CScriptRef* g_JSFunctionPrototype;   // a function object, class "[[Funct
 extern QXObjectBase* g_JSArrayPrototype;    // class "[[Array]]"
 extern QXObjectBase* g_JSBooleanPrototype;  // class "Boolean", holding false
 extern QXObjectBase* g_JSNumberPrototype;   // class "Number", holding 0
+extern QXObjectBase* g_JSStringPrototype;   // class "[[String]]", "length" 0
+extern QXObjectBase* g_JSDatePrototype;     // class "Date", no time value
+extern QXObjectBase* g_JSRegExpPrototype;   // class "RegExp", no compiled pattern
 // Class "[[Error]]"; "name" the kind's name and "message" "" (attributes 6);
 // Error's prototype is the Object prototype, the others' the Error prototype.
 extern QXObjectBase* g_JSErrorPrototypes[JS_ERROR_KIND_COUNT];

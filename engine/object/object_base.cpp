@@ -8,7 +8,7 @@
 #include "engine/object/object_free.h"
 #include "engine/object/object_table.h"
 #include "engine/object/property_cell.h"
-#include "engine/object/script_objects.h"
+#include "engine/object/regexp_object.h"
 #include "engine/object/weak_ref.h"
 
 namespace {

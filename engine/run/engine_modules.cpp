@@ -67,6 +67,7 @@
 #include "engine/world/instance_variables.h"
 #include "engine/world/layer.h"
 #include "engine/world/object_def.h"
+#include "engine/world/resource_names.h"
 #include "engine/world/room.h"
 #include "engine/world/target_access.h"
 #include "engine/world/tilemap.h"
@@ -103,6 +104,9 @@ void StartCollectorThread()
 
 void InstallCollector()
 {
+    // The resource-name object comes first in the after-walk stage, before
+    // the binding of compiled code.
+    Chunk_RegisterStage(ChunkStage::Bind, Resource_CreateNameObjectIfEnabled);
     // Global_CreateForLoad (registered here) makes the root container and
     // the global object; the thread starts after it.
     Code_RegisterChunkHandlers();

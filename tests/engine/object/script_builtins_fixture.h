@@ -13,14 +13,37 @@
 #include "engine/object/js_calls.h"
 #include "engine/object/js_conversions.h"
 #include "engine/object/js_descriptors.h"
+#include "engine/object/native_functions.h"
 #include "engine/object/object_base.h"
+#include "engine/object/script_ref.h"
 #include "script_object_fixture.h"
 
 class ScriptBuiltinsTest : public ScriptObjectTest {
 protected:
+    // A native function object value of routine, rooted.
+    static RValue FunctionValue(BuiltinRoutine routine)
+    {
+        RValue function;
+        function.pObj = JS_CreateNativeFunction(routine, 0, false);
+        function.kind = VALUE_OBJECT;
+        GC_RegisterRoot(function.pObj);
+        return function;
+    }
+    // A routine that records its arguments (Recorded) and answers "#".
+    static std::vector<RValue>& Recorded()
+    {
+        static std::vector<RValue> arguments;
+        return arguments;
+    }
+    static void Recorder(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+    {
+        Recorded().assign(args, args + argc);
+        RValue_SetString(result, "#");
+    }
     void TearDown() override
     {
         Interpreter_TestStandIn(InterpreterStandIn());
+        Recorded().clear();
         ScriptObjectTest::TearDown();
     }
 

@@ -2,7 +2,8 @@
 // (bit 15) run through Start_Run with a window on the offscreen driver.
 // Instances carry one shared accessor per non-global built-in variable that
 // reads and writes the instance; a second game in the same process finds
-// live shared prototypes and built-in objects of its own.
+// live shared prototypes and built-in objects of its own. With the option,
+// "resource" on the global object maps every resource name to its index.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/compiled_code.h"
+#include "engine/core/global_scope.h"
 #include "engine/core/script.h"
 #include "engine/data/gen8.h"
 #include "engine/object/array_objects.h"
@@ -27,7 +29,9 @@
 #include "engine/runtime/room_change.h"
 #include "tests/engine/run/engine_hooks_snapshot.h"
 #include "tests/gl_leak_check.h"
+#include "tools/datafile/audio_files.h"
 #include "tools/datafile/datafile_writer.h"
+#include "tools/datafile/resource_chunks.h"
 
 namespace script_objects_run_test {
 namespace {
@@ -41,7 +45,22 @@ struct Seen {
     QXObjectBase* xAccessor = nullptr;
     bool prototypesLive = false;
     bool arrayWorks = false;
+    bool hasResource = false;
+    std::vector<std::pair<std::string, double>> resources; // name -> index as "resource" gives it
 };
+
+// The "resource" entries of the names the games use (-1: absent).
+void ReadResources(Seen* seen)
+{
+    QXObjectBase* global = Global_GetObject();
+    const RValue* names = global ? global->FindSlotByName("resource") : nullptr;
+    seen->hasResource = names && names->Kind() == VALUE_OBJECT;
+    if (!seen->hasResource) return;
+    for (const char* name : {"oShip", "shared", "sOnly", "rmOnly", "missing"}) {
+        const RValue* index = names->pObj->FindSlotByName(name);
+        seen->resources.emplace_back(name, index && index->Kind() == VALUE_REAL ? index->val : -1);
+    }
+}
 std::vector<Seen> g_seen;
 
 // Whether object is registered in the object table (not freed).
@@ -75,6 +94,7 @@ DKL_FUNCTION(CreateRow)
                           Live(g_JSErrorPrototypes[JS_TYPE_ERROR]) && Live(seen.xAccessor);
     RValue array;
     seen.arrayWorks = JS_CreateArray(&array, 0) && array.pObj->prototype == g_JSArrayPrototype;
+    ReadResources(&seen);
     g_seen.push_back(seen);
     return result;
 }
@@ -113,25 +133,47 @@ protected:
         std::filesystem::remove_all(m_folder);
     }
 
-    std::string WriteGame(uint32_t infoFlags)
+    // With named, two sprites ("shared", "sOnly"), a sound "sOnly" and a
+    // second room named "shared".
+    std::string WriteGame(uint32_t infoFlags, bool named = false)
     {
         const std::vector<DataFileEvent> events = {{EV_CREATE, 0, 0}, {EV_STEP, 0, 1}};
         DataFileRoom room{.name = "rmOnly",
                           .instances = {{.x = 12, .y = 5, .object = 0, .id = 100001},
                                         {.x = 30, .y = 7, .object = 0, .id = 100002}}};
+        std::vector<DataFileRoom> rooms = {room};
+        if (named) rooms.push_back(DataFileRoom{.name = "shared"});
         const std::string path = (m_folder / "game.win").string();
         DataFileWriter w;
         w.Gen8({.gameName = "scriptObjects", .infoFlags = infoFlags})
             .Optn({})
             .Objt({DataFileObject{.name = "oShip", .events = events}})
-            .Room({room})
+            .Room(rooms)
             .Code({kRows[0].name, kRows[1].name})
             .Vari({.globalCount = 1, .instanceCount = 1})
             .Func({})
             .Strg()
             .Glob({})
             .Dken({});
-        EXPECT_TRUE(w.WriteFile(path));
+        if (named) {
+            w.Sond({{.name = "sOnly", .kind = 101, .fileName = "only.wav", .audioIndex = 0}})
+                .Audo({DataFile_WaveImage16(1, 48000, std::vector<int16_t>(480, 0))});
+        }
+        if (!named) {
+            EXPECT_TRUE(w.WriteFile(path));
+            return path;
+        }
+        DataFileResources resources;
+        resources.sprites = {{.name = "shared", .width = 1, .height = 1}, {.name = "sOnly", .width = 1, .height = 1}};
+        const DataFileTextures textures;
+        DataFile_AddResourceChunks(w, resources, textures);
+        const std::vector<uint8_t> file = DataFile_FinishWithResources(w, textures, resources);
+        FILE* out = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(out, nullptr);
+        if (out) {
+            EXPECT_EQ(std::fwrite(file.data(), 1, file.size(), out), file.size());
+            std::fclose(out);
+        }
         return path;
     }
 
@@ -191,6 +233,25 @@ TEST_F(ScriptObjectsRunTest, ASecondGameInTheProcessMakesItsOwnSharedObjects)
         EXPECT_TRUE(seen.arrayWorks) << seen.id;
         EXPECT_EQ(seen.readX, double(seen.instanceX)) << seen.id;
     }
+}
+
+// Names shared across kinds go to the later kind: rooms after sprites,
+// sounds after sprites.
+TEST_F(ScriptObjectsRunTest, ResourceMapsEveryNameToItsIndex)
+{
+    ASSERT_EQ(RunGame(WriteGame(HEADER_INFO_SCRIPT_OBJECTS, true)), 0);
+    ASSERT_EQ(g_seen.size(), 2u);
+    ASSERT_TRUE(g_seen[0].hasResource);
+    const std::vector<std::pair<std::string, double>> expected = {
+        {"oShip", 0}, {"shared", 1}, {"sOnly", 0}, {"rmOnly", 0}, {"missing", -1}};
+    EXPECT_EQ(g_seen[0].resources, expected);
+}
+
+TEST_F(ScriptObjectsRunTest, WithoutTheOptionThereIsNoResourceObject)
+{
+    ASSERT_EQ(RunGame(WriteGame(0, true)), 0);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_FALSE(g_seen[0].hasResource);
 }
 
 } // namespace
