@@ -356,12 +356,10 @@ void DS_SetReleaseMode(bool checking)
 
 RValue* Direct_ds_grid_get(RValue* result, int32_t id, int32_t x, int32_t y)
 {
+    // Undefined first, so a raised bad id leaves no stale value behind.
+    RValue_Release(result);
     CDS_Grid* grid = g_DSGridChecking ? CheckedCell(id, x, y, "reading") : TrustedGrid(id, x, y);
-    if (grid) {
-        CopyCell(result, *grid->Cell(x, y));
-    } else {
-        RValue_Release(result);
-    }
+    if (grid) CopyCell(result, *grid->Cell(x, y));
     return result;
 }
 
