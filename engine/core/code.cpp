@@ -132,5 +132,10 @@ namespace {
 bool g_releaseMode = false;
 } // namespace
 
-void Code_SetReleaseMode(bool on) { g_releaseMode = on; }
+void Code_SetReleaseMode(bool on)
+{
+    g_releaseMode = on;
+    // Release mode drops the grid accessors' bounds checks.
+    g_EngineHooks.kernel.dsSetChecking(!on);
+}
 bool Code_IsReleaseMode() { return g_releaseMode; }

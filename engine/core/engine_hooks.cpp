@@ -39,8 +39,16 @@ void VisitKernel(const KernelHooks& h, F f)
     f(h.runningRoomSettings);
     f(h.jsonParse);
     f(h.jsonStringify);
+    f(h.dsSetChecking);
 }
-static_assert(CountsEveryHook<KernelHooks, 18>(), "VisitKernel must name every kernel hook");
+static_assert(CountsEveryHook<KernelHooks, 19>(), "VisitKernel must name every kernel hook");
+
+template <typename F>
+void VisitDataStructures(const DataStructureHooks& h, F f)
+{
+    f(h.clearAsyncLoad);
+}
+static_assert(CountsEveryHook<DataStructureHooks, 1>(), "VisitDataStructures must name every ds hook");
 
 template <typename F>
 void VisitInput(const InputHooks& h, F f)
@@ -80,6 +88,7 @@ template <typename F>
 void VisitAll(const EngineHooks& hooks, F f)
 {
     VisitKernel(hooks.kernel, f);
+    VisitDataStructures(hooks.ds, f);
     VisitInput(hooks.input, f);
     VisitGraphics(hooks.graphics, f);
     VisitSequence(hooks.sequence, f);

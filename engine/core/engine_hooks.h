@@ -106,6 +106,15 @@ struct KernelHooks {
     // (result, argument count, arguments).
     Hook<void(RValue* result, int32_t argc, RValue* args)> jsonParse{"jsonParse", "engine/ds JSON"};
     Hook<void(RValue* result, int32_t argc, RValue* args)> jsonStringify{"jsonStringify", "engine/ds JSON"};
+    // dkl_release_mode: the grid cell built-ins switch between their
+    // checking (true) and non-checking forms (engine/ds DS_SetReleaseMode).
+    Hook<void(bool checking)> dsSetChecking{"dsSetChecking", "engine/ds grids"};
+};
+
+// Calls from the data structures (engine/ds) up.
+struct DataStructureHooks {
+    // DS_FreeAll: the async_load map id (engine/runtime) becomes -1.
+    Hook<void()> clearAsyncLoad{"clearAsyncLoad", "engine/runtime async_load"};
 };
 
 // Calls from the input layer (engine/input) up.
@@ -157,6 +166,7 @@ struct RuntimeHooks {
 
 struct EngineHooks {
     KernelHooks kernel;
+    DataStructureHooks ds;
     InputHooks input;
     GraphicsHooks graphics;
     SequenceHooks sequence;

@@ -4,8 +4,9 @@
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/core/memory_manager.h"
-#include "engine/core/not_built.h"
 #include "engine/core/rvalue.h"
+#include "engine/ds/ds_grid.h"
+#include "engine/ds/ds_tables.h"
 #include "engine/files/save_area.h"
 
 namespace {
@@ -89,10 +90,15 @@ int32_t CSV_Load(const char* name)
     MemoryManager::Free(text);
     const std::vector<std::string_view> lines = CSV_SplitLines(content);
     const int32_t width = lines.empty() ? 0 : CSV_CountFields(lines[0]);
-    // A grid of width x lines.size() would take the fields here.
-    (void)width;
-    NotBuilt_Report("the ds grids", "CSV_FillGrid");
-    return -1;
+    const int32_t id = DS_CreateGrid(width, int32_t(lines.size()));
+    if (id < 0) return -1;
+    CDS_Grid* grid = g_DSGrids.slots[id];
+    // Fields past the first line's width are dropped by the cell setter.
+    for (size_t y = 0; y < lines.size(); ++y) {
+        const std::vector<std::string> fields = CSV_SplitFields(lines[y]);
+        for (size_t x = 0; x < fields.size(); ++x) DS_GridSetCellString(grid, int32_t(x), int32_t(y), fields[x].c_str());
+    }
+    return id;
 }
 
 std::span<const BuiltinTableRow> CSV_BuiltinRows()

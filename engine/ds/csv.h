@@ -1,9 +1,9 @@
 // CSV text for load_csv: lines end at CR, LF or CR LF (a last line without
 // an end counts); fields are separated by commas, a double quote at the
 // start of a field quotes it up to a quote followed by a comma or the line's
-// end, and a doubled quote inside gives one quote. The grid the fields go
-// into comes with the ds grids, which are not built yet: CSV_Load parses the
-// file, reports that once and answers -1. Main thread only.
+// end, and a doubled quote inside gives one quote. CSV_Load makes a grid of
+// (fields of the first line) x (lines) holding every field as a string.
+// Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -10,13 +10,19 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 class CInstance;
+struct BuiltinTableRow;
 struct RValue;
 
-// The data-structure group of the built-in table, in its registration order:
-// ds_set_precision, ds_exists, then the families that exist.
+// The data-structure group of the built-in table, all 136 in registration
+// order: ds_set_precision, ds_exists, the 11 stack, 12 queue, 23 list, 32
+// map, 16 priority and 40 grid built-ins.
 void DS_InitFunctions();
+// The 23 list rows and the 32 map rows, each in registration order.
+std::span<const BuiltinTableRow> DS_ListRows();
+std::span<const BuiltinTableRow> DS_MapRows();
 // Adds the 23 list built-ins, then the 32 map built-ins.
 void DS_RegisterListMapBuiltins();
 

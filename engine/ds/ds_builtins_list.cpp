@@ -200,65 +200,85 @@ void F_ds_list_set_pre(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
     DS_SetResultUnmarked(result, args[2]);
 }
 
+namespace {
+
+constexpr BuiltinTableRow kListRows[] = {
+    {"ds_list_create", F_ds_list_create, 0},
+    {"ds_list_destroy", F_ds_list_destroy, 1},
+    {"ds_list_clear", F_ds_list_clear, 1},
+    {"ds_list_copy", F_ds_list_copy, 2},
+    {"ds_list_size", F_ds_list_size, 1},
+    {"ds_list_empty", F_ds_list_empty, 1},
+    {"ds_list_add", F_ds_list_add, -1},
+    {"ds_list_insert", F_ds_list_insert, 3},
+    {"ds_list_replace", F_ds_list_replace, 3},
+    {"ds_list_delete", F_ds_list_delete, 2},
+    {"ds_list_find_index", F_ds_list_find_index, 2},
+    {"ds_list_find_value", F_ds_list_find_value, 2},
+    {"ds_list_is_map", F_ds_list_is_map, 2},
+    {"ds_list_is_list", F_ds_list_is_list, 2},
+    {"ds_list_mark_as_list", F_ds_list_mark_as_list, 2},
+    {"ds_list_mark_as_map", F_ds_list_mark_as_map, 2},
+    {"ds_list_sort", F_ds_list_sort, 2},
+    {"ds_list_shuffle", F_ds_list_shuffle, 1},
+    {"ds_list_write", F_ds_list_write, 1},
+    {"ds_list_read", F_ds_list_read, 2},
+    {"ds_list_set", F_ds_list_set, 3},
+    {"ds_list_set_post", F_ds_list_set_post, 3},
+    {"ds_list_set_pre", F_ds_list_set_pre, 3},
+};
+static_assert(sizeof(kListRows) / sizeof(kListRows[0]) == 23);
+
+constexpr BuiltinTableRow kMapRows[] = {
+    {"ds_map_create", F_ds_map_create, 0},
+    {"ds_map_destroy", F_ds_map_destroy, 1},
+    {"ds_map_clear", F_ds_map_clear, 1},
+    {"ds_map_copy", F_ds_map_copy, 2},
+    {"ds_map_size", F_ds_map_size, 1},
+    {"ds_map_empty", F_ds_map_empty, 1},
+    {"ds_map_add", F_ds_map_add, 3},
+    {"ds_map_set", F_ds_map_set, 3},
+    {"ds_map_set_pre", F_ds_map_set_pre, 3},
+    {"ds_map_set_post", F_ds_map_set_post, 3},
+    {"ds_map_add_list", F_ds_map_add_list, 3},
+    {"ds_map_add_map", F_ds_map_add_map, 3},
+    {"ds_map_replace", F_ds_map_replace, 3},
+    {"ds_map_replace_list", F_ds_map_replace_list, 3},
+    {"ds_map_replace_map", F_ds_map_replace_map, 3},
+    {"ds_map_delete", F_ds_map_delete, 2},
+    {"ds_map_exists", F_ds_map_exists, 2},
+    {"ds_map_keys_to_array", F_ds_map_keys_to_array, -1},
+    {"ds_map_values_to_array", F_ds_map_values_to_array, -1},
+    {"ds_map_find_value", F_ds_map_find_value, 2},
+    {"ds_map_is_map", F_ds_map_is_map, 2},
+    {"ds_map_is_list", F_ds_map_is_list, 2},
+    {"ds_map_find_previous", F_ds_map_find_previous, 2},
+    {"ds_map_find_next", F_ds_map_find_next, 2},
+    {"ds_map_find_first", F_ds_map_find_first, 1},
+    {"ds_map_find_last", F_ds_map_find_last, 1},
+    {"ds_map_write", F_ds_map_write, 1},
+    {"ds_map_read", F_ds_map_read, 2},
+    {"ds_map_secure_save", F_ds_map_secure_save, 2},
+    {"ds_map_secure_load", F_ds_map_secure_load, 1},
+    {"ds_map_secure_load_buffer", F_ds_map_secure_load_buffer, 1},
+    {"ds_map_secure_save_buffer", F_ds_map_secure_save_buffer, 2},
+};
+static_assert(sizeof(kMapRows) / sizeof(kMapRows[0]) == 32);
+
+} // namespace
+
+std::span<const BuiltinTableRow> DS_ListRows()
+{
+    return kListRows;
+}
+
+std::span<const BuiltinTableRow> DS_MapRows()
+{
+    return kMapRows;
+}
+
 void DS_RegisterListMapBuiltins()
 {
-    static const BuiltinTableRow ENTRIES[] = {
-        {"ds_list_create", F_ds_list_create, 0},
-        {"ds_list_destroy", F_ds_list_destroy, 1},
-        {"ds_list_clear", F_ds_list_clear, 1},
-        {"ds_list_copy", F_ds_list_copy, 2},
-        {"ds_list_size", F_ds_list_size, 1},
-        {"ds_list_empty", F_ds_list_empty, 1},
-        {"ds_list_add", F_ds_list_add, -1},
-        {"ds_list_insert", F_ds_list_insert, 3},
-        {"ds_list_replace", F_ds_list_replace, 3},
-        {"ds_list_delete", F_ds_list_delete, 2},
-        {"ds_list_find_index", F_ds_list_find_index, 2},
-        {"ds_list_find_value", F_ds_list_find_value, 2},
-        {"ds_list_is_map", F_ds_list_is_map, 2},
-        {"ds_list_is_list", F_ds_list_is_list, 2},
-        {"ds_list_mark_as_list", F_ds_list_mark_as_list, 2},
-        {"ds_list_mark_as_map", F_ds_list_mark_as_map, 2},
-        {"ds_list_sort", F_ds_list_sort, 2},
-        {"ds_list_shuffle", F_ds_list_shuffle, 1},
-        {"ds_list_write", F_ds_list_write, 1},
-        {"ds_list_read", F_ds_list_read, 2},
-        {"ds_list_set", F_ds_list_set, 3},
-        {"ds_list_set_post", F_ds_list_set_post, 3},
-        {"ds_list_set_pre", F_ds_list_set_pre, 3},
-
-        {"ds_map_create", F_ds_map_create, 0},
-        {"ds_map_destroy", F_ds_map_destroy, 1},
-        {"ds_map_clear", F_ds_map_clear, 1},
-        {"ds_map_copy", F_ds_map_copy, 2},
-        {"ds_map_size", F_ds_map_size, 1},
-        {"ds_map_empty", F_ds_map_empty, 1},
-        {"ds_map_add", F_ds_map_add, 3},
-        {"ds_map_set", F_ds_map_set, 3},
-        {"ds_map_set_pre", F_ds_map_set_pre, 3},
-        {"ds_map_set_post", F_ds_map_set_post, 3},
-        {"ds_map_add_list", F_ds_map_add_list, 3},
-        {"ds_map_add_map", F_ds_map_add_map, 3},
-        {"ds_map_replace", F_ds_map_replace, 3},
-        {"ds_map_replace_list", F_ds_map_replace_list, 3},
-        {"ds_map_replace_map", F_ds_map_replace_map, 3},
-        {"ds_map_delete", F_ds_map_delete, 2},
-        {"ds_map_exists", F_ds_map_exists, 2},
-        {"ds_map_keys_to_array", F_ds_map_keys_to_array, -1},
-        {"ds_map_values_to_array", F_ds_map_values_to_array, -1},
-        {"ds_map_find_value", F_ds_map_find_value, 2},
-        {"ds_map_is_map", F_ds_map_is_map, 2},
-        {"ds_map_is_list", F_ds_map_is_list, 2},
-        {"ds_map_find_previous", F_ds_map_find_previous, 2},
-        {"ds_map_find_next", F_ds_map_find_next, 2},
-        {"ds_map_find_first", F_ds_map_find_first, 1},
-        {"ds_map_find_last", F_ds_map_find_last, 1},
-        {"ds_map_write", F_ds_map_write, 1},
-        {"ds_map_read", F_ds_map_read, 2},
-        {"ds_map_secure_save", F_ds_map_secure_save, 2},
-        {"ds_map_secure_load", F_ds_map_secure_load, 1},
-        {"ds_map_secure_load_buffer", F_ds_map_secure_load_buffer, 1},
-        {"ds_map_secure_save_buffer", F_ds_map_secure_save_buffer, 2},
-    };
-    Function_AddTable(ENTRIES);
+    Function_AddTable(kListRows);
+    Function_AddTable(kMapRows);
 }

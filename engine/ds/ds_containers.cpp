@@ -52,14 +52,10 @@ void ReserveSlots(RValue*& items, int32_t& capacity, int32_t n)
     capacity = n;
 }
 
-// One container store: the proxy made first when the value needs one, then
-// the counted copy between push and pop of it.
 void StoreSlot(DS_GCProxy** proxy, int32_t kind, const void* owner, DS_GCProxy::VisitValues visit, RValue* slot,
                const RValue& value)
 {
-    if (DS_KindNeedsProxy(value.kind)) DS_EnsureProxy(proxy, kind, owner, visit);
-    DS_ProxyScope scope(*proxy);
-    DS_StoreValue(slot, value);
+    DS_StoreWithProxy(proxy, kind, owner, visit, slot, value);
 }
 
 // The first half of a copy: slots past the source's capacity released, the

@@ -4,6 +4,8 @@
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
 #include "engine/ds/ds_builtins.h"
+#include "engine/ds/ds_grid_builtins.h"
+#include "engine/ds/ds_ordered_builtins.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/ds/ds_value.h"
 
@@ -27,5 +29,8 @@ void DS_InitFunctions()
 {
     Function_Add("ds_set_precision", F_ds_set_precision, 1, true);
     Function_Add("ds_exists", F_ds_exists, 2, true);
-    DS_RegisterListMapBuiltins();
+    const std::span<const BuiltinTableRow> families[] = {
+        DS_StackRows(), DS_QueueRows(), DS_ListRows(), DS_MapRows(), DS_PriorityRows(), DS_GridRows(),
+    };
+    for (const std::span<const BuiltinTableRow> rows : families) Function_AddTable(rows.data(), rows.size());
 }

@@ -1,5 +1,6 @@
 #include "engine/ds/ds_proxy.h"
 
+#include "engine/ds/ds_value.h"
 #include "engine/object/gc.h"
 #include "engine/object/gc_generation.h"
 #include "engine/object/gc_object_container.h"
@@ -67,4 +68,12 @@ DS_ProxyScope::DS_ProxyScope(DS_GCProxy* proxy)
 DS_ProxyScope::~DS_ProxyScope()
 {
     GCContext_Pop(1);
+}
+
+void DS_StoreWithProxy(DS_GCProxy** proxy, int32_t structureKind, const void* structure,
+                       DS_GCProxy::VisitValues visitValues, RValue* slot, const RValue& value)
+{
+    if (DS_KindNeedsProxy(value.kind)) DS_EnsureProxy(proxy, structureKind, structure, visitValues);
+    DS_ProxyScope scope(*proxy);
+    DS_StoreValue(slot, value);
 }

@@ -42,6 +42,11 @@ DS_GCProxy* DS_EnsureProxy(DS_GCProxy** proxy, int32_t structureKind, const void
 // Detaches *proxy (if any) and clears the pointer; the collector frees it.
 void DS_DetachProxy(DS_GCProxy** proxy);
 
+// One container store: the proxy made first when the value needs one, then
+// the counted copy (DS_StoreValue) between push and pop of it.
+void DS_StoreWithProxy(DS_GCProxy** proxy, int32_t structureKind, const void* structure,
+                       DS_GCProxy::VisitValues visitValues, RValue* slot, const RValue& value);
+
 // Pushes a proxy (null allowed) on the GC context stack for the stores of
 // one operation and pops it on scope exit, also when an error unwinds.
 class DS_ProxyScope {

@@ -2,11 +2,12 @@
 
 #include <climits>
 
-#include "platform/system/assert.h"
 #include "engine/core/conversions.h"
+#include "engine/core/engine_hooks.h"
 #include "engine/core/error.h"
 #include "engine/core/mutex.h"
 #include "engine/ds/ds_containers.h"
+#include "engine/ds/ds_grid.h"
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_value.h"
 
@@ -28,7 +29,14 @@ Mutex& DsMutex()
 }
 
 int32_t g_destructionStamp = 0;
-DS_GridFreeRoutine g_gridFree = nullptr;
+
+void FreeGrid(CDS_Grid* grid)
+{
+    grid->Destroy();
+    delete grid;
+}
+
+DS_GridFreeRoutine g_gridFree = FreeGrid;
 
 template <typename T>
 int32_t CountLive(const DS_Table<T>& table)
@@ -100,6 +108,14 @@ int32_t DS_CreateStack()
 {
     const int32_t id = DS_TakeSlot(&g_DSStacks);
     g_DSStacks.slots[id] = new CDS_Stack();
+    return id;
+}
+
+int32_t DS_CreateGrid(int32_t width, int32_t height)
+{
+    if (!DS_GridSizeAllowed(width, height, "DS_CreateGrid")) return -1;
+    const int32_t id = DS_TakeSlot(&g_DSGrids);
+    g_DSGrids.slots[id] = new CDS_Grid(width, height);
     return id;
 }
 
@@ -204,7 +220,7 @@ void DS_ReleaseNested(RValue* entry)
 
 void DS_SetGridFreeRoutine(DS_GridFreeRoutine routine)
 {
-    g_gridFree = routine;
+    g_gridFree = routine ? routine : FreeGrid;
 }
 
 void DS_FreeAll()
@@ -217,9 +233,9 @@ void DS_FreeAll()
     for (int32_t id = 0; id < g_DSGrids.count; ++id) {
         CDS_Grid* grid = g_DSGrids.slots[id];
         if (!grid) continue;
-        ENGINE_ASSERT(g_gridFree);
         g_DSGrids.slots[id] = nullptr;
-        if (g_gridFree) g_gridFree(grid);
+        g_gridFree(grid);
     }
     DeleteAll(&g_DSPriorities);
+    g_EngineHooks.ds.clearAsyncLoad();
 }

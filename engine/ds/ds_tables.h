@@ -72,6 +72,9 @@ int32_t DS_NewListIndex();
 int32_t DS_NewMapIndex();
 // A new empty stack in a new slot; its id.
 int32_t DS_CreateStack();
+// A new grid of width x height cells (real 0) in a new slot; its id. A size
+// above the grid limit raises, takes no slot and answers -1.
+int32_t DS_CreateGrid(int32_t width, int32_t height);
 
 // The list of a valid id; otherwise raises "Data structure with index does
 // not exist." and answers null.
@@ -111,12 +114,14 @@ int32_t DS_NextDestructionStamp();
 // Then the marks are removed and the entry released (undefined).
 void DS_ReleaseNested(RValue* entry);
 
-// How DS_FreeAll frees a grid (set to 0 x 0, proxy detached, deleted): the
-// grid module installs it when it creates grids.
+// How DS_FreeAll frees a grid: by default set to 0 x 0, proxy detached (out
+// of the collector's roots), deleted. A test may stand in its own routine;
+// null restores the default.
 using DS_GridFreeRoutine = void (*)(CDS_Grid* grid);
 void DS_SetGridFreeRoutine(DS_GridFreeRoutine routine);
 
 // Shutdown, holding "DsMutex": every map, then list (nested marks followed),
-// stack, queue, grid and priority queue is destroyed and its slot emptied.
-// The tables keep their capacity and count.
+// stack, queue, grid and priority queue is destroyed and its slot emptied;
+// then async_load becomes -1 (through the ds hook). The tables keep their
+// capacity and count.
 void DS_FreeAll();

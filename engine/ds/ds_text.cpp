@@ -7,6 +7,7 @@
 #include "engine/core/console.h"
 #include "engine/core/memory_manager.h"
 #include "engine/ds/ds_containers.h"
+#include "engine/ds/ds_grid.h"
 #include "engine/ds/ds_map.h"
 #include "engine/ds/stream.h"
 #include "engine/object/gc.h"
@@ -536,7 +537,8 @@ bool CDS_Map::ReadText(const char* text, bool legacy)
     return true;
 }
 
-bool DS_ReadGridText(const char* text, bool legacy, int32_t* width, int32_t* height, std::vector<RValue>* cells)
+bool DS_ReadGridText(const char* text, bool legacy, int32_t* width, int32_t* height, std::vector<RValue>* cells,
+                     bool* oversized)
 {
     cells->clear();
     CStream s;
@@ -548,6 +550,15 @@ bool DS_ReadGridText(const char* text, bool legacy, int32_t* width, int32_t* hei
         return false;
     }
     const int64_t n = w > 0 && h > 0 ? int64_t(w) * h : 0;
+    if (n > DS_GRID_MAX_CELLS) {
+        // Refused before the values are read; the caller names the size.
+        if (oversized) {
+            *oversized = true;
+            *width = w;
+            *height = h;
+        }
+        return false;
+    }
     if (!ReadValues(&s, n, layout, &columns)) return false;
     cells->resize(size_t(n));
     for (int64_t x = 0; x < (n > 0 ? w : 0); ++x) {

@@ -63,5 +63,8 @@ char* DS_ReadHexString(const char** cursor);
 char* DS_WriteGridText(int32_t width, int32_t height, const RValue* cells);
 // The size and the values of a grid text, cells row by row as above (none
 // when width or height is not positive). False for another class or
-// version, or a short or corrupt text; *cells is then empty.
-bool DS_ReadGridText(const char* text, bool legacy, int32_t* width, int32_t* height, std::vector<RValue>* cells);
+// version, or a short or corrupt text; *cells is then empty. A size above
+// the grid limit is refused before any value is read; when oversized is
+// given it becomes true and the size is stored.
+bool DS_ReadGridText(const char* text, bool legacy, int32_t* width, int32_t* height, std::vector<RValue>* cells,
+                     bool* oversized = nullptr);

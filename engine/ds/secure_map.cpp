@@ -74,9 +74,6 @@ int32_t BufferRead(int32_t id, void* out, int32_t n)
 
 // ---- Framing ---------------------------------------------------------------------
 
-// Appended to the machine identifier for the second digest.
-constexpr char SECOND_TEXT_SUFFIX[] = ":ds_map_secure";
-
 // Tag followed by the Base64 of the map's JSON ("{ }" for no map) and its
 // terminating zero byte.
 bool BuildSecureImage(int32_t mapId, std::string* image)
@@ -115,7 +112,8 @@ bool DS_MakeSecureTag(char tag[DS_SECURE_TAG_LENGTH + 1])
 {
     tag[0] = '\0';
     const std::string first = MachineId();
-    const std::string second = first + SECOND_TEXT_SUFFIX;
+    // The second digest is of the identifier reversed.
+    const std::string second(first.rbegin(), first.rend());
     uint32_t a[5] = {};
     uint32_t b[5] = {};
     if (!Digest(first, a) || !Digest(second, b)) return false;

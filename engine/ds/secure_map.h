@@ -1,7 +1,7 @@
 // Machine-bound map files: ds_map_secure_save / _load and their buffer forms.
 // A file (or buffer region) is an 80-character machine tag (ten groups of
-// eight lowercase hex digits, the words of two SHA-1 digests over texts
-// derived from the machine identifier, alternating) followed by the Base64
+// eight lowercase hex digits, the words of the SHA-1 digests of the machine
+// identifier and of the identifier reversed, alternating) followed by the Base64
 // text of the map's JSON plus its terminating zero byte. Nothing is
 // enciphered; the tag only binds the file to the machine. JSON (json.h),
 // SHA-1 and the machine identifier and the save area (engine/files) and the
@@ -30,11 +30,10 @@ void F_ds_map_secure_load(RValue* result, CInstance* self, CInstance* other, int
 void F_ds_map_secure_load_buffer(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void F_ds_map_secure_save_buffer(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 
-// The machine identifier and the buffers are not built yet, so a test
-// build stands in for them to check the map's own tag, framing and failure
-// paths over the real JSON, SHA-1 and save area. Every member must be set; a
-// null seam goes back to the real modules. Buffers are named by script id.
-// Only a test build can set one.
+// A test build can stand in for the machine identifier and the buffers to
+// check the map's own tag, framing and failure paths over the real JSON,
+// SHA-1 and save area. Every member must be set; a null seam goes back to the
+// real modules. Buffers are named by script id. Only a test build can set one.
 struct SecureMapTestSeam {
     const char* (*machineId)();
     int32_t (*bufferWriteText)(int32_t buffer, const char* text); // -1: no such buffer

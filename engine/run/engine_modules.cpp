@@ -22,6 +22,7 @@
 #include "engine/data/script_chunk.h"
 #include "engine/debug/debugger.h"
 #include "engine/ds/csv.h"
+#include "engine/ds/ds_grid_builtins.h"
 #include "engine/ds/json.h"
 #include "engine/ds/json_script.h"
 #include "engine/files/file_builtins.h"
@@ -234,8 +235,8 @@ bool EngineModules_IsNotBuilt(const char* owner)
 
 // The kernel's calls up: resource names, the input reset, the window's
 // quit, the debugger's error channel, the data file's string table, the
-// world's target walks, its instance roots, the running room's settings and
-// the JSON object's parse and stringify.
+// world's target walks, its instance roots, the running room's settings,
+// the JSON object's parse and stringify and the grids' release mode.
 // Timeline names, extension functions and the data image's bounds have no
 // owner routine yet.
 void EngineModules_InstallKernelHooks()
@@ -268,15 +269,18 @@ void EngineModules_InstallKernelHooks()
     k.runningRoomSettings = []() -> RoomSettings* { return g_RunRoom; };
     k.jsonParse = Json_ScriptParse;
     k.jsonStringify = Json_ScriptStringify;
+    k.dsSetChecking = DS_SetReleaseMode;
     GC_AddExtraRoots(Instance_QueueRoots);
 }
 
+// Data structures: async_load cleared by DS_FreeAll.
 // Input: the GUI view's window-to-GUI transform. Graphics: the surfaces'
 // debugger messages and the sprite fonts' glyphs. Runtime: the debugger
 // link's waiting, pause and messages.
 void EngineModules_InstallEngineHooks()
 {
     EngineModules_InstallKernelHooks();
+    g_EngineHooks.ds.clearAsyncLoad = [] { g_AsyncLoadMap = -1; };
     g_EngineHooks.input.windowToGui = GuiView_WindowToGui;
     g_EngineHooks.graphics.debugMessage = QueueDebugMessage;
     g_EngineHooks.graphics.drawSpriteGlyph = SpriteFont_DrawGlyph;

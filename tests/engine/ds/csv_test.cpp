@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/not_built.h"
+#include "engine/ds/ds_grid.h"
+#include "engine/ds/ds_tables.h"
 #include "tests/engine/core/builtin_call.h"
 #include "tests/engine/files/file_sandbox_fixture.h"
 
@@ -57,15 +58,33 @@ TEST(Csv, LinesEndAtCrLfOrCrLf)
 
 using CsvLoadTest = file_test::SandboxTest;
 
-TEST_F(CsvLoadTest, LoadCsvParsesButHasNoGridYet)
+TEST_F(CsvLoadTest, LoadCsvFillsAGridOfStrings)
 {
     file_test::EnsureRegistered(CSV_BuiltinRows());
-    NotBuilt_TestReset();
-    file_test::WriteAll(game / "table.csv", "a,b\n1,2");
-    EXPECT_EQ(builtin_call::Call("load_csv", {object_cleanup::Str("table.csv")}).val, -1.0);
-    EXPECT_EQ(NotBuilt_ReportedCount(), 1) << "the grid's absence is reported";
+    DS_FreeAll();
+    // The second line's extra field lies past the first line's width.
+    file_test::WriteAll(game / "table.csv", "name,\"a,b\"\r\n1,2,dropped\n\"x\"\"y\"");
+    const RValue id = builtin_call::Call("load_csv", {object_cleanup::Str("table.csv")});
+    ASSERT_EQ(id.kind, VALUE_REAL);
+    CDS_Grid* grid = g_DSGrids.Get(int32_t(id.val));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->width, 2);
+    EXPECT_EQ(grid->height, 3);
+    const char* expected[3][2] = {{"name", "a,b"}, {"1", "2"}, {"x\"y", nullptr}};
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < 2; ++x) {
+            const RValue* cell = grid->Cell(x, y);
+            if (!expected[y][x]) {
+                EXPECT_EQ(cell->kind, VALUE_REAL) << "a missing field stays the real 0";
+                continue;
+            }
+            ASSERT_EQ(cell->kind, VALUE_STRING) << x << "," << y;
+            EXPECT_STREQ(cell->pRefString->text, expected[y][x]);
+        }
+    }
     EXPECT_EQ(builtin_call::Call("load_csv", {object_cleanup::Str("missing.csv")}).val, -1.0);
     EXPECT_EQ(builtin_call::Raised("load_csv", {object_cleanup::Real(1)}), "load_csv - parameter should be a filename");
+    DS_FreeAll();
 }
 
 } // namespace

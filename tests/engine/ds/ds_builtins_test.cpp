@@ -26,6 +26,7 @@
 #include "engine/ds/secure_map.h"
 #include "engine/files/digest_builtins.h"
 #include "engine/files/machine_id.h"
+#include "tests/engine/ds/ds_builtin_fixture.h"
 #include "tests/engine/files/file_sandbox_fixture.h"
 
 using namespace value_test;
@@ -34,26 +35,7 @@ namespace {
 
 constexpr const char* NO_DS = "Data structure with index does not exist.";
 
-class DsBuiltinsTest : public ValueTest {
-protected:
-    void SetUp() override
-    {
-        ValueTest::SetUp();
-        static const bool registered = [] {
-            DS_InitFunctions();
-            return true;
-        }();
-        (void)registered;
-        DS_FreeAll();
-    }
-    void TearDown() override
-    {
-        DS_FreeAll();
-        SecureMap_TestSetSeam(nullptr);
-        g_DSPrecision = DS_PRECISION_DEFAULT;
-        ValueTest::TearDown();
-    }
-};
+using DsBuiltinsTest = ds_test::BuiltinTest;
 
 using builtin_call::Call;
 using builtin_call::Raised;
@@ -506,10 +488,10 @@ void InstallFakes()
     SecureMap_TestSetSeam(&kFakes);
 }
 
-// The tag: the words of SHA-1 (id) and SHA-1 (id + ":ds_map_secure"), alternating.
+// The tag: the words of SHA-1 (id) and SHA-1 (id reversed), alternating.
 std::string ExpectedTag(const std::string& id)
 {
-    const std::string second = id + ":ds_map_secure";
+    const std::string second(id.rbegin(), id.rend());
     const std::string a = Digest_SHA1Hex(id.data(), id.size());
     const std::string b = Digest_SHA1Hex(second.data(), second.size());
     std::string tag;
