@@ -15,6 +15,7 @@
 #include "engine/core/function_table.h"
 #include "engine/core/math_builtins.h"
 #include "engine/data/chunk_reader.h"
+#include "engine/core/code.h"
 #include "engine/data/code_binding.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
@@ -42,6 +43,7 @@
 #include "engine/object/js_errors.h"
 #include "engine/object/js_prototypes.h"
 #include "engine/object/runtime_hooks.h"
+#include "engine/object/vm_context.h"
 #include "engine/run/builtin_groups.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
@@ -247,6 +249,8 @@ void EngineModules_InstallKernelHooks()
     k.jsonParse = Json_ScriptParse;
     k.jsonStringify = Json_ScriptStringify;
     GC_AddExtraRoots(Instance_QueueRoots);
+    g_CodeInterpreter = VM_RunCode;
+    VM_SetStringTable(StringTable_Get, StringTable_GetCount);
 }
 
 // Input: the GUI view's window-to-GUI transform. Graphics: the surfaces'
