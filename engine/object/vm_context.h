@@ -95,6 +95,7 @@ extern VMExecContext* g_VMContext; // the running context, or null
 // (the loop keeps this much free before each instruction).
 constexpr int64_t kVMInstructionReserve = 64;
 constexpr int64_t kVMStackBlock = 32768;
+constexpr int64_t kVMFrameBytes = 64; // a call frame's share of the block
 constexpr int64_t kVMStackStep = 16384;
 constexpr int64_t kVMStackLimit = 8 * 1024 * 1024;
 

@@ -205,12 +205,16 @@ uint8_t* VM_ScriptCall(CScript* script, int32_t argc, uint8_t* sp, VMExecContext
     }
     const int32_t declared = code->argumentCount > argc ? code->argumentCount : argc;
     const int64_t argumentsEndDistance = DistanceOf(ctx, argumentsEnd);
-    sp = VM_Reserve(ctx, sp, int64_t(declared - argc) * 16 + 32 + kVMInstructionReserve);
+    sp = VM_Reserve(ctx, sp, int64_t(declared - argc) * 16 + 32 + kVMFrameBytes + kVMInstructionReserve);
     if (ctx->ended) return sp;
     argumentsEnd = AtDistance(ctx, argumentsEndDistance);
     // Argument area: declared slots, 16-byte aligned, argument 0 lowest.
     uint8_t* base = argumentsEnd - int64_t(declared) * 16;
     base -= reinterpret_cast<uintptr_t>(base) & 15;
+    // The frame itself lives in the context's list; its share of the block
+    // is left free below the arguments so that recursion depth is bounded
+    // by the stack limit.
+    uint8_t* floor = base - kVMFrameBytes;
     std::memmove(base, sp, size_t(argc) * 16);
     for (int32_t i = argc; i < declared; ++i) {
         RValue undefined;
@@ -242,7 +246,7 @@ uint8_t* VM_ScriptCall(CScript* script, int32_t argc, uint8_t* sp, VMExecContext
     TakeTables(ctx);
     ctx->arguments = reinterpret_cast<RValue*>(base);
     ctx->argumentCount = declared;
-    ctx->floor = base;
+    ctx->floor = floor;
     UseArguments(ctx);
     Array_SetCurrentOwner(reinterpret_cast<int64_t>(ctx->self));
     if (locals) {
@@ -256,7 +260,7 @@ uint8_t* VM_ScriptCall(CScript* script, int32_t argc, uint8_t* sp, VMExecContext
         ctx->keep = 0;
     }
     VM_Jump(ctx, 0);
-    return base;
+    return floor;
 }
 
 // Returns from the innermost call; answers the end of the callee's argument area.

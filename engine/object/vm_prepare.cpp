@@ -115,8 +115,9 @@ bool VMBuffer::Prepare(const char** error)
                     built->handlers.push_back(HandlerFor(word, data + pc + 4));
                     pc += VM_InstructionSize(word);
                 }
-                // The end of the code maps to the spare entry.
-                built->offsetMap[size_t(size / 4)] = int32_t(built->handlers.size());
+                // The spare map entry (the end of the code) stays 0: the loop
+                // stops there before fetching.
+                built->offsetMap[size_t(size / 4)] = 0;
                 built->handlers.push_back(g_VMOperations[VMOP_POPZ]);
             }
             // Only the first buffer over these bytes registers them.

@@ -281,8 +281,8 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* data, VMExecCon
     bool ignored = false;
     const bool found = ReadVariable(ctx, ref, &result, &ignored);
     if (ctx->ended) return sp;
-    if (found && result.Kind() == VALUE_UNSET && !JS_GetSemanticsOption()) {
-        result.kind = VALUE_UNDEFINED;
+    const bool noInstance = !found && (ref.instance == -4 || ref.instance >= 0 || ref.instance == -3);
+    if (!noInstance && !g_ArrayIndexError.set && result.Kind() == VALUE_UNSET && !JS_GetSemanticsOption()) {
         VM_Error(ctx, "Variable %s.%s(%d, %d) not set before reading it.", InstanceText(ref.instance), NameOf(ref.id),
                  ref.id, ref.index);
         return sp;
@@ -292,18 +292,16 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* data, VMExecCon
         if (g_ArrayIndexError.set) {
             VM_Error(ctx, "Push :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
                      g_ArrayIndexError.index, g_ArrayIndexError.length, ref.instance, NameOf(ref.id), ref.id, ref.index);
-        } else if (ref.instance == -4 || ref.instance >= 0 || ref.instance == -3) {
+        } else if (noInstance) {
             const char* objectName = ref.instance >= 0 ? g_EngineHooks.kernel.objectName(ref.instance) : nullptr;
             VM_Error(ctx, "Unable to find any instance for object index '%d' name '%s'", ref.instance,
                      objectName ? objectName : "<undefined>");
-        } else if (result.Kind() == VALUE_UNDEFINED && (ref.instance == -7 || ref.instance == -15)) {
-            VM_Error(ctx, "Variable %s.%s(%d, %d) not set before reading it.", InstanceText(ref.instance),
-                     NameOf(ref.id), ref.id, ref.index);
-        } else {
+        } else if (!JS_GetSemanticsOption()) {
             VM_Error(ctx, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", ref.instance, NameOf(ref.id), ref.id,
                      ref.index);
         }
-        return sp;
+        if (ctx->ended || !JS_GetSemanticsOption()) return sp;
+        RValue_SetUnset(&result);
     }
     if (result.Kind() == VALUE_UNSET && JS_GetSemanticsOption()) result.kind = VALUE_UNSET;
     return PushValue(sp, &result);
@@ -398,7 +396,11 @@ bool WriteVariable(VMExecContext* ctx, Reference& ref, const RValue* value, bool
     case -7: {
         if (RValue* slot = LocalSlot(ctx, ref.id)) {
             GCContext_Push(ctx->locals);
-            Array_SetValue(slot, value, ctx->self, ref.index);
+            if (ref.index == ARRAY_INDEX_NONE) {
+                *slot = *value;
+            } else {
+                Array_SetValue(slot, value, ctx->self, ref.index);
+            }
             GCContext_Pop();
         }
         return true;

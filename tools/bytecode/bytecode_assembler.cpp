@@ -181,10 +181,9 @@ struct Assembler {
         std::vector<int32_t> types;
         // The base name is the longest known prefix; the rest are suffixes.
         std::string base = mnemonic;
-        for (const char* special : {"push.loc", "push.glb", "push.bltn"}) {
-            if (mnemonic == special) base = special;
-        }
-        if (base == mnemonic) {
+        bool special = false;
+        for (const char* name : {"push.loc", "push.glb", "push.bltn"}) special = special || mnemonic == name;
+        if (!special) {
             const size_t dot = mnemonic.find('.');
             base = mnemonic.substr(0, dot);
             for (size_t at = dot; at != std::string::npos;) {
@@ -201,7 +200,7 @@ struct Assembler {
         auto arg = [&](size_t i) -> std::string { return i < tokens.size() ? tokens[i] : std::string(); };
         for (size_t b = 0; b < std::size(kBreaks); ++b) {
             if (base == kBreaks[b]) {
-                Words().push_back(0xFF000000u | (uint32_t(-int32_t(b) - 1) & 0xFFFF));
+                Words().push_back(0xFF0F0000u | (uint32_t(-int32_t(b) - 1) & 0xFFFF));
                 return true;
             }
         }
@@ -270,7 +269,7 @@ struct Assembler {
                      : op == VMOP_PUSHBLTN ? Variable_BuiltIn_Find(value.c_str())
                                            : Variable_FindOrAddGlobalName(value.c_str());
             }
-            Words().push_back(uint32_t(opcode) << 24);
+            Words().push_back((uint32_t(opcode) << 24) | (uint32_t(VMT_VAR) << 16));
             Words().push_back(uint32_t(slot));
             return true;
         }
@@ -332,7 +331,7 @@ struct Assembler {
             return true;
         }
         case VMOP_BREAK:
-            Words().push_back(0xFF000000u | (uint32_t(std::strtol(restArg(0).c_str(), nullptr, 0)) & 0xFFFF));
+            Words().push_back(0xFF0F0000u | (uint32_t(std::strtol(restArg(0).c_str(), nullptr, 0)) & 0xFFFF));
             return true;
         default:
             if (types.size() == 1 && op != VMOP_RET && op != VMOP_EXIT && op != VMOP_POPZ && op != VMOP_NEG &&
@@ -450,8 +449,8 @@ Assembly Bytecode_Assemble(const std::string& text)
 
 BytecodeProgram::BytecodeProgram(const std::string& text) : assembly(Bytecode_Assemble(text))
 {
-    ENGINE_ASSERT(assembly.ok);
     if (!assembly.ok) std::fprintf(stderr, "bytecode assembly failed: %s\n", assembly.error.c_str());
+    ENGINE_ASSERT(assembly.ok);
     // A script chunk: count, record offsets, records {name offset, code index}, names.
     const uint32_t count = uint32_t(assembly.codes.size());
     std::vector<uint32_t> offsets;
