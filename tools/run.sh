@@ -1,17 +1,11 @@
 #!/usr/bin/env bash
-# Builds the engine optimised and runs it; arguments go to the engine (e.g.
-# -game file). Without -game it runs the sample game that make_data writes
-# next to the executable (data.win, where the engine looks by default).
+# Builds the game optimised and runs it. The build writes the game's data
+# file (build/game/data.win, beside the program, where the engine looks by
+# default) from the manifest in game/data; arguments go to the engine (e.g.
+# -game file to run another data file with the game's code).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_TESTS=OFF
-cmake --build build --target game make_data
-has_game=false
-for argument in "$@"; do
-    if [[ "$argument" == "-game" ]]; then has_game=true; fi
-done
-if [[ "$has_game" == false ]]; then
-    build/tools/datafile/make_data build/engine/run/data.win
-fi
-exec build/engine/run/game "$@"
+cmake --build build --target game
+exec build/game/game "$@"

@@ -22,6 +22,8 @@ struct TPageEntry;
 constexpr int32_t SPRITE_COLLISION_BOX = 0;
 constexpr int32_t SPRITE_COLLISION_PRECISE = 1;
 constexpr int32_t SPRITE_COLLISION_ROTATED_RECT = 2;
+constexpr int32_t SPRITE_KIND_BITMAP = 0;
+constexpr int32_t SPRITE_KIND_VECTOR = 1;
 constexpr int32_t SPRITE_KIND_SKELETON = 2;
 
 // A sprite's nine-slice settings (SPRT record): the four border widths, the

@@ -29,10 +29,34 @@ public:
     int32_t FindNext(float position) const;
     // Index of the last moment whose time is at most position (-1 none).
     int32_t FindPrev(float position) const;
+
+    // Index of the moment at exactly step; -1 when none.
+    int32_t FindMoment(int32_t step) const;
+    // A new moment running script (a function id) at step, in step order.
+    void InsertMoment(int32_t step, int32_t script);
+    void SetMomentScript(int32_t moment, int32_t script);
+    // Removes the moment at step, if any; Clear removes every moment.
+    void ClearMoment(int32_t step);
+    void Clear() { moments.clear(); }
 };
+
+// The entry of a moment that runs script (a function id).
+constexpr uintptr_t TimeLine_ScriptEntry(int32_t script)
+{
+    return (uintptr_t(uint32_t(script)) << 1) | 1;
+}
 
 // Null for a negative or unknown index or an empty slot.
 CTimeLine* TimeLine_Get(int32_t index);
+// The timeline of that name; -1 when none. Timeline names are not kept
+// yet: it reports once and finds none.
+int32_t TimeLine_FindByName(const char* name);
+// Slots that hold a timeline (the resource report).
+int32_t TimeLine_CountExisting();
+// Run-time timelines ("__newtimeline%d") and their deletion are not built
+// yet: each reports once; Add gives -1 and Delete false.
+int32_t TimeLine_Add();
+bool TimeLine_Delete(int32_t index);
 // Slots in the table (the highest index set + 1).
 int32_t TimeLine_Count();
 // Whether the slot of index holds a timeline.

@@ -36,3 +36,9 @@ void Buffer_FreeAll()
 {
     NotBuilt_Report(kModule, "Buffer_FreeAll");
 }
+
+int32_t Buffer_Count()
+{
+    NotBuilt_Report(kModule, "Buffer_Count");
+    return 0;
+}

@@ -21,3 +21,5 @@ int32_t Buffer_GetSize(IBuffer* buffer);
 int32_t Buffer_ReadBytes(IBuffer* buffer, void* out, int32_t n);
 // Shutdown: frees every buffer.
 void Buffer_FreeAll();
+// Buffers in use (the resource report).
+int32_t Buffer_Count();

@@ -1,9 +1,12 @@
 // The date_* built-ins of the miscellaneous group: a date-time is one real,
-// days since 30 December 1899 00:00 UTC, made, taken apart, shifted,
-// compared and formatted in the local time zone or in UTC. Not built yet:
-// each built-in reports once that it is not built and leaves its result
-// undefined. Main thread only.
+// days since 30 December 1899 00:00 UTC (25569 is 1 January 1970), made,
+// taken apart, shifted, compared and formatted in the local time zone or in
+// UTC (one engine-wide setting, local at start). Values the built-ins make
+// sit half a second into their second. Times before 1970 or beyond int64
+// seconds fail with each row's failure value. Main thread only.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/core/function_table.h"
 
@@ -23,3 +26,12 @@
 #define DATE_BUILTIN_DECLARE_(name, count) ENGINE_BUILTIN(name);
 DATE_BUILTINS(DATE_BUILTIN_DECLARE_)
 #undef DATE_BUILTIN_DECLARE_
+
+// The time-zone setting: true for UTC (timezone_utc), false for local.
+bool Date_UsesUTC();
+void Date_SetUTC(bool utc);
+
+bool Date_IsLeapYear(int32_t year);
+// second + 60 minute + 3600 hour + 86400 (day - 1 + days of the months
+// before month in that year); month 1..12; 0 for a negative year.
+int64_t Date_SecondOfYear(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);

@@ -9,6 +9,7 @@
 #include "engine/core/argument_checks.h"
 #include "engine/core/array.h"
 #include "engine/core/console.h"
+#include "engine/core/date_builtins.h"
 #include "engine/core/engine_variable_support.h"
 #include "engine/core/error.h"
 #include "engine/core/event_context.h"
@@ -31,7 +32,8 @@ bool g_workingDirectoryDerived = false;
 const CalendarTime* g_testCalendar = nullptr;
 #endif
 
-// The system's local time; a test build may fix the moment.
+// The system's time broken down by the date built-ins' time-zone setting;
+// a test build may fix the moment.
 void CalendarNow(CalendarTime* out)
 {
 #if defined(ENGINE_TESTING_HOOKS)
@@ -42,7 +44,8 @@ void CalendarNow(CalendarTime* out)
 #endif
     const std::time_t now = std::time(nullptr);
     std::tm fields{};
-    localtime_r(&now, &fields);
+    if (Date_UsesUTC()) gmtime_r(&now, &fields);
+    else localtime_r(&now, &fields);
     out->year = fields.tm_year + 1900;
     out->month = fields.tm_mon + 1;
     out->day = fields.tm_mday;

@@ -720,3 +720,19 @@ void Shader_SetMatrices(const Matrix* slots)
     const ShaderResource* current = g_Shaders.current;
     if (current) Shader_SetUniformMatrix(current->matrices, MATRIX_SLOT_COUNT, slots);
 }
+
+int Shader_Find(const char* name)
+{
+    if (!name) return -1;
+    for (int i = 0; i < Shader_Count(); ++i) {
+        const ShaderResource* shader = Shader_Get(i);
+        if (shader && shader->name == name) return i;
+    }
+    return -1;
+}
+
+const char* Shader_GetName(int index)
+{
+    const ShaderResource* shader = Shader_Get(index);
+    return shader ? shader->name.c_str() : nullptr;
+}

@@ -162,6 +162,10 @@ bool Shader_ChooseBuiltin(int format, bool lighting, GpuVertexShader** vertex, G
 int Shader_Add(std::unique_ptr<ShaderResource> record);
 ShaderResource* Shader_Get(int index);
 int Shader_Count();
+// The first shader of exactly that name; -1 when none.
+int Shader_Find(const char* name);
+// The shader's name; null when the index holds none.
+const char* Shader_GetName(int index);
 // Whether index names a record of the shader table.
 bool Shader_Exists(int index);
 // Empties the shader table and the device table; no shader is requested.

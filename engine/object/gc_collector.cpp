@@ -634,10 +634,11 @@ void GC_Collect(int32_t depth)
     RunDisposeQueue();
 }
 
-void GC_CollectAll()
+namespace {
+
+void CollectEveryGeneration()
 {
     Collector& c = C();
-    if (!GC_GetState().enabled || g_ErrorState.headless || c.busy) return;
     struct AutomaticScope {
         bool saved = C().automatic;
         AutomaticScope() { C().automatic = true; }
@@ -650,6 +651,20 @@ void GC_CollectAll()
         GC_Collect(kOldestGeneration);
         GC_WaitForThread();
     }
+}
+
+} // namespace
+
+void GC_CollectAll()
+{
+    if (!GC_GetState().enabled || g_ErrorState.headless || C().busy) return;
+    CollectEveryGeneration();
+}
+
+void GC_CollectAllAtExit()
+{
+    if (!GC_GetState().enabled || C().busy) return;
+    CollectEveryGeneration();
 }
 
 bool GC_StartThread()

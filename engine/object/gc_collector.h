@@ -32,6 +32,9 @@ void GC_Collect(int32_t depth);
 // collector is off or the program runs headless. Structs whose "dispose" ran
 // in the pass are freed by a second pass.
 void GC_CollectAll();
+// The run's last collection: the same, also when headless, so a game run
+// again in the process (a restart, a test, a fuzz input) starts from nothing.
+void GC_CollectAllAtExit();
 
 // The "GC Thread": started once (false when the thread cannot be made);
 // stopping waits for the batch it owes. Without the thread the sweep frees on
@@ -47,7 +50,7 @@ void GC_WaitForThread();
 // resets the policy and every generation record.
 void GC_Shutdown();
 // Exit: waits for the thread, runs the queues, and forgets the registered
-// roots and the root container, so that a later GC_CollectAll frees them.
+// roots and the root container, so that GC_CollectAllAtExit frees them.
 void GC_Finish();
 
 // Roots the engine holds outside the root container (the global object).

@@ -17,6 +17,24 @@ void (*g_StandInDraw)(float depth) = nullptr;
 
 } // namespace
 
+int32_t ParticleSystem_Count()
+{
+    NotBuilt_Report(kModule, "ParticleSystem_Count");
+    return 0;
+}
+
+int32_t ParticleType_Count()
+{
+    NotBuilt_Report(kModule, "ParticleType_Count");
+    return 0;
+}
+
+int32_t ParticleEmitter_Count()
+{
+    NotBuilt_Report(kModule, "ParticleEmitter_Count");
+    return 0;
+}
+
 void Particle_Init() { NotBuilt_Report(kModule, "Particle_Init"); }
 void Particle_CreateTextures() { NotBuilt_Report(kModule, "Particle_CreateTextures"); }
 void ParticleSystem_FreeAll() { NotBuilt_Report(kModule, "ParticleSystem_FreeAll"); }

@@ -7,6 +7,7 @@
 // (each reports once that it is not built). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 // No system is at or below this depth.
@@ -35,6 +36,11 @@ void Effect_ClearAll();
 float ParticleSystem_MaxDepth();
 float ParticleSystem_NextDepthBelow(float depth);
 void ParticleSystem_DrawAtDepth(float depth);
+
+// The resource report: systems and types (non-empty slots), emitters.
+int32_t ParticleSystem_Count();
+int32_t ParticleType_Count();
+int32_t ParticleEmitter_Count();
 
 #ifdef ENGINE_TESTING_HOOKS
 // Until particle systems are built, stand-in systems for the callers'

@@ -17,7 +17,12 @@
 #include "engine/world/geometry_builtins.h"
 #include "engine/world/instance_builtins.h"
 #include "engine/world/motion_builtins.h"
+#include "engine/world/asset_builtins.h"
+#include "engine/world/font_path_timeline_builtins.h"
 #include "engine/world/motion_grid.h"
+#include "engine/world/object_room_builtins.h"
+#include "engine/world/sequence_builtins.h"
+#include "engine/world/sprite_builtins.h"
 #include "engine/world/variable_builtins.h"
 
 namespace {
@@ -91,9 +96,28 @@ const BuiltinTableRow kSpeedRows[] = {
     ROW(game_set_speed, 2), ROW(game_get_speed, 2), ROW(extension_get_string, 2),
 };
 
+#define LIST_ROW_(name, count) ROW(name, count),
+const BuiltinTableRow kSpriteRows[] = {SPRITE_BUILTINS(LIST_ROW_)};
+const BuiltinTableRow kSpriteSpeedRows[] = {SPRITE_BUILTINS_MAJOR2(LIST_ROW_)};
+const BuiltinTableRow kNineSliceRows[] = {NINESLICE_BUILTINS(LIST_ROW_)};
+const BuiltinTableRow kTextureRows[] = {TEXTURE_BUILTINS_MAJOR2(LIST_ROW_)};
+const BuiltinTableRow kFontRows[] = {FONT_BUILTINS(LIST_ROW_)};
 const BuiltinTableRow kScriptRows[] = {
     ROW(script_exists, 1), ROW(script_get_name, 1), ROW(script_execute, -1), ROW(script_execute_ext, -1),
 };
+const BuiltinTableRow kPathAndTimelineRows[] = {PATH_BUILTINS(LIST_ROW_) TIMELINE_BUILTINS(LIST_ROW_)};
+const BuiltinTableRow kObjectAndRoomRows[] = {OBJECT_BUILTINS(LIST_ROW_) ROOM_BUILTINS_A(LIST_ROW_)};
+const BuiltinTableRow kRoomViewportRows[] = {ROOM_BUILTINS_MAJOR2_A(LIST_ROW_)};
+const BuiltinTableRow kRoomRows[] = {ROOM_BUILTINS_B(LIST_ROW_)};
+const BuiltinTableRow kRoomCameraRows[] = {ROOM_BUILTINS_MAJOR2_B(LIST_ROW_)};
+const BuiltinTableRow kAssetRows[] = {ROW(asset_get_index, 1), ROW(asset_get_type, 1)};
+const BuiltinTableRow kSequenceRows[] = {SEQUENCE_BUILTINS(LIST_ROW_)};
+// The tag built-ins check their own argument counts.
+const BuiltinTableRow kTagRows[] = {
+    ROW(tag_get_asset_ids, -1), ROW(tag_get_assets, -1), ROW(asset_get_tags, -1), ROW(asset_add_tags, -1),
+    ROW(asset_remove_tags, -1), ROW(asset_has_tags, -1), ROW(asset_has_any_tag, -1), ROW(asset_clear_tags, -1),
+};
+#undef LIST_ROW_
 
 #undef ROW
 
@@ -120,5 +144,19 @@ void Function_Misc_Init()
 
 void InitResourceFunctions()
 {
+    const bool major2 = g_GameHeader.majorVersion >= 2;
+    Function_AddTable(kSpriteRows);
+    if (major2) Function_AddTable(kSpriteSpeedRows);
+    Function_AddTable(kNineSliceRows);
+    if (major2) Function_AddTable(kTextureRows);
+    Function_AddTable(kFontRows);
     Function_AddTable(kScriptRows);
+    Function_AddTable(kPathAndTimelineRows);
+    Function_AddTable(kObjectAndRoomRows);
+    if (major2) Function_AddTable(kRoomViewportRows);
+    Function_AddTable(kRoomRows);
+    if (major2) Function_AddTable(kRoomCameraRows);
+    Function_AddTable(kAssetRows);
+    if (major2) Function_AddTable(kSequenceRows);
+    Function_AddTable(kTagRows);
 }

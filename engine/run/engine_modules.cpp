@@ -70,6 +70,7 @@
 #include "engine/world/object_def.h"
 #include "engine/world/resource_names.h"
 #include "engine/world/room.h"
+#include "engine/world/tag_manager.h"
 #include "engine/world/target_access.h"
 #include "engine/world/tilemap.h"
 
@@ -142,6 +143,7 @@ void InstallGraphics()
     Sequence_Install();
     Background_Register();
     Path_Install();
+    Tags_Install();
     Script_RegisterChunkHandlers();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, AppSurface_RegisterFunctions);
 }

@@ -20,6 +20,7 @@
 #include "engine/core/code.h"
 #include "engine/core/compiled_code.h"
 #include "engine/core/console.h"
+#include "engine/core/debug_switches.h"
 #include "engine/core/engine_services.h"
 #include "engine/core/engine_variables.h"
 #include "engine/core/error.h"
@@ -318,6 +319,7 @@ bool RunOnce()
     if (FileReadable(besideProgram)) g_CommandLine.gameFile = besideProgram;
     CommandLine_Parse(g_RunState.commandLine.c_str());
     Header_SetInAWindow(g_CommandLine.inAWindow);
+    g_DebugSwitches.copyOutputToDebug = g_CommandLine.outputDebugString;
     if (!g_CommandLine.gameFile.empty()) {
         std::error_code ec;
         const std::filesystem::path absolute = std::filesystem::absolute(g_CommandLine.gameFile, ec);
@@ -547,7 +549,7 @@ void Run_Shutdown()
     JS_ForgetPrototypes();
     SharedObjects_Forget();
     GC_Finish();
-    GC_CollectAll();
+    GC_CollectAllAtExit();
     GC_Shutdown();
 }
 

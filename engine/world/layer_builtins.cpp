@@ -18,6 +18,7 @@
 #include "engine/core/error.h"
 #include "engine/core/function_table.h"
 #include "engine/core/rvalue.h"
+#include "engine/world/asset_builtins.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_run_lists.h"
 #include "engine/world/layer.h"
@@ -583,4 +584,5 @@ void Layer_RegisterFunctions()
     Function_Add("instance_activate_layer", F_instance_activate_layer, 1, true);
     Function_Add("instance_deactivate_layer", F_instance_deactivate_layer, 1, true);
     Function_Add("layer_instance_get_instance", F_layer_instance_get_instance, 1, true);
+    Function_Add("tileset_get_name", F_tileset_get_name, 1, true);
 }

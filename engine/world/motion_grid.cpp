@@ -31,3 +31,9 @@ NOT_BUILT_BUILTIN(kModule, mp_grid_add_instances)
 NOT_BUILT_BUILTIN(kModule, mp_grid_path)
 NOT_BUILT_BUILTIN(kModule, mp_grid_draw)
 NOT_BUILT_BUILTIN(kModule, mp_grid_to_ds_grid)
+
+int32_t MotionGrid_Count()
+{
+    NotBuilt_Report(kModule, "MotionGrid_Count");
+    return 0;
+}

@@ -31,3 +31,5 @@ ENGINE_BUILTIN(mp_grid_add_instances);
 ENGINE_BUILTIN(mp_grid_path);
 ENGINE_BUILTIN(mp_grid_draw);
 ENGINE_BUILTIN(mp_grid_to_ds_grid);
+// Grids in use (the resource report).
+int32_t MotionGrid_Count();

@@ -448,6 +448,32 @@ void WritePaths(Builder& b, const std::vector<DataFilePath>& paths)
     });
 }
 
+void WriteTags(Builder& b, const DataFileTags& tags)
+{
+    b.U32(tags.version);
+    b.U32(static_cast<uint32_t>(tags.names.size()));
+    for (const std::string& name : tags.names) b.String(name);
+    WriteList(b, tags.assets.size(), [&](size_t i) {
+        const DataFileTaggedAsset& asset = tags.assets[i];
+        b.I32(asset.key);
+        b.U32(static_cast<uint32_t>(asset.tags.size()));
+        for (const std::string& tag : asset.tags) b.String(tag);
+    });
+}
+
+void WriteLanguages(Builder& b, const DataFileLanguages& lang)
+{
+    b.U32(0);
+    b.U32(static_cast<uint32_t>(lang.languages.size()));
+    b.U32(static_cast<uint32_t>(lang.keys.size()));
+    for (const std::string& key : lang.keys) b.String(key);
+    for (const DataFileLanguage& language : lang.languages) {
+        b.String(language.names[0]);
+        b.String(language.names[1]);
+        for (size_t i = 0; i < lang.keys.size(); ++i) b.String(i < language.strings.size() ? language.strings[i] : "");
+    }
+}
+
 void WriteCode(Builder& b, const std::vector<std::string>& names)
 {
     const bool current = b.ctx.formatVersion >= 15;
@@ -617,6 +643,16 @@ DataFileWriter& DataFileWriter::Scpt(const std::vector<DataFileScript>& scripts)
 DataFileWriter& DataFileWriter::Path(const std::vector<DataFilePath>& paths)
 {
     return Add("PATH", ChunkKind::Plain, [paths](Builder& b) { WritePaths(b, paths); });
+}
+
+DataFileWriter& DataFileWriter::Tags(const DataFileTags& tags)
+{
+    return Add("TAGS", ChunkKind::Plain, [tags](Builder& b) { WriteTags(b, tags); });
+}
+
+DataFileWriter& DataFileWriter::Lang(const DataFileLanguages& languages)
+{
+    return Add("LANG", ChunkKind::Plain, [languages](Builder& b) { WriteLanguages(b, languages); });
 }
 
 DataFileWriter& DataFileWriter::Code(std::span<const CompiledFunctionEntry> rows)

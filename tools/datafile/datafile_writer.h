@@ -259,6 +259,28 @@ struct DataFileFunctions {
     std::vector<DataFileCodeLocals> codeLocals{};
 };
 
+// TAGS: the tag names, then per asset its key (index in the low 24 bits,
+// kind in the high 8) and its tag names.
+struct DataFileTaggedAsset {
+    int32_t key = 0;
+    std::vector<std::string> tags{};
+};
+struct DataFileTags {
+    uint32_t version = 1;
+    std::vector<std::string> names{};
+    std::vector<DataFileTaggedAsset> assets{};
+};
+
+// LANG: entry keys, and per language two names and one string per key.
+struct DataFileLanguage {
+    std::string names[2];
+    std::vector<std::string> strings{};
+};
+struct DataFileLanguages {
+    std::vector<std::string> keys{};
+    std::vector<DataFileLanguage> languages{};
+};
+
 // A SOND record. kind: 101 a RIFF/WAVE entry, 103 Ogg decoded at load,
 // 102 Ogg decoded while playing, 1..100 a file of its own.
 struct DataFileSound {
@@ -284,6 +306,10 @@ public:
     DataFileWriter& Room(const std::vector<DataFileRoom>& rooms);
     DataFileWriter& Scpt(const std::vector<DataFileScript>& scripts);
     DataFileWriter& Path(const std::vector<DataFilePath>& paths);
+    DataFileWriter& Tags(const DataFileTags& tags);
+    // The counts are written as given; a language with fewer strings than
+    // keys is padded with empty ones.
+    DataFileWriter& Lang(const DataFileLanguages& languages);
     // Code entry n is named after rows[n].
     DataFileWriter& Code(std::span<const CompiledFunctionEntry> rows);
     DataFileWriter& Code(const CompiledCodeInfo& info);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "tools/ogg_fixtures/vorbis_encode.h"
+
 namespace {
 
 struct Fixture {
@@ -57,67 +59,9 @@ bool Encode(const Fixture& f, const std::string& path)
 {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return false;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, f.channels, f.rate, 0.4f) != 0) {
-        std::fclose(out);
-        return false;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1234);
-    ogg_packet header, commentHeader, codeHeader;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    ogg_page page;
-    bool ok = true;
-    while (ogg_stream_flush(&stream, &page)) ok = ok && WritePage(out, &page, -1);
-
-    long written = 0;
-    bool ended = false;
-    while (!ended) {
-        const long n = std::min(1024L, f.frames - written);
-        if (n > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, int(n));
-            for (long i = 0; i < n; ++i) {
-                for (int c = 0; c < f.channels; ++c) buffer[c][i] = Sample(written + i, c, f.rate);
-            }
-            vorbis_analysis_wrote(&dsp, int(n));
-            written += n;
-        } else {
-            vorbis_analysis_wrote(&dsp, 0);
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) {
-                    ok = ok && WritePage(out, &page, f.claimedTotal);
-                    if (ogg_page_eos(&page)) ended = true;
-                }
-            }
-        }
-        // A page for every chunk of input: even short fixtures have several
-        // audio pages (a first and a last one that differ).
-        while (ogg_stream_flush(&stream, &page)) {
-            ok = ok && WritePage(out, &page, f.claimedTotal);
-            if (ogg_page_eos(&page)) ended = true;
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
+    const bool ok = Vorbis_Encode(
+        f.channels, f.rate, f.frames, 0.4f, 1234, [&](long frame, int channel) { return Sample(frame, channel, f.rate); },
+        [&](ogg_page* page) { return WritePage(out, page, f.claimedTotal); });
     return std::fclose(out) == 0 && ok;
 }
 

@@ -176,10 +176,81 @@ TEST_F(BuiltinGroupsTest, MiscGroupFollowsTheHeaderAndTheStoreSwitch)
     }
 }
 
-TEST_F(BuiltinGroupsTest, ResourceGroupStartsWithTheScriptRows)
+std::string ResourceRows(bool major2)
 {
-    InitResourceFunctions();
-    EXPECT_EQ(Registered(), Rows("script_exists 1 script_get_name 1 script_execute -1 script_execute_ext -1"));
+    std::string rows =
+        "sprite_name 1 sprite_exists 1 sprite_get_name 1 sprite_get_number 1 sprite_get_width 1 sprite_get_height 1 "
+        "sprite_get_xoffset 1 sprite_get_yoffset 1 sprite_get_bbox_mode 1 sprite_get_bbox_left 1 "
+        "sprite_get_bbox_right 1 sprite_get_bbox_top 1 sprite_get_bbox_bottom 1 sprite_collision_mask 9 "
+        "sprite_set_cache_size 2 sprite_set_cache_size_ext 3 font_set_cache_size 2 sprite_get_tpe 2 "
+        "sprite_set_offset 3 sprite_set_bbox_mode 2 sprite_set_bbox 5 sprite_set_alpha_from_sprite 2 sprite_add 6 "
+        "sprite_create_from_surface 9 sprite_add_from_surface 8 sprite_replace 7 sprite_save_strip 2 "
+        "sprite_delete 1 sprite_duplicate 1 sprite_assign 2 sprite_merge 2 sprite_save 3 sprite_prefetch 1 "
+        "sprite_prefetch_multi 1 sprite_flush 1 sprite_flush_multi 1 ";
+    if (major2) rows += "sprite_set_speed 3 sprite_get_speed_type 1 sprite_get_speed 1 ";
+    rows += "sprite_get_nineslice 1 sprite_set_nineslice 2 sprite_nineslice_create 0 ";
+    if (major2) {
+        rows += "texture_is_ready 1 texture_prefetch 1 texture_flush 1 texturegroup_get_textures 1 "
+                "texturegroup_get_sprites 1 texturegroup_get_fonts 1 texturegroup_get_tilesets 1 "
+                "texture_debug_messages 1 ";
+    }
+    rows += "font_name 1 font_get_name 1 font_exists 1 font_get_fontname 1 font_get_size 1 font_get_bold 1 "
+            "font_get_italic 1 font_get_first 1 font_get_last 1 font_add_enable_aa 1 font_add_get_enable_aa 0 "
+            "font_add 6 font_add_sprite 4 font_add_sprite_ext 4 font_replace_sprite 5 font_replace_sprite_ext 5 "
+            "font_delete 1 "
+            "script_exists 1 script_get_name 1 script_execute -1 script_execute_ext -1 "
+            "path_name 1 path_get_name 1 path_exists 1 path_get_length 1 path_get_kind 1 path_get_closed 1 "
+            "path_get_precision 1 path_get_number 1 path_get_point_x 2 path_get_point_y 2 path_get_point_speed 2 "
+            "path_get_x 2 path_get_y 2 path_get_speed 2 path_set_kind 2 path_set_closed 2 path_set_precision 2 "
+            "path_add 0 path_duplicate 1 path_assign 2 path_append 2 path_delete 1 path_add_point 4 "
+            "path_insert_point 5 path_change_point 5 path_delete_point 2 path_clear_points 1 path_reverse 1 "
+            "path_mirror 1 path_flip 1 path_rotate 2 path_rescale 3 path_shift 3 "
+            "timeline_name 1 timeline_get_name 1 timeline_exists 1 timeline_add 0 timeline_delete 1 "
+            "timeline_moment_clear 2 timeline_clear 1 timeline_moment_add 3 timeline_moment_add_script 3 "
+            "timeline_size 1 timeline_max_moment 1 "
+            "object_name 1 object_get_name 1 object_exists 1 object_get_sprite 1 object_get_solid 1 "
+            "object_get_visible 1 object_get_persistent 1 object_get_mask 1 object_get_parent 1 "
+            "object_get_physics 1 object_is_ancestor 2 object_set_sprite 2 object_set_solid 2 object_set_visible 2 "
+            "object_set_persistent 2 object_set_mask 2 object_set_parent 2 object_add 0 object_delete 1 "
+            "object_event_clear 3 object_event_add 4 "
+            "room_exists 1 room_get_name 1 room_set_width 2 room_set_height 2 room_set_caption 2 "
+            "room_set_persistent 2 room_set_background_color 3 room_set_background_colour 3 ";
+    if (major2) rows += "room_set_viewport 7 room_get_viewport 2 ";
+    rows += "room_set_view_enabled 2 room_add 0 room_duplicate 1 room_assign 2 room_instance_add 4 "
+            "room_instance_clear 1 ";
+    if (major2) rows += "room_get_camera 2 room_set_camera 3 ";
+    rows += "asset_get_index 1 asset_get_type 1 ";
+    if (major2) {
+        rows += "sequence_create 0 sequence_destroy 1 sequence_exists 1 sequence_get 1 sequence_get_name 1 "
+                "sequence_get_length 1 sequence_get_fps 1 sequence_get_loopmode 1 sequence_name 2 "
+                "sequence_length 2 sequence_fps 2 sequence_loopmode 2 sequence_get_tracks 1 "
+                "sequence_get_objects 1 sequence_instance_override_object 3 sequence_track_new 1 "
+                "sequence_keyframe_new 1 sequence_keyframedata_new 1 sequence_track_get_name 1 "
+                "sequence_track_get_type 1 sequence_track_get_numkeyframes 1 sequence_track_get_tracks 1 "
+                "sequence_track_get_animcurves 1 sequence_track_get_keyframe 2 animcurve_create 0 "
+                "animcurve_destroy 1 animcurve_exists 1 animcurve_get 1 animcurve_get_channel 2 "
+                "animcurve_get_channel_index 2 animcurve_channel_evaluate 2 animcurve_channel_new 0 "
+                "animcurve_point_new 0 ";
+    }
+    rows += "tag_get_asset_ids -1 tag_get_assets -1 asset_get_tags -1 asset_add_tags -1 asset_remove_tags -1 "
+            "asset_has_tags -1 asset_has_any_tag -1 asset_clear_tags -1";
+    return rows;
+}
+
+TEST_F(BuiltinGroupsTest, ResourceGroupRegistersItsRowsWithTheMajor2RunsOnlyForMajor2)
+{
+    struct Case {
+        int32_t major;
+        size_t count;
+    };
+    for (const Case c : {Case{1, 149}, Case{2, 197}}) {
+        g_FunctionTable.count = 0;
+        g_GameHeader.majorVersion = c.major;
+        InitResourceFunctions();
+        const auto expected = Rows(ResourceRows(c.major >= 2));
+        EXPECT_EQ(expected.size(), c.count) << "major " << c.major;
+        EXPECT_EQ(Registered(), expected) << "major " << c.major;
+    }
 }
 
 TEST_F(BuiltinGroupsTest, ARowOfAModuleNotBuiltYetReportsOnce)

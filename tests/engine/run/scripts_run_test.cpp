@@ -3,7 +3,7 @@
 // mover's Create runs a script by id with two arguments, makes a struct with
 // `new` of a constructor script, starts an absolute closed path and raises
 // user event 3; its Step records where the path has taken it and ends the
-// game with exit code 3 after the last step. An unread TAGS chunk is
+// game with exit code 3 after the last step. An unread EXTN chunk is
 // reported once.
 #include <gtest/gtest.h>
 
@@ -22,8 +22,7 @@
 #include "engine/run/start.h"
 #include "engine/world/instance.h"
 #include "tests/engine/run/compiled_call.h"
-#include "tests/engine/run/engine_hooks_snapshot.h"
-#include "tests/gl_leak_check.h"
+#include "tests/engine/run/game_run_fixture.h"
 #include "tools/datafile/datafile_writer.h"
 
 namespace scripts_run_test {
@@ -141,28 +140,12 @@ const CompiledFunctionEntry kRows[] = {
 };
 static_assert(std::size(kRows) == kRowCount);
 
-class ScriptsRunTest : public testing::Test {
+class ScriptsRunTest : public GameRunFixture {
 protected:
     void SetUp() override
     {
-        Test_MarkGlDriverStarted();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        m_folder = std::filesystem::temp_directory_path() / ("scripts_run_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_folder);
-        m_info.functionCount = kRowCount;
-        m_info.table = kRows;
-        m_info.functions = g_Builtins;
-        m_info.stackTraceHead = &g_StackTraceHead;
-        CompiledCode_SetInfo(&m_info);
+        StartGame("scripts_run_test_", kRows, kRowCount, g_Builtins);
         g_Seen = Seen();
-        m_hooks = EngineHooksSnapshot();
-    }
-    void TearDown() override
-    {
-        m_hooks.Restore();
-        ResetRunState();
-        std::filesystem::remove_all(m_folder);
     }
 
     std::string WriteGame()
@@ -185,7 +168,7 @@ protected:
             .Optn({})
             .Path({path})
             .Scpt({{.name = "add", .codeIndex = kAdd}, {.name = "Point", .codeIndex = kPoint, .constructor = true}})
-            .Raw("TAGS", {0, 0, 0, 0})
+            .Raw("EXTN", {0, 0, 0, 0})
             .Objt({mover, other})
             .Room({room})
             .Code(names)
@@ -198,9 +181,6 @@ protected:
         return file;
     }
 
-    std::filesystem::path m_folder;
-    CompiledCodeInfo m_info;
-    EngineHooksSnapshot m_hooks;
 };
 
 TEST_F(ScriptsRunTest, CreateRunsScriptsBuildsAStructAndFollowsThePathUntilGameEnd)
@@ -235,8 +215,8 @@ TEST_F(ScriptsRunTest, CreateRunsScriptsBuildsAStructAndFollowsThePathUntilGameE
     }
 
     size_t fontLines = 0;
-    for (size_t at = out.find("Chunk TAGS has no reader yet, skipped\n"); at != std::string::npos;
-         at = out.find("Chunk TAGS has no reader yet, skipped\n", at + 1)) {
+    for (size_t at = out.find("Chunk EXTN has no reader yet, skipped\n"); at != std::string::npos;
+         at = out.find("Chunk EXTN has no reader yet, skipped\n", at + 1)) {
         ++fontLines;
     }
     EXPECT_EQ(fontLines, 1u);

@@ -18,6 +18,7 @@
 #include "engine/runtime/room_change.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
+#include "engine/object/object_table.h"
 #include "engine/world/instance_commands.h"
 #include "engine/world/room.h"
 #include "tests/gl_leak_check.h"
@@ -188,6 +189,19 @@ TEST(Start, MissingGameFileFailsWithExitCodeOne)
         EXPECT_EQ(out.find("Get Resolution"), std::string::npos) << c.label;
     }
     g_CommandLine = CommandLineSettings{};
+}
+
+TEST_F(StartTest, AHeadlessRunLeavesNoScriptObjectsForTheNext)
+{
+    // The exit's collection also runs headless: a game run again in the
+    // process (a restart, a fuzz input) would otherwise keep every built-in
+    // prototype and global of the runs before it.
+    const std::string game = WriteGame("data.win", {2, 0, 1});
+    std::string out;
+    ASSERT_EQ(RunGame({"-game", game, "-headless"}, &out), 0) << out;
+    const int32_t liveAfterFirst = GC_GetObjectTable()->liveCount;
+    ASSERT_EQ(RunGame({"-game", game, "-headless"}, &out), 0) << out;
+    EXPECT_EQ(GC_GetObjectTable()->liveCount, liveAfterFirst);
 }
 
 TEST_F(StartTest, LogsEveryStepInOrderAndRunsStartupCodeOnce)

@@ -1,0 +1,3 @@
+#include "engine/core/debug_switches.h"
+
+DebugSwitches g_DebugSwitches;
