@@ -104,6 +104,9 @@ constexpr int64_t kVMStackLimit = 8 * 1024 * 1024;
 // through Error_Raise; false when a silenced error ended it.
 bool VM_ExecCode(CCode* code, QXObjectBase* self, QXObjectBase* other, RValue* result, QXObjectBase* locals,
                  int32_t argc, RValue* args, QXObjectBase* argumentsObject);
+// Caps the instructions of each later execution (0: no cap); past it the
+// code ends with "Bytecode step limit reached in <name>". For fuzzing.
+void VM_SetStepLimit(int64_t steps);
 // The code runner (g_CodeInterpreter's form): arguments from g_ScriptArguments.
 bool VM_RunCode(QXObjectBase* self, QXObjectBase* other, CCode* code, RValue* result, int32_t flag);
 QXObjectBase* VM_CreateLocals(int32_t slotCount);

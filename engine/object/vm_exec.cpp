@@ -43,6 +43,7 @@ VMStringCount g_StringCount = nullptr;
 int32_t g_LocalsMax = 0;
 uint32_t g_BranchCount = 0;
 int32_t g_ExecNesting = 0;
+int64_t g_StepLimit = 0;
 // Nesting of execution -> built-in -> execution; each level costs native stack.
 constexpr int32_t kMaxExecNesting = 200;
 
@@ -89,6 +90,7 @@ const char* VM_StringTableText(int32_t index)
 {
     return index >= 0 && index < VM_StringTableCount() ? g_StringSource(index) : nullptr;
 }
+void VM_SetStepLimit(int64_t steps) { g_StepLimit = steps < 0 ? 0 : steps; }
 void VM_SetLocalsMax(int32_t count) { g_LocalsMax = count < 0 ? 0 : count; }
 int32_t VM_LocalsMax() { return g_LocalsMax; }
 
@@ -462,6 +464,7 @@ bool VM_ExecCode(CCode* code, QXObjectBase* self, QXObjectBase* other, RValue* r
         return false;
     }
     VMExecContext ctx;
+    ctx.stepLimit = g_StepLimit;
     ctx.stackBlock = static_cast<uint8_t*>(Pool().Alloc(false));
     ctx.stackFromPool = ctx.stackBlock != nullptr;
     if (!ctx.stackBlock) ctx.stackBlock = static_cast<uint8_t*>(::operator new(size_t(kVMStackBlock), std::align_val_t(16)));
