@@ -167,7 +167,7 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* data, VMExecContex
         return args;
     }
     if (kind != VALUE_OBJECT || !callee.pObj || callee.pObj->kind != OBJECT_KIND_METHOD) {
-        if (g_VMBadRefsIgnore) {
+        if (g_DebugSwitches.ignoreBadCallTargets) {
             // The target entry stands as the result.
             ReplaceArguments(args, 0, &target);
             return args - 16 + int64_t(n) * 16;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/debug_switches.h"
 #include "engine/core/rvalue.h"
 #include "engine/object/vm_format.h"
 
@@ -141,8 +142,6 @@ const char* VM_StringTableText(int32_t index);
 // The largest locals count of the data file (locals objects' size).
 void VM_SetLocalsMax(int32_t count);
 int32_t VM_LocalsMax();
-// "VMBadRefsIgnore" / "VMBadRefsCrash".
-extern bool g_VMBadRefsIgnore;
 
 // The general operation of each index, and the specialised forms.
 extern const VMOperation g_VMOperations[32];

@@ -26,7 +26,6 @@
 #include "engine/object/vm_context.h"
 
 VMExecContext* g_VMContext = nullptr;
-bool g_VMBadRefsIgnore = false;
 
 namespace {
 

@@ -111,7 +111,7 @@ QXObjectBase* TargetObject(VMExecContext* ctx, const Reference& ref, bool* ignor
     *ignored = false;
     if (kind == VALUE_OBJECT || kind == VALUE_PTR) return ref.target.pObj;
     if (kind == VALUE_UNDEFINED || kind == VALUE_UNSET) {
-        if (g_VMBadRefsIgnore) {
+        if (g_DebugSwitches.ignoreBadCallTargets) {
             *ignored = true;
             return nullptr;
         }
@@ -417,7 +417,7 @@ bool WriteVariable(VMExecContext* ctx, Reference& ref, const RValue* value, bool
         }
         const uint32_t kind = ref.target.Kind();
         if (kind != VALUE_OBJECT && kind != VALUE_PTR) {
-            if (g_VMBadRefsIgnore) return true;
+            if (g_DebugSwitches.ignoreBadCallTargets) return true;
             char text[512];
             RValue keyText;
             JS_ToString(&keyText, ref.key);

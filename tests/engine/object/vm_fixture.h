@@ -17,7 +17,7 @@ protected:
     void TearDown() override
     {
         m_program.reset();
-        g_VMBadRefsIgnore = false;
+        g_DebugSwitches.ignoreBadCallTargets = false;
         ScriptObjectTest::TearDown();
     }
 

@@ -54,7 +54,7 @@ TEST_F(VmTest, BadReferencesIgnoredGiveUndefined)
 {
     const char* program = "push.v argscope.0\npushv target\nret.v";
     EXPECT_EQ(Outcome(program, nullptr, {RValue()}).rfind("raised: Variable ", 0), 0u);
-    g_VMBadRefsIgnore = true;
+    g_DebugSwitches.ignoreBadCallTargets = true;
     EXPECT_EQ(Outcome(program, nullptr, {RValue()}), "undefined");
 }
 
