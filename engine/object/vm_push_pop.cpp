@@ -504,7 +504,7 @@ uint8_t* Rearrange(uint32_t word, uint8_t* sp, VMExecContext* ctx)
     const int64_t s = t2 == VMT_ERROR ? 0 : kVMStackSize[t2];
     const int64_t n4 = int64_t(int8_t(word & 0xFF)) * 4;
     const int64_t m4 = int64_t(int8_t((word >> 8) & 0xFF)) * 4;
-    if (n4 < 0 || !VM_Need(ctx, sp, n4 + s) || !VM_Need(ctx, sp, m4)) {
+    if (n4 < 0 || !VM_Need(ctx, sp, n4 + (n4 > s ? n4 : s)) || !VM_Need(ctx, sp, m4)) {
         if (n4 < 0) VM_Error(ctx, "Pop :: Execution Error - Instruction malformed");
         return sp;
     }
