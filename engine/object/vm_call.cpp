@@ -17,6 +17,7 @@
 #include "engine/core/script.h"
 #include "engine/core/stack_trace.h"
 #include "engine/core/with_iterator.h"
+#include "engine/object/array_objects.h"
 #include "engine/object/js_errors.h"
 #include "engine/object/object_base.h"
 #include "engine/object/script_ref.h"
@@ -197,8 +198,10 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* data, VMExecContex
     int32_t count = n;
     if (method->BoundSelf()) {
         RValue* bound = method->FindSlotByName("[[BoundArgs]]");
-        if (bound && bound->Kind() == VALUE_OBJECT && bound->pObj && bound->pObj->slots) {
-            QXObjectBase* list = bound->pObj;
+        // An Array object keeps its elements in its store.
+        QXObjectBase* list = bound && bound->Kind() == VALUE_OBJECT ? bound->pObj : nullptr;
+        if (list && Array_GetStore(list)) list = Array_GetStore(list);
+        if (list && list->slots) {
             const int32_t extra = int32_t(list->slotCount);
             const int64_t argsDistance = ctx->stackBlock + ctx->stackSize - args;
             args = VM_Reserve(ctx, args, int64_t(extra) * 16 + kVMInstructionReserve);

@@ -6,6 +6,9 @@
 #include "engine/core/variable_names.h"
 #include "engine/core/window_pump.h"
 #include "engine/core/with_iterator.h"
+#include "engine/core/script.h"
+#include "engine/object/array_objects.h"
+#include "engine/object/script_ref.h"
 #include "vm_fixture.h"
 
 namespace {
@@ -159,6 +162,31 @@ TEST_F(VmTest, UnhandledBreakIsRaised)
 {
     EXPECT_EQ(Outcome("break -20\nret.i"), "raised: Unhandled break instruction 0000ffec");
     EXPECT_EQ(Outcome("push.d 3\nbreak 0\nret.d"), "real 3");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VmTest, BoundArgumentsComeFirst)
+{
+    BytecodeProgram& program = Load(".script main\npush.d 3\nconv.d.v\npush.d 0\nconv.d.v\npush.v argscope.0\ncall.v 1\nret.v\n"
+                                    ".script three 3\npush.v argscope.0\npush.d 100\nmul.d.v\npush.v argscope.1\npush.d 10\n"
+                                    "mul.d.v\nadd.v.v\npush.v argscope.2\nadd.v.v\nret.v");
+    RValue method;
+    Method_CreateUnbound(&method);
+    auto* ref = static_cast<CScriptRef*>(method.pObj);
+    ref->script = Script_Get(1);
+    ref->SetBoundSelf(NewStruct());
+    RValue list;
+    ASSERT_TRUE(JS_CreateArray(&list, 2));
+    JS_ArrayStoreElement(Array_GetStore(list.pObj), 0, Real(1));
+    JS_ArrayStoreElement(Array_GetStore(list.pObj), 1, Real(2));
+    ref->AddValue("[[BoundArgs]]", list, 0);
+    RValue result;
+    std::vector<RValue> args = {method};
+    program.Run(&result, "main", nullptr, nullptr, args);
+    EXPECT_EQ(Show(result), "real 123");
 }
 
 } // namespace
