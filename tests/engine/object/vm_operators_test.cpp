@@ -67,12 +67,13 @@ INSTANTIATE_TEST_SUITE_P(Table, VmOperators, ::testing::ValuesIn(kCases));
 
 TEST_F(VmTest, DupOfAStringMakesTwoSeparateStrings)
 {
-    BytecodeProgram& program = Load("push.s \"xy\"\ndup.s 0\nconv.s.v\nret.v");
+    // The copy is kept and the original released: had dup shared one
+    // string, the kept copy would be freed with it.
+    BytecodeProgram& program = Load("push.s \"xy\"\ndup.s 0\nconv.s.v\npop.v.v local.c\npopz.s\npush.loc c\nret.v");
     RValue result;
     program.Run(&result);
     ASSERT_EQ(result.Kind(), uint32_t(VALUE_STRING));
     EXPECT_EQ(Text(result), "xy");
-    // The copy is a new string of its own: one holder.
     EXPECT_EQ(result.pRefString->refCount, 1);
 }
 
