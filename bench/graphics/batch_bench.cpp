@@ -13,20 +13,11 @@ namespace {
 
 constexpr int kSprites = 10000;
 
-// 4 x 4 sprites on a 64 x 64 grid over the target, as a sprite drawer writes them.
+// 4 x 4 sprites on a 64 x 64 grid over the target.
 void SubmitSprites(CTexture* texture)
 {
-    for (int i = 0; i < kSprites; ++i) {
-        const float x = float((i % 64) * 4), y = float((i / 64 % 64) * 4);
-        auto* v = static_cast<VertexTextured*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, texture, VF_TEXTURED, 6));
-        const uint32_t colour = 0xFFFFFFFFu;
-        v[0] = {0, 0, colour, x, y, 0};
-        v[1] = {1, 0, colour, x + 4, y, 0};
-        v[2] = {0, 1, colour, x, y + 4, 0};
-        v[3] = v[2];
-        v[4] = v[1];
-        v[5] = {1, 1, colour, x + 4, y + 4, 0};
-    }
+    for (int i = 0; i < kSprites; ++i)
+        GpuBench_SpriteQuad(texture, float((i % 64) * 4), float((i / 64 % 64) * 4), 4.0f, 0xFFFFFFFFu);
 }
 
 void BM_BatchSpriteFrame(benchmark::State& state)

@@ -76,3 +76,16 @@ struct GpuBenchRig {
         }
     }
 };
+
+// A size x size sprite quad at (x, y) over the whole texture (six 24-byte
+// vertices), as a sprite drawer writes it.
+inline void GpuBench_SpriteQuad(CTexture* texture, float x, float y, float size, uint32_t colour)
+{
+    auto* v = static_cast<VertexTextured*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, texture, VF_TEXTURED, 6));
+    v[0] = {0, 0, colour, x, y, 0};
+    v[1] = {1, 0, colour, x + size, y, 0};
+    v[2] = {0, 1, colour, x, y + size, 0};
+    v[3] = v[2];
+    v[4] = v[1];
+    v[5] = {1, 1, colour, x + size, y + size, 0};
+}

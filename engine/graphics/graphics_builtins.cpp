@@ -214,6 +214,7 @@ void Graphics_RegisterFunctions(const GraphicsUpperRows& upper)
     for (const std::span<const BuiltinTableRow> rows : shapes) Function_AddTable(rows.data(), rows.size());
     Function_AddTable(circlePrecision);
     Function_AddTable(ShapeBuiltins_PrimitiveRows().data(), ShapeBuiltins_PrimitiveRows().size());
+    Function_AddTable(upper.textureCoords.data(), upper.textureCoords.size());
     Function_AddTable(textState);
     Function_AddTable(TextBuiltins_Rows().data(), TextBuiltins_Rows().size());
     Function_AddTable(upper.sprites.data(), upper.sprites.size());

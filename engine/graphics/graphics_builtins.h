@@ -19,6 +19,8 @@ struct RValue;
 struct GraphicsUpperRows {
     std::span<const BuiltinTableRow> path;    // draw_path, after draw_healthbar
     std::span<const BuiltinTableRow> sprites; // draw_self .. draw_sprite_tiled_ext, after the text family
+    // sprite_get_uvs .. texture_get_uvs, after the primitive family
+    std::span<const BuiltinTableRow> textureCoords;
 };
 
 // Registers the group (the engine's registration pass logs "Graphic.." first).

@@ -6,6 +6,7 @@
 #include "engine/core/event_context.h"
 #include "engine/graphics/builtin_shaders.h"
 #include "engine/graphics/gpu_backend.h"
+#include "engine/graphics/lights.h"
 #include "engine/graphics/state_objects.h"
 #include "engine/graphics/transform.h"
 #include "engine/graphics/vertex_batch.h"
@@ -119,11 +120,15 @@ bool CreateStages(GpuDevice& device, ShaderDevice& record, int* failedStage)
                                    static_cast<uint32_t>(vertexBindings.size())};
     const GpuShaderDesc pixelDesc{pixelCode.c_str(), pixelCode.size(), pixelBindings.data(),
                                   static_cast<uint32_t>(pixelBindings.size())};
+    // The compiler's log goes to the output console; the caller keeps the
+    // shader with its error text.
     if (vertexCode.empty() || GpuFailed(device.CreateVertexShader(vertexDesc, &record.vertex))) {
+        if (!vertexCode.empty()) g_OutputConsole.Output("%s\n", device.GetShaderLog().c_str());
         *failedStage = 0;
         return false;
     }
     if (pixelCode.empty() || GpuFailed(device.CreatePixelShader(pixelDesc, &record.pixel))) {
+        if (!pixelCode.empty()) g_OutputConsole.Output("%s\n", device.GetShaderLog().c_str());
         *failedStage = 1;
         record.vertex.reset();
         return false;
@@ -260,33 +265,21 @@ private:
     int32_t m_type;
 };
 
+// The light values as the light built-ins keep them (lights.h).
 void FeedEngineUniforms(const ShaderResource& shader)
 {
     Shader_SetUniformMatrix(shader.matrices, MATRIX_SLOT_COUNT, g_Transform.slots);
-    const uint32_t ambient = g_StateManager.AmbientWord();
     float ambientColour[4];
     for (int channel = 0; channel < 4; ++channel)
-        ambientColour[channel] = static_cast<float>((ambient >> (8 * channel)) & 0xFF) / 255.0f;
+        ambientColour[channel] = static_cast<float>((g_Lights.ambient >> (8 * channel)) & 0xFF) / 255.0f;
     Shader_SetUniformF(shader.ambientColour, 4, ambientColour);
-    float direction[LIGHT_COUNT * 4] = {}, colour[LIGHT_COUNT * 4] = {}, posRange[LIGHT_COUNT * 4] = {};
-    for (int i = 0; i < LIGHT_COUNT; ++i) {
-        const DeviceLight& light = g_StateManager.Light(i);
-        float* d = direction + 4 * i;
-        float* p = posRange + 4 * i;
-        if (light.kind == 0) {
-            for (int k = 0; k < 3; ++k) d[k] = -light.position[k];
-            d[3] = 1.0f;
-        } else if (light.kind == 1) {
-            for (int k = 0; k < 3; ++k) p[k] = light.position[k];
-            p[3] = light.range;
-        }
-        const float enabled = light.enabled ? 1.0f : 0.0f;
-        for (int k = 0; k < 4; ++k) colour[4 * i + k] = light.colour[k] * enabled;
-    }
-    Shader_SetUniformF(shader.lightDirection, LIGHT_COUNT * 4, direction);
-    Shader_SetUniformF(shader.lightColour, LIGHT_COUNT * 4, colour);
-    Shader_SetUniformF(shader.lightPosRange, LIGHT_COUNT * 4, posRange);
-    const float lighting = g_StateManager.Values().lightingEnable ? 1.0f : 0.0f;
+    float colour[SCRIPT_LIGHT_COUNT * 4];
+    for (int i = 0; i < SCRIPT_LIGHT_COUNT; ++i)
+        for (int k = 0; k < 4; ++k) colour[4 * i + k] = g_Lights.colour[i][k] * g_Lights.enabled[i];
+    Shader_SetUniformF(shader.lightDirection, SCRIPT_LIGHT_COUNT * 4, &g_Lights.direction[0][0]);
+    Shader_SetUniformF(shader.lightColour, SCRIPT_LIGHT_COUNT * 4, colour);
+    Shader_SetUniformF(shader.lightPosRange, SCRIPT_LIGHT_COUNT * 4, &g_Lights.posRange[0][0]);
+    const float lighting = g_Lights.lighting ? 1.0f : 0.0f;
     Shader_SetUniformF(shader.lightingEnabled, 1, &lighting);
 }
 

@@ -136,6 +136,14 @@ struct ShaderResource {
     std::string name;
     int kind = 0;
     ShaderEntry vertex, pixel;
+    // Kept as the data holds them and not used: the six further source
+    // texts (null for offset 0), the attribute names (null for offset 0)
+    // and, in extended records, the version (-1 otherwise) and the four
+    // {offset, size} pairs and two offsets that follow it.
+    const char* sources[6] = {};
+    std::vector<const char*> attributes;
+    int32_t version = -1;
+    uint32_t extra[10] = {};
     bool hasError = false;
     std::string errorText;
     int errorStage = 0; // 0 vertex, 1 pixel

@@ -31,10 +31,12 @@
 #include "engine/graphics/application_surface_builtins.h"
 #include "engine/graphics/camera_manager.h"
 #include "engine/graphics/font.h"
+#include "engine/graphics/graphics3d_builtins.h"
 #include "engine/graphics/graphics_builtins.h"
 #include "engine/graphics/graphics_services.h"
 #include "engine/graphics/graphics_variables.h"
 #include "engine/graphics/gui_view.h"
+#include "engine/graphics/shader_builtins.h"
 #include "engine/graphics/view_mapping.h"
 #include "engine/graphics/texture_chunks.h"
 #include "engine/input/input_latch.h"
@@ -58,6 +60,7 @@
 #include "engine/scene/layer_draw_builtins.h"
 #include "engine/scene/scene_variables.h"
 #include "engine/scene/sprite_builtins.h"
+#include "engine/scene/texture_coord_builtins.h"
 #include "engine/sequence/sequence_loader.h"
 #include "engine/world/collision_tree.h"
 #include "engine/world/engine_room_variables.h"
@@ -145,7 +148,10 @@ void InstallGraphics()
     Path_Install();
     Tags_Install();
     Script_RegisterChunkHandlers();
+    Shader_RegisterChunkHandlers();
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Graphic, AppSurface_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::ThreeD, Graphics3D_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Shaders, Shader_RegisterFunctions);
 }
 
 // The game group (instances, motion, collision, rooms), the value built-ins
@@ -166,6 +172,7 @@ void InstallBuiltinGroups()
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerElement_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, LayerDraw_RegisterFunctions);
     InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, Tilemap_RegisterFunctions);
+    InitDKLFunctions_AddGroup(DKLFunctionGroup::Tessu, TilesetTexture_RegisterFunctions);
 }
 
 // AGRP is read only while the options' audio flag is set (OPTN comes first
@@ -187,7 +194,8 @@ void InstallAudio()
 
 void Graphics_RegisterGroup()
 {
-    Graphics_RegisterFunctions({.path = Path_DrawBuiltinRows(), .sprites = SpriteBuiltins_Rows()});
+    Graphics_RegisterFunctions(
+        {.path = Path_DrawBuiltinRows(), .sprites = SpriteBuiltins_Rows(), .textureCoords = TextureCoord_GraphicsRows()});
 }
 
 void File_RegisterFunctions()

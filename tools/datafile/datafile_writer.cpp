@@ -448,6 +448,37 @@ void WritePaths(Builder& b, const std::vector<DataFilePath>& paths)
     });
 }
 
+void WriteShaders(Builder& b, const std::vector<DataFileShader>& shaders)
+{
+    WriteSlots(b, shaders, [&](const DataFileShader& s) {
+        b.String(s.name);
+        b.U32(static_cast<uint32_t>(s.kind) | (s.version >= 0 ? 0x80000000u : 0));
+        b.Zeros(6 * 4);
+        const std::vector<uint8_t>* entries[2] = {&s.vertex, &s.pixel};
+        size_t places[2] = {SIZE_MAX, SIZE_MAX};
+        for (int i = 0; i < 2; ++i) {
+            if (entries[i]->empty()) {
+                b.U32(0);
+            } else {
+                places[i] = b.Placeholder();
+            }
+        }
+        b.U32(static_cast<uint32_t>(s.attributes.size()));
+        for (const std::string& attribute : s.attributes) b.String(attribute);
+        if (s.version >= 0) {
+            b.I32(s.version);
+            if (s.version >= 1) b.Zeros(8 * 4);
+            if (s.version >= 2) b.Zeros(3 * 4);
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (places[i] == SIZE_MAX) continue;
+            b.PointHere(places[i]);
+            b.Put(entries[i]->data(), entries[i]->size());
+            b.Align4();
+        }
+    });
+}
+
 void WriteTags(Builder& b, const DataFileTags& tags)
 {
     b.U32(tags.version);
@@ -643,6 +674,11 @@ DataFileWriter& DataFileWriter::Scpt(const std::vector<DataFileScript>& scripts)
 DataFileWriter& DataFileWriter::Path(const std::vector<DataFilePath>& paths)
 {
     return Add("PATH", ChunkKind::Plain, [paths](Builder& b) { WritePaths(b, paths); });
+}
+
+DataFileWriter& DataFileWriter::Shdr(const std::vector<DataFileShader>& shaders)
+{
+    return Add("SHDR", ChunkKind::Plain, [shaders](Builder& b) { WriteShaders(b, shaders); });
 }
 
 DataFileWriter& DataFileWriter::Tags(const DataFileTags& tags)

@@ -293,6 +293,20 @@ struct DataFileSound {
     bool emptySlot = false; // written as offset 0
 };
 
+// A SHDR record. With both entries they are reflection blobs
+// (DataFile_ShaderBlob, shader_blob.h); a lone entry is an error text (its
+// bytes with the NUL). Entries are written inside the chunk after the
+// record; the six source entries are written as 0.
+struct DataFileShader {
+    std::string name{};
+    int32_t kind = 0; // 1 stores 4 x 4 matrix uniforms transposed
+    std::vector<uint8_t> vertex{}; // empty: offset 0
+    std::vector<uint8_t> pixel{};
+    std::vector<std::string> attributes{};
+    int32_t version = -1; // 0 and up: an extended record of that version
+    bool emptySlot = false; // written as offset 0
+};
+
 class DataFileWriter {
 public:
     DataFileWriter();
@@ -326,6 +340,7 @@ public:
     // The data file's AUDO chunk: group 0's entries (each a length word,
     // then the bytes); entry offsets are file offsets.
     DataFileWriter& Audo(const std::vector<std::vector<uint8_t>>& entries);
+    DataFileWriter& Shdr(const std::vector<DataFileShader>& shaders);
     // A chunk whose data is given as is (tests of unknown, empty or damaged chunks).
     DataFileWriter& Raw(const char* tag, std::vector<uint8_t> data);
     // A chunk whose data depends on its start's file offset modulo 4 (phase),

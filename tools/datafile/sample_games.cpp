@@ -279,6 +279,7 @@ std::vector<uint8_t> RichGame()
         .Path({{.name = "pSweep", .kind = 1, .closed = false, .points = {{0, 0}, {100, 0}, {100, 100, 50}}},
                {.emptySlot = true},
                {.name = "pLoop", .precision = 8, .points = {{0, 0}, {10, 10}}}})
+        .Shdr({}) // the game draws with the built-in shaders only
         .Code(CodeNames(kSampleCodeCount))
         .Vari({.globalCount = 2,
                .instanceCount = 2,
@@ -496,6 +497,14 @@ std::vector<SampleGame> SampleGames_Refused()
         const size_t record = ReadU32At(file, ChunkData(file, "ACRV") + 8);
         PutU32(file, record + 8, 0x10000000u); // the channel count
         add("acrv-count-beyond-chunk", std::move(file), "chunk ACRV: count too large for the chunk");
+    }
+    {
+        DataFileWriter w;
+        Write(w, Minimal{}).Shdr({{.name = "shBroken", .pixel = {'e', 0}, .attributes = {"in_Position"}}});
+        std::vector<uint8_t> file = w.Finish();
+        const size_t record = ReadU32At(file, ChunkData(file, "SHDR") + 4);
+        PutU32(file, record + 40, 0x40000000u); // the attribute count
+        add("shdr-attribute-count-beyond-file", std::move(file), "chunk SHDR: count too large for the chunk");
     }
     {
         DataFileWriter w;

@@ -243,6 +243,7 @@ bool GameBuild_DataFile(const GameManifest& m, const GameBuildOptions& options, 
         .Objt(objects)
         .Room(rooms)
         .Scpt(scripts)
+        .Shdr({}) // the game draws with the built-in shaders only
         .Code(rows)
         .Vari(variables)
         .Func(functions)

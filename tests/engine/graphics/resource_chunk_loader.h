@@ -1,7 +1,7 @@
 // Test support: loads the texture, sprite and background chunks of a
 // writer-built file the way the data-file loader would, in file order; a
-// chunk walker for other reader sets; and a tiny "RAW " texture page for
-// fixtures whose pixels do not matter. The file's bytes must outlive what
+// chunk walker for other reader sets; a writer-and-loader of resource files;
+// and a tiny "RAW " texture page for fixtures whose pixels do not matter. The file's bytes must outlive what
 // was loaded: entries and texts point into it.
 #pragma once
 
@@ -15,6 +15,8 @@
 #include "engine/graphics/texture_chunks.h"
 #include "engine/data/chunk_reader.h"
 #include "engine/assets/sprite_table.h"
+#include "engine/data/gen8.h"
+#include "tools/datafile/resource_chunks.h"
 #include "tools/datafile/texture_chunks.h"
 
 // A 2 x 2 "RAW " page of opaque white.
@@ -65,4 +67,22 @@ inline const char* LoadResourceChunks(std::vector<uint8_t>& file)
                              {"TXTR", TexturePages_LoadChunk},
                              {"SPRT", Sprite_LoadChunk},
                              {"BGND", Background_LoadChunk}});
+}
+
+// Writes a file of the textures and resources alone into file and loads
+// them as LoadResourceChunks does, read as new-format data (the writer's
+// sprite records); the first fault's text, null when none.
+inline const char* LoadWrittenResources(std::vector<uint8_t>& file, const DataFileTextures& textures,
+                                        const DataFileResources& resources)
+{
+    DataFileWriter writer;
+    writer.Gen8({});
+    DataFile_AddResourceChunks(writer, resources, textures);
+    DataFile_AddTextureChunks(writer, textures);
+    file = DataFile_FinishWithResources(writer, textures, resources);
+    const int32_t major = g_GameHeader.majorVersion;
+    g_GameHeader.majorVersion = 2;
+    const char* fault = LoadResourceChunks(file);
+    g_GameHeader.majorVersion = major;
+    return fault;
 }

@@ -58,9 +58,9 @@ void main()
 }
 )";
 
-BlobSpec VertexSpec(const char* code, bool normal)
+DataFileShaderBlob VertexSpec(const char* code, bool normal)
 {
-    BlobSpec spec;
+    DataFileShaderBlob spec;
     spec.buffers = {{"VSConstants", 0, 320}};
     spec.uniforms = {{"dk_Matrices", 0, 0, 320, 5, 4, 4, 5}};
     spec.inputs = {{"POSITION", 0}, {"color", 0}, {"TEXCOORD", 0}};
@@ -70,9 +70,9 @@ BlobSpec VertexSpec(const char* code, bool normal)
 }
 
 // Uniforms: "_tint" (vec4 at 0), "offsets" (vec2[4] from 16, 56 bytes).
-BlobSpec PixelSpec(const char* code)
+DataFileShaderBlob PixelSpec(const char* code)
 {
-    BlobSpec spec;
+    DataFileShaderBlob spec;
     spec.buffers = {{"PSConstants", 0, 80}};
     spec.uniforms = {{"_tint", 0, 0, 16, 1, 4, 1, 0}, {"offsets", 0, 16, 56, 1, 2, 1, 4}};
     spec.samplers = {{"dk_BaseTexture", 1}, {"sampler__image", 2}};
@@ -119,8 +119,8 @@ protected:
 
     ShaderResource* AddTint(int kind = 0, bool normal = false)
     {
-        return Add("sh_tint", kind, BuildReflectionBlob(VertexSpec(normal ? kNormalVertexCode : kVertexCode, normal)),
-                   BuildReflectionBlob(PixelSpec(kPixelCode)));
+        return Add("sh_tint", kind, DataFile_ShaderBlob(VertexSpec(normal ? kNormalVertexCode : kVertexCode, normal)),
+                   DataFile_ShaderBlob(PixelSpec(kPixelCode)));
     }
 
     static void Use(ShaderResource* shader)
@@ -137,7 +137,7 @@ protected:
 TEST_F(ShaderManagerTest, ReflectionBlobParsesIntoItsTables)
 {
     ShaderReflection parsed;
-    const std::vector<uint8_t> blob = BuildReflectionBlob(PixelSpec(kPixelCode));
+    const std::vector<uint8_t> blob = DataFile_ShaderBlob(PixelSpec(kPixelCode));
     ASSERT_TRUE(Shader_ParseReflection(blob.data(), blob.size(), &parsed));
     ASSERT_EQ(parsed.buffers.size(), 1u);
     EXPECT_EQ(parsed.buffers[0].name, "PSConstants");
@@ -152,7 +152,7 @@ TEST_F(ShaderManagerTest, ReflectionBlobParsesIntoItsTables)
     EXPECT_EQ(parsed.samplers[1].reg, 2u);
     EXPECT_EQ(parsed.code, kPixelCode);
 
-    const std::vector<uint8_t> vertex = BuildReflectionBlob(VertexSpec(kVertexCode, true));
+    const std::vector<uint8_t> vertex = DataFile_ShaderBlob(VertexSpec(kVertexCode, true));
     ASSERT_TRUE(Shader_ParseReflection(vertex.data(), vertex.size(), &parsed));
     const std::vector<std::pair<int, uint32_t>> inputs = {
         {USAGE_POSITION, 0}, {USAGE_COLOR, 0}, {USAGE_TEXCOORD, 0}, {USAGE_NORMAL, 0}};
@@ -165,7 +165,7 @@ TEST_F(ShaderManagerTest, ReflectionBlobParsesIntoItsTables)
 
 TEST_F(ShaderManagerTest, MalformedBlobsAreRefused)
 {
-    const std::vector<uint8_t> good = BuildReflectionBlob(PixelSpec(kPixelCode));
+    const std::vector<uint8_t> good = DataFile_ShaderBlob(PixelSpec(kPixelCode));
     auto setWord = [](std::vector<uint8_t>& blob, size_t at, uint32_t value) { std::memcpy(&blob[at], &value, 4); };
     struct Case {
         const char* name;
@@ -333,10 +333,10 @@ TEST_F(ShaderManagerTest, UniformValuesSurviveARebuildOfTheDeviceObjects)
 
 TEST_F(ShaderManagerTest, BrokenShadersRaiseTheirErrorWhenApplied)
 {
-    const std::vector<uint8_t> vertex = BuildReflectionBlob(VertexSpec(kVertexCode, false));
-    const std::vector<uint8_t> pixel = BuildReflectionBlob(PixelSpec(kPixelCode));
-    const std::vector<uint8_t> brokenPixel = BuildReflectionBlob(PixelSpec("void main() { nonsense; }"));
-    const std::vector<uint8_t> brokenVertex = BuildReflectionBlob(VertexSpec("void main() {", false));
+    const std::vector<uint8_t> vertex = DataFile_ShaderBlob(VertexSpec(kVertexCode, false));
+    const std::vector<uint8_t> pixel = DataFile_ShaderBlob(PixelSpec(kPixelCode));
+    const std::vector<uint8_t> brokenPixel = DataFile_ShaderBlob(PixelSpec("void main() { nonsense; }"));
+    const std::vector<uint8_t> brokenVertex = DataFile_ShaderBlob(VertexSpec("void main() {", false));
     struct Case {
         const char* name;
         std::vector<uint8_t> vertex, pixel;

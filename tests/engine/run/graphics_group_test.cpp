@@ -1,6 +1,7 @@
 // The graphics group as the composition root registers it: every shape,
-// primitive, text and sprite built-in under its name with its argument
-// count, in the group's order (draw_path after draw_healthbar, the sprite
+// primitive, texture-coordinate, text and sprite built-in under its name
+// with its argument count, in the group's order (draw_path after
+// draw_healthbar, the texture coordinates after the primitives, the sprite
 // family after the text family), each "color" name on its "colour" twin's
 // routine.
 #include <gtest/gtest.h>
@@ -35,6 +36,9 @@ const Row kRows[] = {
     {"draw_primitive_begin", 1}, {"draw_primitive_begin_texture", 2}, {"draw_primitive_end", 0},
     {"draw_vertex", 2}, {"draw_vertex_color", 4}, {"draw_vertex_colour", 4}, {"draw_vertex_texture", 4},
     {"draw_vertex_texture_color", 6}, {"draw_vertex_texture_colour", 6},
+    {"sprite_get_uvs", 2}, {"font_get_uvs", 2}, {"sprite_get_texture", 2}, {"font_get_texture", 1},
+    {"texture_get_width", 1}, {"texture_get_height", 1}, {"texture_preload", 1}, {"texture_set_priority", 2},
+    {"texture_global_scale", 1}, {"texture_get_uvs", 1},
     {"draw_get_font", 0}, {"draw_set_font", 1}, {"draw_get_halign", 0}, {"draw_set_halign", 1},
     {"draw_get_valign", 0}, {"draw_set_valign", 1},
     {"string_width", 1}, {"string_height", 1}, {"string_width_ext", 3}, {"string_height_ext", 3},

@@ -103,16 +103,7 @@ protected:
                                  {.name = "bgWhite", .entry = 1, .tileSetMarker = 1},
                                  {.empty = true}};
         resources.sprites = {{.name = "sWhite", .width = 2, .height = 1, .frames = {1}}};
-        DataFileWriter writer;
-        writer.Gen8({});
-        DataFile_AddResourceChunks(writer, resources, textures);
-        DataFile_AddTextureChunks(writer, textures);
-        m_file = DataFile_FinishWithResources(writer, textures, resources);
-        // Sprite records of this writer are read as new-format data.
-        const int32_t major = g_GameHeader.majorVersion;
-        g_GameHeader.majorVersion = 2;
-        const char* fault = LoadResourceChunks(m_file);
-        g_GameHeader.majorVersion = major;
+        const char* fault = LoadWrittenResources(m_file, textures, resources);
         ASSERT_EQ(fault, nullptr) << fault;
         ASSERT_EQ(Background_Count(), 3);
         ASSERT_FALSE(Background_Exists(kEmptyIndex));

@@ -4,6 +4,7 @@
 // owned curves, which leave the curve table.
 #include <gtest/gtest.h>
 
+#include "engine/object/builtin_class.h"
 #include "engine/sequence/anim_curve.h"
 #include "engine/sequence/parameter_track.h"
 #include "engine/sequence/sequence.h"
@@ -14,6 +15,14 @@ namespace {
 
 class SequenceCollection : public GcCollectorTest {
 protected:
+    // The sequence classes' shared prototypes are made inside these tests,
+    // outside the roots, and collected with them: later tests make their own.
+    void TearDown() override
+    {
+        GcCollectorTest::TearDown();
+        SharedObjects_Forget();
+    }
+
     static void Collect()
     {
         GC_Collect(0);
