@@ -34,6 +34,7 @@ CodeInterpreter g_CodeInterpreter = RunWithoutInterpreter;
 
 VMBuffer::~VMBuffer()
 {
+    Release();
     if (data && g_EngineHooks.kernel.outsideGameData(data)) MemoryManager::Free(data);
 }
 

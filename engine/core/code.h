@@ -35,6 +35,15 @@ public:
     // buffer only when the data file says it is outside (outsideGameData).
     uint8_t* data = nullptr;
     int32_t extra[2] = {};
+    // The interpreter's tables for these code bytes (shared by buffers over
+    // the same bytes, reference-counted); null until prepared.
+    struct VMPrepared* prepared = nullptr;
+
+    // Verifies the code once and builds (or shares) its tables; false with
+    // the reason in *error when the code must not run.
+    bool Prepare(const char** error);
+    // Lets go of the tables; the last buffer over the bytes frees them.
+    void Release();
 };
 
 class CCode {

@@ -21,6 +21,7 @@
 #include "engine/core/stack_trace.h"
 #include "engine/core/string_builder.h"
 #include "engine/object/gc.h"
+#include "engine/object/interpreter.h"
 #include "engine/object/object_base.h"
 #include "engine/object/script_ref.h"
 #include "engine/object/struct_text.h"
@@ -222,6 +223,12 @@ void Error_Report(const char* message)
     }
 
     const char* script = g_StackTraceHead && g_StackTraceHead->name ? g_StackTraceHead->name : "unknown";
+    if (const char* code = Interpreter_RunningCodeName()) {
+        // Without debug information the report names the running code only.
+        std::string text = std::string(report.get()) + "\nat " + code + "\n";
+        if (!g_StackTraceHead) script = code;
+        throw QXDKLException(message, text.c_str(), script, 0, frames.data(), int32_t(frames.size()));
+    }
     throw QXDKLException(message, report.get(), script, 0, frames.data(), int32_t(frames.size()));
 }
 

@@ -1,4 +1,5 @@
 #include "engine/object/gc_collector.h"
+#include "engine/object/vm_context.h"
 
 #include <algorithm>
 #include <atomic>
@@ -601,6 +602,8 @@ bool MarkAndSweep(int32_t depth, bool noBudget)
 
 void GC_Collect(int32_t depth)
 {
+    // The interpreter's byte stack holds values the collector cannot find.
+    ENGINE_ASSERT(!g_VMContext);
     GCState& gc = GC_GetState();
     Collector& c = C();
     if (!gc.enabled || c.busy) return;

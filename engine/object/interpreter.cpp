@@ -1,7 +1,9 @@
 #include "engine/object/interpreter.h"
 
+#include "engine/core/code.h"
 #include "engine/core/not_built.h"
 #include "engine/object/js_errors.h"
+#include "engine/object/vm_context.h"
 
 namespace {
 
@@ -17,17 +19,17 @@ InterpreterStandIn g_standIn;
 
 } // namespace
 
+const char* Interpreter_RunningCodeName() { return g_VMContext ? g_VMContext->name : nullptr; }
+
 QXObjectBase* Interpreter_RunningSelf()
 {
     STAND_IN(runningSelf);
-    NotBuilt_Report(kModule, "Interpreter_RunningSelf");
-    return nullptr;
+    return g_VMContext ? g_VMContext->self : nullptr;
 }
 
 QXObjectBase* Interpreter_StaticObject()
 {
-    NotBuilt_Report(kModule, "Interpreter_StaticObject");
-    return nullptr;
+    return g_VMContext && g_VMContext->code ? CCode::GetStatic(g_VMContext->code) : nullptr;
 }
 
 void Interpreter_Unwind()

@@ -9,6 +9,8 @@
 class QXObjectBase;
 struct TryFrameView;
 
+// The name of the running bytecode, or null when none runs.
+const char* Interpreter_RunningCodeName();
 // The self of the running code (messages only); null when none.
 QXObjectBase* Interpreter_RunningSelf();
 // While the interpreter runs code: the static object of its code entry.

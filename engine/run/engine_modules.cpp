@@ -15,6 +15,7 @@
 #include "engine/core/function_table.h"
 #include "engine/core/math_builtins.h"
 #include "engine/data/chunk_reader.h"
+#include "engine/core/code.h"
 #include "engine/data/code_binding.h"
 #include "engine/data/game_file.h"
 #include "engine/data/gen8.h"
@@ -45,6 +46,7 @@
 #include "engine/object/js_errors.h"
 #include "engine/object/js_prototypes.h"
 #include "engine/object/runtime_hooks.h"
+#include "engine/object/vm_context.h"
 #include "engine/run/builtin_groups.h"
 #include "engine/run/command_line.h"
 #include "engine/run/frame_loop.h"
@@ -271,6 +273,8 @@ void EngineModules_InstallKernelHooks()
     k.jsonStringify = Json_ScriptStringify;
     k.dsSetChecking = DS_SetReleaseMode;
     GC_AddExtraRoots(Instance_QueueRoots);
+    g_CodeInterpreter = VM_RunCode;
+    VM_SetStringTable(StringTable_Get, StringTable_GetCount);
 }
 
 // Data structures: async_load cleared by DS_FreeAll.
