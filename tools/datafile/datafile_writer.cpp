@@ -703,8 +703,6 @@ DataFileWriter& DataFileWriter::Path(const std::vector<DataFilePath>& paths)
 DataFileWriter& DataFileWriter::Shdr(const std::vector<DataFileShader>& shaders)
 {
     return Add("SHDR", ChunkKind::Plain, [shaders](Builder& b) { WriteShaders(b, shaders); });
-        }
-    });
 }
 
 DataFileWriter& DataFileWriter::Tmln(const std::vector<DataFileTimeline>& timelines)
